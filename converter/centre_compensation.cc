@@ -1,0 +1,40 @@
+#include "converter/centre_compensation.h"
+
+#include <charconv>
+
+int speedPercentForRadius(double radius) {
+  if (!(radius < 25)) return 100;
+  int speed = 300 - 10 * static_cast<int>(radius);
+  return speed <= 99 ? 100 : speed;
+}
+
+int flowPercentForRadius(double radius) {
+  if (!(radius < 5)) return 100;
+  int flow = 25 * static_cast<int>(radius);
+  return flow <= 24 ? 60 : flow;
+}
+
+namespace {
+
+void writeOverride(std::string_view command, int percent, OutputBuffer& out) {
+  char digits[16];
+  auto result = std::to_chars(digits, digits + sizeof digits, percent);
+  out.append(command);
+  out.append(std::string_view(digits, result.ptr - digits));
+  out.append('\n');
+}
+
+}  // namespace
+
+void writeCentreOverrides(double radius, MachineState& state, OutputBuffer& out) {
+  int speed = speedPercentForRadius(radius);
+  if (speed != state.lastSpeedFactor) {
+    state.lastSpeedFactor = speed;
+    writeOverride("M220 S", speed, out);
+  }
+  int flow = flowPercentForRadius(radius);
+  if (flow != state.lastFlowFactor) {
+    state.lastFlowFactor = flow;
+    writeOverride("M221 S", flow, out);
+  }
+}

@@ -1,0 +1,47 @@
+#include "converter/conversion_pass.h"
+
+#include <cstdint>
+
+#include "converter/move_line.h"
+#include "words/words.h"
+
+const std::string VER_STRING = "Orvane Converter 1.141023a";
+
+void writeHeader(OutputBuffer& out, std::time_t now) {
+  out.append("; ");
+  out.append(VER_STRING);
+  out.append("\n; \n; ");
+  out.append(std::ctime(&now));  // ends in its own line feed
+  out.append("\n; \n");
+  out.lineDone();
+}
+
+namespace {
+
+bool contains(std::string_view line, std::string_view part) {
+  return line.find(part) != std::string_view::npos;
+}
+
+}  // namespace
+
+void convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
+                  std::ostream& console, std::time_t now) {
+  writeHeader(out, now);
+  MoveConverter moves(state, out, console);
+  std::string_view raw;
+  std::int64_t lineNumber = 0;
+  while (in.nextLine(raw)) {
+    ++lineNumber;
+    std::string_view line = trimView(raw);
+    if (!line.empty() && line.front() == ';') continue;
+    if (contains(line, "G92 ") && contains(line, "E0")) state.lastKnownE = 0;
+    bool written = false;
+    if (contains(line, "G0 ") || contains(line, "G1 ")) written = moves.convert(line, lineNumber);
+    if (!written) {
+      out.append(line);
+      out.append('\n');
+      out.lineDone();
+    }
+  }
+  out.flush();
+}

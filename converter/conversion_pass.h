@@ -1,0 +1,22 @@
+// The pass over a file: the header, then every line trimmed, comment lines
+// dropped and moves rewritten.
+#pragma once
+
+#include <ctime>
+#include <ostream>
+#include <string>
+
+#include "converter/line_reader.h"
+#include "converter/machine_state.h"
+#include "converter/output_buffer.h"
+
+// Program name and version, on the first header line.
+extern const std::string VER_STRING;
+
+// The five header lines; the third carries `now` as ctime() writes it.
+void writeHeader(OutputBuffer& out, std::time_t now);
+
+// Converts every line of `in` into `out`, header first, and flushes `out`.
+// Lines printed while words are ordered go to `console`.
+void convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
+                  std::ostream& console, std::time_t now);

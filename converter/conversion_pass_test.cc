@@ -1,0 +1,111 @@
+#include "converter/conversion_pass.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct Converted {
+  std::string header;
+  std::string body;
+  std::string console;
+  MachineState state;
+};
+
+Converted convertText(const std::string& input) {
+  Converted result;
+  std::size_t offset = 0;
+  LineReader in([&](char* buffer, std::size_t capacity) {
+    std::size_t n = std::min(capacity, input.size() - offset);
+    input.copy(buffer, n, offset);
+    offset += n;
+    return n;
+  });
+  std::string output;
+  OutputBuffer out([&](std::string_view s) { output.append(s); });
+  std::ostringstream console;
+  convertLines(in, out, result.state, console, std::time(nullptr));
+  std::size_t headerEnd = 0;
+  for (int i = 0; i < 5; ++i) headerEnd = output.find('\n', headerEnd) + 1;
+  result.header = output.substr(0, headerEnd);
+  result.body = output.substr(headerEnd);
+  result.console = console.str();
+  return result;
+}
+
+}  // namespace
+
+TEST(ConversionPass, HeaderIsFiveLinesWithTheDate) {
+  Converted c = convertText("");
+  EXPECT_TRUE(std::regex_match(
+      c.header, std::regex("; Orvane Converter 1\\.141023a\n; \n"
+                           "; [A-Z][a-z]{2} [A-Z][a-z]{2} [ 123][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}\n"
+                           "\n; \n")))
+      << c.header;
+  EXPECT_EQ(c.body, "");
+}
+
+TEST(ConversionPass, LinesAreTrimmedAndCommentsDropped) {
+  Converted c = convertText(
+      "; a comment\n"
+      "   ;indented comment\n"
+      "M104 S200\r\n"
+      "\n"
+      "\t G28  \n"
+      "G01 X10 Y10\n"
+      "G00 X5 Y5\n"
+      "g1 x10 y10\n"
+      "G1\tX1 Y1\n"
+      "G10 X1 Y1\n"
+      "one\rline\rof\rcarriage\rreturns\r\n"
+      "M107");
+  EXPECT_EQ(c.body,
+            "M104 S200\n"
+            "\n"
+            "G28\n"
+            "G01 X10 Y10\n"
+            "G00 X5 Y5\n"
+            "g1 x10 y10\n"
+            "G1\tX1 Y1\n"
+            "G10 X1 Y1\n"
+            "one\rline\rof\rcarriage\rreturns\n"
+            "M107\n");
+  EXPECT_EQ(c.console, "");
+}
+
+TEST(ConversionPass, ResetOfTheExtruderIsSeenAnywhereInTheLine) {
+  struct Case {
+    const char* input;
+    double lastKnownE;
+  } cases[] = {
+      {"G1 E5\nG92 E0\n", 0},
+      {"G1 E5\n;G92 E0\n", 5},
+      {"G1 E5\nG92 X0 Y0 E0\n", 0},
+      {"G1 E5\nG92 E05\n", 0},
+      {"G1 E5\nG92 E0.5\n", 0},
+      {"G1 E5\nG92  E1 ; E0\n", 0},
+      {"G1 E5\nG92 E1\n", 5},
+  };
+  for (const Case& c : cases) EXPECT_EQ(convertText(c.input).state.lastKnownE, c.lastKnownE) << c.input;
+}
+
+TEST(ConversionPass, ResetComesBeforeTheMoveIsWorkedOut) {
+  // The trailing comment holds "G92 " and "E0": E counts from 0 on this line.
+  Converted c = convertText("G0 X30 Y0\nG1 E7\nG1 X30.2 Y0 E0.5 ; G92 E0\n");
+  EXPECT_NE(c.body.find("E0.5000000000 ; G92 E0 \n"), std::string::npos) << c.body;
+}
+
+TEST(ConversionPass, HomingAndPositionResetsLeaveTheLastPoint) {
+  Converted c = convertText("G0 X30 Y0\nG28\nG92 X0 Y0 E0\nG0 X30.2 Y0\n");
+  EXPECT_TRUE(c.body.ends_with("G28\nG92 X0 Y0 E0\nG0 X30.2000000000 Y0.0000000000 \n")) << c.body;
+}
+
+TEST(ConversionPass, EmptyWordsAreReportedOnTheConsole) {
+  Converted c = convertText("G1  F300 X1\n");
+  EXPECT_EQ(c.console, "comming inside and its empty\n");
+  EXPECT_EQ(c.body, "G1  F300 X1\n");
+}

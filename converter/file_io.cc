@@ -1,0 +1,129 @@
+#include "converter/file_io.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+#include <vector>
+
+void throwSystemError(int error, const std::string& what) {
+  throw std::system_error(error, std::generic_category(), what);
+}
+
+FileHandle::FileHandle(FileHandle&& other) noexcept
+    : fd_(other.fd_), path_(std::move(other.path_)) {
+  other.fd_ = -1;
+}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    path_ = std::move(other.path_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+FileHandle::~FileHandle() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t FileHandle::read(char* buffer, std::size_t capacity) {
+  for (;;) {
+    ssize_t got = ::read(fd_, buffer, capacity);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) throwSystemError(errno, "cannot read " + path_);
+  }
+}
+
+void FileHandle::writeAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t put = ::write(fd_, bytes.data(), bytes.size());
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      throwSystemError(errno, "cannot write " + path_);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
+
+void FileHandle::sync() {
+  if (::fsync(fd_) != 0) throwSystemError(errno, "cannot write " + path_);
+}
+
+void FileHandle::close() {
+  int fd = fd_;
+  fd_ = -1;
+  if (fd >= 0 && ::close(fd) != 0 && errno != EINTR)
+    throwSystemError(errno, "cannot write " + path_);
+}
+
+FileHandle openRegularFileForReading(const std::string& path, struct stat& info) {
+  // O_NONBLOCK: opening a FIFO must not wait for a writer.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throwSystemError(errno, "cannot read " + path);
+  FileHandle file(fd, path);
+  if (::fstat(fd, &info) != 0) throwSystemError(errno, "cannot read " + path);
+  if (S_ISDIR(info.st_mode)) throwSystemError(EISDIR, "cannot read " + path);
+  if (!S_ISREG(info.st_mode))
+    throw std::runtime_error("cannot read " + path + ": not a regular file");
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    throwSystemError(errno, "cannot read " + path);
+  return file;
+}
+
+FileHandle openForRewriting(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) throwSystemError(errno, "cannot write " + path);
+  return FileHandle(fd, path);
+}
+
+void copyBytes(FileHandle& from, FileHandle& to) {
+  std::vector<char> block(1 << 20);
+  for (;;) {
+    std::size_t got = from.read(block.data(), block.size());
+    if (got == 0) return;
+    to.writeAll(std::string_view(block.data(), got));
+  }
+}
+
+namespace {
+
+std::string directoryOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The rename reaches the disk only with its directory.
+void syncDirectoryOf(const std::string& path) {
+  int fd = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;  // the copy itself is synced; this is only the name
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+void replaceWithCompleteCopy(FileHandle& source, const std::string& path, mode_t mode) {
+  std::string temporary = path + ".XXXXXX";
+  int fd = ::mkstemp(temporary.data());
+  if (fd < 0) throwSystemError(errno, "cannot write " + path);
+  FileHandle copy(fd, path);
+  try {
+    copyBytes(source, copy);
+    if (::fchmod(copy.fd(), mode) != 0) throwSystemError(errno, "cannot write " + path);
+    copy.sync();
+    copy.close();
+    if (::rename(temporary.c_str(), path.c_str()) != 0)
+      throwSystemError(errno, "cannot write " + path);
+  } catch (...) {
+    ::unlink(temporary.c_str());
+    throw;
+  }
+  syncDirectoryOf(path);
+}

@@ -1,0 +1,179 @@
+#include "converter/move_line.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "converter/angle_unwrap.h"
+#include "converter/centre_compensation.h"
+#include "converter/number_text.h"
+#include "words/words.h"
+
+namespace {
+
+constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
+// Segments per unit of length: each is a third to two thirds of a unit.
+constexpr double SEGMENTS_PER_UNIT = 3.0;
+// Past this the written angle is brought back into one turn, before the
+// machine's Y coordinate loses its fine digits.
+constexpr double REBASE_ABOVE_DEGREES = 1000000;
+constexpr double SEGMENT_COUNT_LIMIT = 2147483648.0;  // 2^31
+
+[[noreturn]] void refuseMove(std::int64_t lineNumber, const char* reason,
+                             std::string_view line) {
+  // A line can be megabytes long; its start is enough to find it.
+  constexpr std::size_t SHOWN = 80;
+  std::string message = "line " + std::to_string(lineNumber) + ": " + reason + ": ";
+  message.append(line.substr(0, SHOWN));
+  if (line.size() > SHOWN) message += "...";
+  throw std::range_error(message);
+}
+
+void checkWritable(double value, std::int64_t lineNumber, std::string_view line) {
+  if (!std::isfinite(value)) refuseMove(lineNumber, "segment value is not a finite number", line);
+  if (!fitsNumberText(value)) refuseMove(lineNumber, "segment value too large to write", line);
+}
+
+void appendWord(std::string& text, char letter, double value) {
+  text.push_back(letter);
+  appendFixed10(text, value);
+  text.push_back(' ');
+}
+
+}  // namespace
+
+void MoveConverter::orderWordsOf(std::string_view line) {
+  words_.clear();
+  splitViews(line, ' ', words_);
+  orderWords(words_, console_);
+  // G1 Z0.3 X10 Y20 is a move in X and Y too: bring X and Y forward.
+  if (words_.size() > 3 && beginsWith(words_[1], 'Z') && beginsWith(words_[2], 'X')) {
+    std::string_view z = words_[1];
+    words_[1] = words_[2];
+    words_[2] = words_[3];
+    words_[3] = z;
+  }
+}
+
+bool MoveConverter::convert(std::string_view line, std::int64_t lineNumber) {
+  orderWordsOf(line);
+  double e = 0;
+  if (words_.size() > 1 && beginsWith(words_[1], 'E')) {
+    e = wordValue(words_[1]);
+    state_.lastKnownE = e;
+  }
+  if (words_.size() <= 2) return false;
+  int ePos = 0;
+  for (int k = 2; k <= 4; ++k) {
+    if (words_.size() > static_cast<std::size_t>(k) && beginsWith(words_[k], 'E')) {
+      ePos = k;
+      e = wordValue(words_[k]);
+    }
+  }
+  if (beginsWith(words_[1], 'X') && beginsWith(words_[2], 'Y')) {
+    convertXYMove(ePos, e, line, lineNumber);
+    return true;
+  }
+  if (ePos == 2) state_.lastKnownE = e;
+  return false;
+}
+
+void MoveConverter::convertXYMove(int ePos, double e, std::string_view line,
+                                  std::int64_t lineNumber) {
+  const double x = wordValue(words_[1]);
+  const double y = wordValue(words_[2]);
+  if (!std::isfinite(x) || !std::isfinite(y))
+    refuseMove(lineNumber, "move target is not a finite number", line);
+  if (ePos > 0 && !std::isfinite(e))
+    refuseMove(lineNumber, "extruder value is not a finite number", line);
+
+  bool retract = ePos > 0 && e < 0;
+  const double targetRadius = std::sqrt(x * x + y * y);
+  const double targetAngle = std::atan2(y, x) * DEGREES_PER_RADIAN;
+  double savedE = e;
+  const double dx = x - state_.lastKnownX;
+  const double dy = y - state_.lastKnownY;
+  const double dE = e - state_.lastKnownE;
+  const double dist = std::sqrt(dx * dx + dy * dy);
+  const double segments = std::fabs(dist * SEGMENTS_PER_UNIT);
+  if (!(segments < SEGMENT_COUNT_LIMIT))
+    refuseMove(lineNumber, "move too long to cut into segments", line);
+  int n = static_cast<int>(segments);
+  if (n <= 0) n = 1;
+
+  const double stepX = dx / n;
+  const double stepY = dy / n;
+  double stepE = ePos > 0 ? dE / n : 0;
+  // A retraction is applied whole on the first segment.
+  if (retract) stepE = e;
+
+  for (int i = 0; i < n; ++i) {
+    // Each segment starts where the last one ended.
+    const double xi = state_.lastKnownX + stepX;
+    const double yi = state_.lastKnownY + stepY;
+    const double ri = std::sqrt(xi * xi + yi * yi);
+    const double ei = ePos >= 1 ? state_.lastKnownE + stepE : 0;
+    const double ai = unwrapAngle(lastEmittedAngle_, std::atan2(yi, xi) * DEGREES_PER_RADIAN);
+    checkWritable(ri, lineNumber, line);
+    checkWritable(ai, lineNumber, line);
+    if (ePos > 0) checkWritable(ei, lineNumber, line);
+    lastEmittedAngle_ = ai;
+
+    writeCentreOverrides(ri, state_, out_);
+    writeSegmentLine(ePos, ri, ai, ei);
+
+    state_.lastKnownRadius = ri;
+    state_.lastKnownAngle = ai;
+    state_.lastKnownX = xi;
+    state_.lastKnownY = yi;
+    if (ei > 0) state_.lastKnownE = ei;
+    if (retract) {
+      // The later segments keep the first one's E word as written.
+      retractWord_.clear();
+      retractWord_.push_back('E');
+      appendFixed10(retractWord_, ei);
+      words_[ePos] = retractWord_;
+      ePos = 0;
+      state_.lastKnownE = 0;
+      savedE = 0;
+      retract = false;
+    }
+  }
+
+  // The exact target replaces the accumulated point, so rounding does not
+  // build up from move to move.
+  state_.lastKnownRadius = targetRadius;
+  state_.lastKnownAngle = targetAngle;
+  state_.lastKnownX = x;
+  state_.lastKnownY = y;
+
+  if (lastEmittedAngle_ > REBASE_ABOVE_DEGREES) {
+    // The following angles are unwrapped against the reduced value, so the
+    // machine is told that same value: same direction, no extra turn.
+    lastEmittedAngle_ = std::fmod(lastEmittedAngle_, 360);
+    std::string& text = out_.text();
+    text.append("G92 Y");
+    appendFixed10(text, lastEmittedAngle_);
+    text.push_back('\n');
+    out_.lineDone();
+  }
+  if (state_.lastKnownE > 0 && savedE > 0) state_.lastKnownE = savedE;
+}
+
+void MoveConverter::writeSegmentLine(int ePos, double radius, double angle, double extruder) {
+  std::string& text = out_.text();
+  const int count = static_cast<int>(words_.size());
+  for (int k = 0; k < count; ++k) {
+    if (k == 1) {
+      appendWord(text, 'X', radius);
+    } else if (k == 2) {
+      appendWord(text, 'Y', angle);
+    } else if (k == ePos && ePos > 0) {
+      appendWord(text, 'E', extruder);
+    } else {
+      text.append(trimView(words_[k]));
+      text.push_back(' ');
+    }
+  }
+  text.push_back('\n');
+  out_.lineDone();
+}

@@ -1,0 +1,24 @@
+// Number text read from words and written into moves.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Room for one "%.10lf" number and its terminating NUL.
+constexpr std::size_t NUMBER_TEXT_CAPACITY = 128;
+
+// True when `value` is finite and its "%.10lf" text fits NUMBER_TEXT_CAPACITY.
+bool fitsNumberText(double value);
+
+// Writes `value` exactly as printf("%.10lf") does (ties to even, "-0.0000000000"
+// for negative zero) into `out`, which holds NUMBER_TEXT_CAPACITY bytes, and
+// returns the length. Values that fail fitsNumberText are cut to fit.
+std::size_t formatFixed10(double value, char* out);
+
+// Appends the "%.10lf" text of `value` to `out`.
+void appendFixed10(std::string& out, double value);
+
+// The number a word carries: atof() of the text after its first character,
+// so "X" and "Xabc" read 0, "X0x1p3" reads 8 and "X\t5" reads 5.
+double wordValue(std::string_view word);

@@ -1,0 +1,91 @@
+#include "converter/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <string>
+
+namespace {
+
+std::string printfText(double v) {
+  char text[512];
+  std::snprintf(text, sizeof text, "%.10lf", v);
+  return text;
+}
+
+std::string ourText(double v) {
+  char text[NUMBER_TEXT_CAPACITY];
+  std::size_t len = formatFixed10(v, text);
+  return std::string(text, len);
+}
+
+}  // namespace
+
+TEST(FormatFixed10, EdgeValuesMatchPrintf) {
+  const double edges[] = {
+      0.0, -0.0, 1.0, -1.0, 0.5, 1e-10, -1e-10, 5e-11, -5e-11, 4.9999999999e-11,
+      0.00048828125,         // 2^-11: a tie at the tenth decimal, rounds to even
+      0.00146484375,         // 3 * 2^-11: a tie that rounds up
+      1.00000000005, 2.5e-11, 123456.78901234567, 1e15, 1e16 + 2, 9007199254740993.0,
+      18446744073709549568.0,  // just below 2^64
+      18446744073709551616.0,  // 2^64
+      1e20, 1e114, -1e114, 359.99999999995, 999999.99999999995,
+      std::numeric_limits<double>::denorm_min(), -std::numeric_limits<double>::denorm_min(),
+      std::numeric_limits<double>::min(), 1.0 / 3.0, 2.0 / 3.0, 10.0 / 3.0,
+  };
+  for (double v : edges) EXPECT_EQ(ourText(v), printfText(v)) << std::hexfloat << v;
+}
+
+TEST(FormatFixed10, EveryTieAtTheTenthDecimalRoundsLikePrintf) {
+  // k * 2^-11 for odd k: the eleventh decimal is a 5 followed by zeros.
+  for (int k = -200001; k <= 200001; k += 2) {
+    double v = std::ldexp(static_cast<double>(k), -11);
+    ASSERT_EQ(ourText(v), printfText(v)) << v;
+  }
+}
+
+TEST(FormatFixed10, RandomValuesMatchPrintf) {
+  std::mt19937_64 random(20261222);
+  std::uniform_real_distribution<double> angle(0.0, 1100000.0);
+  std::uniform_real_distribution<double> small(-50.0, 50.0);
+  std::uniform_int_distribution<int> exponent(-80, 70);
+  for (int i = 0; i < 1000000; ++i) {
+    // Any bit pattern that is finite, values of the sizes moves carry, and
+    // values spread over many binades.
+    double raw = std::bit_cast<double>(random());
+    double values[] = {fitsNumberText(raw) ? raw : 1.5, angle(random), small(random),
+                       std::ldexp(small(random), exponent(random))};
+    for (double v : values) ASSERT_EQ(ourText(v), printfText(v)) << std::hexfloat << v;
+  }
+}
+
+TEST(FormatFixed10, ValuesTooLongForTheBufferDoNotFit) {
+  EXPECT_TRUE(fitsNumberText(9.99e114));
+  EXPECT_FALSE(fitsNumberText(1e115));
+  EXPECT_FALSE(fitsNumberText(-1e300));
+  EXPECT_FALSE(fitsNumberText(std::nan("")));
+  EXPECT_FALSE(fitsNumberText(std::numeric_limits<double>::infinity()));
+  EXPECT_LT(printfText(-9.99e114).size(), NUMBER_TEXT_CAPACITY);
+}
+
+TEST(WordValue, ReadsLikeAtofFromTheSecondCharacter) {
+  struct Case {
+    const char* word;
+    double value;
+  } cases[] = {
+      {"X10", 10},    {"Y-.74", -0.74}, {"E", 0},       {"X", 0},        {"Xabc", 0},
+      {"X0x1p3", 8},  {"X\t5", 5},      {"X1.5abc", 1.5}, {"E-2", -2},   {"X1e3", 1000},
+      {"Z0.3", 0.3},  {"F+7", 7},
+  };
+  for (const Case& c : cases) EXPECT_EQ(wordValue(c.word), c.value) << c.word;
+  EXPECT_TRUE(std::isinf(wordValue("Xinf")));
+  EXPECT_TRUE(std::isnan(wordValue("Xnan")));
+  std::string digits = "X" + std::string(10000, '1');
+  EXPECT_EQ(wordValue(digits), std::atof(digits.c_str() + 1));
+}

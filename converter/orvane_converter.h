@@ -1,0 +1,45 @@
+// One run over one file: its paths, its machine state, and the steps of the
+// run (state reset, backup, conversion pass, restore).
+#pragma once
+
+#include <iostream>
+#include <ostream>
+#include <string>
+
+#include "converter/machine_state.h"
+
+class OrvaneConverter {
+ public:
+  explicit OrvaneConverter(std::string inFile, std::ostream& console = std::cout)
+      : inFile(std::move(inFile)), console_(console) {}
+  OrvaneConverter(const OrvaneConverter&) = delete;
+  OrvaneConverter& operator=(const OrvaneConverter&) = delete;
+
+  void setInFile(std::string path) { inFile = std::move(path); }
+  std::string getInFile() const { return inFile; }
+  const std::string& getBackupFile() const { return backupFile; }
+  const MachineState& machineState() const { return state; }
+
+  void initializeLastKnownPositionHolders();
+
+  // Derives the backup name (the input path less its last five characters,
+  // plus "bak"), prints it and copies the input there, synced to disk.
+  void setupBackupFile();
+
+  // Reads the backup and writes the converted file over the input path.
+  // Refuses unless this run made a complete backup.
+  void convertGcodeToPcode();
+
+  // Copies the backup back over the input path, when this run made one.
+  void revertGcodeFromBackup();
+
+  // True once the backup is complete and on disk.
+  bool hasCompleteBackup() const { return backupComplete_; }
+
+ private:
+  std::string inFile;
+  std::string backupFile;
+  MachineState state;
+  std::ostream& console_;
+  bool backupComplete_ = false;
+};

@@ -1,0 +1,10 @@
+// The run sequence over one file.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+// Converts the file at `path` in place, printing progress and the result on
+// `console`. Returns the exit status: 0 when the conversion completed, 1
+// when it failed (the file is then restored from its backup, if one was made).
+int runConversion(const std::string& path, std::ostream& console);
