@@ -1,1 +1,179 @@
-// (filled in below)
+// The tool as its users meet it: a path on the command line, console lines,
+// an exit status, the file rewritten and its backup beside it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/run_orvane.h"
+
+namespace {
+
+const std::string PROCESSING = "Processing .... ";
+const std::string COMPLETED = "Orvane Conversion completed without errors.\n";
+const std::string FAILED = "Orvane Conversion failed for the following reason!!!\n";
+const std::string SMALL_PRINT = std::string(ORVANE_FIXTURES) + "/small_print.gcode";
+
+}  // namespace
+
+TEST(Run, SmallPrintIsConvertedToTheExpectedBytes) {
+  ScratchDir dir;
+  const std::string original = readFile(SMALL_PRINT);
+  writeFile(dir / "part.gcode", original);
+  RunResult run = runOrvane({"part.gcode"}, dir.path());
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.console, PROCESSING + "part.gcode\npart.bak\n" + COMPLETED);
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(readFile(dir / "part.bak"), original);
+  EXPECT_EQ(withoutDate(readFile(dir / "part.gcode")),
+            readFile(std::string(ORVANE_FIXTURES) + "/small_print.expected"));
+}
+
+TEST(Run, NoArgumentTouchesNothing) {
+  ScratchDir dir;
+  RunResult run = runOrvane({}, dir.path());
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.console, "Error: No Input File Specified!\n");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(Run, BackupNameAndConsoleLines) {
+  struct Case {
+    std::string input;
+    std::string backup;
+  } cases[] = {
+      {"part.gcode", "part.bak"},
+      {"dir/part.gcode", "dir/part.bak"},
+      {"model.nc", "modbak"},
+      {"out/a.gc", "outbak"},  // the cut reaches into the folder name
+      {"abcde", "bak"},
+  };
+  // Carriage returns and a missing final newline survive in the backup.
+  const std::string original = "M104 S200\r\nG1 X5 Y5 E1\r\n;end";
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    std::filesystem::create_directories(std::filesystem::path(dir / c.input).parent_path());
+    writeFile(dir / c.input, original);
+    RunResult run = runOrvane({c.input, "ignored.gcode"}, dir.path());
+    EXPECT_EQ(run.exitStatus, 0) << c.input;
+    EXPECT_EQ(run.console, PROCESSING + c.input + "\n" + c.backup + "\n" + COMPLETED);
+    EXPECT_EQ(readFile(dir / c.backup), original) << c.input;
+    EXPECT_TRUE(readFile(dir / c.input).starts_with("; Orvane Converter 1.141023a\n")) << c.input;
+  }
+}
+
+TEST(Run, ExistingBackupIsReplaced) {
+  ScratchDir dir;
+  writeFile(dir / "part.gcode", "G28\n");
+  writeFile(dir / "part.bak", "an older backup\n");
+  EXPECT_EQ(runOrvane({"part.gcode"}, dir.path()).exitStatus, 0);
+  EXPECT_EQ(readFile(dir / "part.bak"), "G28\n");
+}
+
+namespace {
+
+struct Failure {
+  const char* name;
+  // Sets up the scratch folder; the input is part.gcode.
+  void (*setUp)(const ScratchDir& dir);
+  const char* reason;        // the second failure line
+  rlim_t fileSizeLimit;
+  bool oldBackupKept;        // an earlier part.bak is still there afterwards
+};
+
+const std::string INPUT = "G28\nG1 X10 Y0 E1\nG1 X10 Y10 E2\n";
+const std::string OLD_BACKUP = "the only copy of an earlier original\n";
+
+void plainInput(const ScratchDir& dir) {
+  writeFile(dir / "part.gcode", INPUT);
+  writeFile(dir / "part.bak", OLD_BACKUP);
+}
+
+}  // namespace
+
+TEST(Run, EveryFailureKeepsTheInputAndSaysWhy) {
+  const Failure failures[] = {
+      {"missing input", [](const ScratchDir& dir) { writeFile(dir / "part.bak", OLD_BACKUP); },
+       "cannot read part.gcode: No such file or directory", RLIM_INFINITY, true},
+      {"input is a folder",
+       [](const ScratchDir& dir) {
+         std::filesystem::create_directory(dir / "part.gcode");
+         writeFile(dir / "part.bak", OLD_BACKUP);
+       },
+       "cannot read part.gcode: Is a directory", RLIM_INFINITY, true},
+      {"input is a FIFO",
+       [](const ScratchDir& dir) {
+         ::mkfifo((dir / "part.gcode").c_str(), 0644);
+         writeFile(dir / "part.bak", OLD_BACKUP);
+       },
+       "cannot read part.gcode: not a regular file", RLIM_INFINITY, true},
+      {"already converted",
+       [](const ScratchDir& dir) {
+         writeFile(dir / "part.gcode", "; Orvane Converter 1.141023a\n; \nG1 X1.0 Y0.0 \n");
+         writeFile(dir / "part.bak", OLD_BACKUP);
+       },
+       "part.gcode was already converted (it starts with the \"; Orvane Converter\" header); "
+       "converting it again would replace the backup of the original",
+       RLIM_INFINITY, true},
+      {"backup path is a folder",
+       [](const ScratchDir& dir) {
+         writeFile(dir / "part.gcode", INPUT);
+         std::filesystem::create_directory(dir / "part.bak");
+       },
+       "cannot write part.bak: Is a directory", RLIM_INFINITY, false},
+      {"backup path is a link to the input",
+       [](const ScratchDir& dir) {
+         writeFile(dir / "part.gcode", INPUT);
+         std::filesystem::create_symlink("part.gcode", dir / "part.bak");
+       },
+       "the backup path part.bak is the input file part.gcode itself (a link); "
+       "copying onto it would empty it",
+       RLIM_INFINITY, false},
+      {"backup path is a hard link to the input",
+       [](const ScratchDir& dir) {
+         writeFile(dir / "part.gcode", INPUT);
+         std::filesystem::create_hard_link(dir / "part.gcode", dir / "part.bak");
+       },
+       "the backup path part.bak is the input file part.gcode itself (a link); "
+       "copying onto it would empty it",
+       RLIM_INFINITY, false},
+      {"disk full during the backup", plainInput, "cannot write part.bak: File too large", 20, true},
+      {"disk full during the pass", plainInput, "cannot write part.gcode: File too large", 1000,
+       false},
+      {"move that cannot be cut",
+       [](const ScratchDir& dir) { writeFile(dir / "part.gcode", "G28\n;x\nG1 X1e12 Y0\n"); },
+       "line 3: move too long to cut into segments: G1 X1e12 Y0", RLIM_INFINITY, false},
+  };
+  for (const Failure& f : failures) {
+    ScratchDir dir;
+    f.setUp(dir);
+    const bool regular = std::filesystem::is_regular_file(dir / "part.gcode");
+    const std::string input = regular ? readFile(dir / "part.gcode") : "";
+    RunResult run = runOrvane({"part.gcode"}, dir.path(), f.fileSizeLimit);
+    EXPECT_EQ(run.exitStatus, 1) << f.name;
+    EXPECT_EQ(run.console, PROCESSING + "part.gcode\npart.bak\n" + FAILED + f.reason + "\n") << f.name;
+    if (regular) {
+      EXPECT_EQ(readFile(dir / "part.gcode"), input) << f.name;
+    }
+    if (f.oldBackupKept) {
+      EXPECT_EQ(readFile(dir / "part.bak"), OLD_BACKUP) << f.name;
+    }
+    // No temporary copy is left behind.
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      EXPECT_EQ(entry.path().filename().string().find("bak."), std::string::npos) << f.name;
+  }
+}
+
+TEST(Run, PathTooShortForABackupNameLeavesTheInputAlone) {
+  ScratchDir dir;
+  writeFile(dir / "a.gc", INPUT);
+  RunResult run = runOrvane({"a.gc"}, dir.path());
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.console, PROCESSING + "a.gc\n" + FAILED +
+                             "the path a.gc is shorter than five characters, so no backup name can "
+                             "be made from it\n");
+  EXPECT_EQ(readFile(dir / "a.gc"), INPUT);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
