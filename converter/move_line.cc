@@ -41,21 +41,22 @@ void appendWord(std::string& text, char letter, double value) {
 
 }  // namespace
 
-void MoveConverter::orderWordsOf(std::string_view line) {
-  words_.clear();
-  splitViews(line, ' ', words_);
-  orderWords(words_, console_);
+void orderMoveWords(std::string_view line, std::vector<std::string_view>& words,
+                    std::ostream& console) {
+  words.clear();
+  splitViews(line, ' ', words);
+  orderWords(words, console);
   // G1 Z0.3 X10 Y20 is a move in X and Y too: bring X and Y forward.
-  if (words_.size() > 3 && beginsWith(words_[1], 'Z') && beginsWith(words_[2], 'X')) {
-    std::string_view z = words_[1];
-    words_[1] = words_[2];
-    words_[2] = words_[3];
-    words_[3] = z;
+  if (words.size() > 3 && beginsWith(words[1], 'Z') && beginsWith(words[2], 'X')) {
+    std::string_view z = words[1];
+    words[1] = words[2];
+    words[2] = words[3];
+    words[3] = z;
   }
 }
 
 bool MoveConverter::convert(std::string_view line, std::int64_t lineNumber) {
-  orderWordsOf(line);
+  orderMoveWords(line, words_, console_);
   double e = 0;
   if (words_.size() > 1 && beginsWith(words_[1], 'E')) {
     e = wordValue(words_[1]);

@@ -11,6 +11,12 @@
 #include "converter/machine_state.h"
 #include "converter/output_buffer.h"
 
+// The ordered words of a move line: split at spaces, empty words dropped, a
+// leading feed word moved last, and a Z word standing before X moved after
+// the X and Y words.
+void orderMoveWords(std::string_view line, std::vector<std::string_view>& words,
+                    std::ostream& console);
+
 class MoveConverter {
  public:
   MoveConverter(MachineState& state, OutputBuffer& out, std::ostream& console)
@@ -25,7 +31,6 @@ class MoveConverter {
   double lastEmittedAngle() const { return lastEmittedAngle_; }
 
  private:
-  void orderWordsOf(std::string_view line);
   void convertXYMove(int ePos, double e, std::string_view line, std::int64_t lineNumber);
   void writeSegmentLine(int ePos, double radius, double angle, double extruder);
 
