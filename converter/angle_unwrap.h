@@ -2,10 +2,15 @@
 // angle wraps, so the machine never spins back the long way.
 #pragma once
 
-// Brings `angle` (degrees, in [-180, 180]) into [0, 360), then adds 360
-// until it lies no more than 180 below `lastEmitted`. Never subtracts.
-inline double unwrapAngle(double lastEmitted, double angle) {
+// The rule itself: brings `angle` (degrees, in [-180, 180]) into [0, 360),
+// then adds 360 until it lies no more than 180 below `lastEmitted`, one
+// rounded addition at a time. Never subtracts.
+inline double unwrapAngleByTurns(double lastEmitted, double angle) {
   if (angle < 0) angle += 360;
   while (lastEmitted - angle > 180) angle += 360;
   return angle;
 }
+
+// The same result, bit for bit, without one addition per turn: late in a
+// print centred on the machine the rule above loops thousands of times.
+double unwrapAngle(double lastEmitted, double angle);
