@@ -17,11 +17,11 @@ int flowPercentForRadius(double radius) {
 namespace {
 
 void writeOverride(std::string_view command, int percent, OutputBuffer& out) {
-  char digits[16];
-  auto result = std::to_chars(digits, digits + sizeof digits, percent);
-  out.append(command);
-  out.append(std::string_view(digits, result.ptr - digits));
-  out.append('\n');
+  char* line = out.reserve(command.size() + 16);
+  command.copy(line, command.size());
+  char* end = std::to_chars(line + command.size(), line + command.size() + 15, percent).ptr;
+  *end++ = '\n';
+  out.commit(end);
 }
 
 }  // namespace

@@ -8,12 +8,8 @@
 const std::string VER_STRING = "Orvane Converter 1.141023a";
 
 void writeHeader(OutputBuffer& out, std::time_t now) {
-  out.append("; ");
-  out.append(VER_STRING);
-  out.append("\n; \n; ");
-  out.append(std::ctime(&now));  // ends in its own line feed
-  out.append("\n; \n");
-  out.lineDone();
+  // ctime's text ends in a line feed of its own, hence the empty fourth line.
+  out.appendLines("; " + VER_STRING + "\n; \n; " + std::ctime(&now) + "\n; \n");
 }
 
 namespace {
@@ -38,9 +34,7 @@ void convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
     bool written = false;
     if (contains(line, "G0 ") || contains(line, "G1 ")) written = moves.convert(line, lineNumber);
     if (!written) {
-      out.append(line);
-      out.append('\n');
-      out.lineDone();
+      out.appendLine(line);
     }
   }
   out.flush();

@@ -1,6 +1,7 @@
 #include "converter/move_line.h"
 
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #include "converter/angle_unwrap.h"
@@ -33,10 +34,11 @@ void checkWritable(double value, std::int64_t lineNumber, std::string_view line)
   if (!fitsNumberText(value)) refuseMove(lineNumber, "segment value too large to write", line);
 }
 
-void appendWord(std::string& text, char letter, double value) {
-  text.push_back(letter);
-  appendFixed10(text, value);
-  text.push_back(' ');
+char* writeWord(char* p, char letter, double value) {
+  *p++ = letter;
+  p += formatFixed10(value, p);
+  *p++ = ' ';
+  return p;
 }
 
 }  // namespace
@@ -120,7 +122,7 @@ void MoveConverter::convertXYMove(int ePos, double e, std::string_view line,
     lastEmittedAngle_ = ai;
 
     writeCentreOverrides(ri, state_, out_);
-    writeSegmentLine(ePos, ri, ai, ei);
+    writeSegmentLine(line.size(), ePos, ri, ai, ei);
 
     state_.lastKnownRadius = ri;
     state_.lastKnownAngle = ai;
@@ -151,30 +153,36 @@ void MoveConverter::convertXYMove(int ePos, double e, std::string_view line,
     // The following angles are unwrapped against the reduced value, so the
     // machine is told that same value: same direction, no extra turn.
     lastEmittedAngle_ = std::fmod(lastEmittedAngle_, 360);
-    std::string& text = out_.text();
-    text.append("G92 Y");
-    appendFixed10(text, lastEmittedAngle_);
-    text.push_back('\n');
-    out_.lineDone();
+    char* p = out_.reserve(NUMBER_TEXT_CAPACITY + 8);
+    std::memcpy(p, "G92 Y", 5);
+    p += 5;
+    p += formatFixed10(lastEmittedAngle_, p);
+    *p++ = '\n';
+    out_.commit(p);
   }
   if (state_.lastKnownE > 0 && savedE > 0) state_.lastKnownE = savedE;
 }
 
-void MoveConverter::writeSegmentLine(int ePos, double radius, double angle, double extruder) {
-  std::string& text = out_.text();
+void MoveConverter::writeSegmentLine(std::size_t lineLength, int ePos, double radius,
+                                     double angle, double extruder) {
+  // The kept words fit in the line they came from; each number word in a
+  // letter, a number, and a space.
+  char* p = out_.reserve(lineLength + words_.size() + 3 * (NUMBER_TEXT_CAPACITY + 2) + 1);
   const int count = static_cast<int>(words_.size());
   for (int k = 0; k < count; ++k) {
     if (k == 1) {
-      appendWord(text, 'X', radius);
+      p = writeWord(p, 'X', radius);
     } else if (k == 2) {
-      appendWord(text, 'Y', angle);
+      p = writeWord(p, 'Y', angle);
     } else if (k == ePos && ePos > 0) {
-      appendWord(text, 'E', extruder);
+      p = writeWord(p, 'E', extruder);
     } else {
-      text.append(trimView(words_[k]));
-      text.push_back(' ');
+      std::string_view word = trimView(words_[k]);
+      std::memcpy(p, word.data(), word.size());
+      p += word.size();
+      *p++ = ' ';
     }
   }
-  text.push_back('\n');
-  out_.lineDone();
+  *p++ = '\n';
+  out_.commit(p);
 }

@@ -32,7 +32,8 @@ class MoveConverter {
 
  private:
   void convertXYMove(int ePos, double e, std::string_view line, std::int64_t lineNumber);
-  void writeSegmentLine(int ePos, double radius, double angle, double extruder);
+  void writeSegmentLine(std::size_t lineLength, int ePos, double radius, double angle,
+                        double extruder);
 
   MachineState& state_;
   OutputBuffer& out_;

@@ -19,38 +19,82 @@ constexpr char DIGIT_PAIRS[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-char* writeDigits(std::uint64_t n, char* out) {
-  char reversed[20];
-  int len = 0;
-  while (n >= 100) {
-    const char* pair = DIGIT_PAIRS + 2 * (n % 100);
-    n /= 100;
-    reversed[len++] = pair[1];
-    reversed[len++] = pair[0];
-  }
-  if (n >= 10) {
-    reversed[len++] = DIGIT_PAIRS[2 * n + 1];
-    reversed[len++] = DIGIT_PAIRS[2 * n];
-  } else {
-    reversed[len++] = static_cast<char>('0' + n);
-  }
-  while (len > 0) *out++ = reversed[--len];
-  return out;
+const char* digitPair(std::uint64_t n) { return DIGIT_PAIRS + 2 * n; }
+
+int decimalLength(std::uint64_t n) {
+  int length = 1;
+  for (std::uint64_t limit = 10; length < 20 && n >= limit; limit *= 10) ++length;
+  return length;
 }
 
-// Ten digits, zero padded.
-char* writeFraction(std::uint64_t n, char* out) {
-  for (int i = 8; i >= 0; i -= 2) {
-    const char* pair = DIGIT_PAIRS + 2 * (n % 100);
+// Writes n in decimal, from its last digit pair back, with no reversal pass.
+char* writeDigits(std::uint64_t n, char* out) {
+  char* end = out + decimalLength(n);
+  char* p = end;
+  while (n >= 100) {
+    p -= 2;
+    std::memcpy(p, digitPair(n % 100), 2);
     n /= 100;
-    out[i] = pair[0];
-    out[i + 1] = pair[1];
   }
+  if (n >= 10) {
+    std::memcpy(p - 2, digitPair(n), 2);
+  } else {
+    p[-1] = static_cast<char>('0' + n);
+  }
+  return end;
+}
+
+// n < 10^8 in decimal without a branch on its length: all eight digits are
+// stored at once, leading zeros shifted out, and `out` moves past the rest.
+// Needs 8 writable bytes at `out`.
+char* writeShortDigits(std::uint32_t n, char* out) {
+  char digits[8];
+  std::memcpy(digits, digitPair(n / 1000000), 2);
+  std::memcpy(digits + 2, digitPair(n / 10000 % 100), 2);
+  std::memcpy(digits + 4, digitPair(n / 100 % 100), 2);
+  std::memcpy(digits + 6, digitPair(n % 100), 2);
+  std::uint64_t word;
+  std::memcpy(&word, digits, 8);
+  // Little-endian: the leading digits are the low bytes.
+  const int length = n == 0 ? 1 : 8 - std::countr_zero(word ^ 0x3030303030303030ULL) / 8;
+  word >>= 8 * (8 - length);
+  std::memcpy(out, &word, 8);
+  return out + length;
+}
+
+// Five digits of n < 10^5, zero padded, in 32-bit arithmetic.
+void writeFiveDigits(std::uint32_t n, char* out) {
+  const std::uint32_t first = n / 10000, rest = n % 10000;
+  out[0] = static_cast<char>('0' + first);
+  std::memcpy(out + 1, digitPair(rest / 100), 2);
+  std::memcpy(out + 3, digitPair(rest % 100), 2);
+}
+
+// Ten digits, zero padded: two independent halves the processor overlaps.
+char* writeFraction(std::uint64_t n, char* out) {
+  const std::uint32_t high = static_cast<std::uint32_t>(n / 100000);
+  writeFiveDigits(high, out);
+  writeFiveDigits(static_cast<std::uint32_t>(n - std::uint64_t{high} * 100000), out + 5);
   return out + 10;
 }
 
 // |value| * 10^10 rounded to the nearest integer, ties to even, computed
 // exactly from the binary mantissa. Needs |value| < 2^64.
+// The same for 2^-11 <= |value| < 2^30, the sizes moves carry, where the
+// shift is below 64 and everything fits 64-bit words: no branches.
+std::uint64_t scaledMagnitudeOfUsualSize(std::uint64_t bits) {
+  const std::uint64_t mantissa = (bits & ((1ULL << 52) - 1)) | (1ULL << 52);
+  const int shift = 1075 - static_cast<int>((bits >> 52) & 0x7FF);  // 23 .. 63
+  const u128 scaled = static_cast<u128>(mantissa) * TEN_POW_10;
+  const std::uint64_t low = static_cast<std::uint64_t>(scaled);
+  const std::uint64_t high = static_cast<std::uint64_t>(scaled >> 64);
+  const std::uint64_t quotient = (low >> shift) | (high << (64 - shift));
+  const std::uint64_t remainder = low & ((1ULL << shift) - 1);
+  const std::uint64_t half = 1ULL << (shift - 1);
+  const std::uint64_t roundUp = (remainder > half) | ((remainder == half) & quotient);
+  return quotient + (roundUp & 1);
+}
+
 u128 scaledMagnitude(std::uint64_t bits) {
   const int biasedExponent = static_cast<int>((bits >> 52) & 0x7FF);
   std::uint64_t mantissa = bits & ((1ULL << 52) - 1);
@@ -86,7 +130,10 @@ std::size_t formatFixed10(double value, char* out) {
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
   char* p = out;
   if (bits >> 63) *p++ = '-';
-  const u128 scaled = scaledMagnitude(bits);
+  const std::uint64_t biasedExponent = (bits >> 52) & 0x7FF;
+  const u128 scaled = biasedExponent >= 1023 - 11 && biasedExponent < 1023 + 30
+                          ? scaledMagnitudeOfUsualSize(bits)
+                          : scaledMagnitude(bits);
   std::uint64_t whole, fraction;
   if ((scaled >> 64) == 0) {
     const std::uint64_t small = static_cast<std::uint64_t>(scaled);
@@ -96,7 +143,8 @@ std::size_t formatFixed10(double value, char* out) {
     whole = static_cast<std::uint64_t>(scaled / TEN_POW_10);
     fraction = static_cast<std::uint64_t>(scaled % TEN_POW_10);
   }
-  p = writeDigits(whole, p);
+  p = whole < 100000000 ? writeShortDigits(static_cast<std::uint32_t>(whole), p)
+                        : writeDigits(whole, p);
   *p++ = '.';
   p = writeFraction(fraction, p);
   *p = '\0';
@@ -108,9 +156,53 @@ void appendFixed10(std::string& out, double value) {
   out.append(text, formatFixed10(value, text));
 }
 
+namespace {
+
+constexpr double EXACT_POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The plain decimals slicers write ("12.345", "-.74", "5."), read as an
+// integer of at most 2^53 divided by an exact power of ten: one correctly
+// rounded division, so the same double as atof's correctly rounded result.
+// Anything else (exponents, hexadecimal, inf, nan, leading blanks, long
+// mantissas) is left to atof.
+bool readPlainDecimal(std::string_view text, double& value) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  bool negative = false;
+  if (p != end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+  std::uint64_t mantissa = 0;
+  int digits = 0, fractionDigits = 0;
+  bool seenDigit = false, seenPoint = false;
+  for (; p != end; ++p) {
+    if (*p >= '0' && *p <= '9') {
+      seenDigit = true;
+      if (mantissa != 0 || *p != '0') ++digits;
+      if (digits > 15) return false;
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+      if (seenPoint) ++fractionDigits;
+    } else if (*p == '.' && !seenPoint) {
+      seenPoint = true;
+    } else {
+      break;
+    }
+  }
+  if (!seenDigit) return false;
+  if (p != end && (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X')) return false;
+  if (fractionDigits > 22) return false;
+  value = static_cast<double>(mantissa) / EXACT_POWERS_OF_TEN[fractionDigits];
+  if (negative) value = -value;
+  return true;
+}
+
+}  // namespace
+
 double wordValue(std::string_view word) {
   if (word.size() <= 1) return 0.0;
   std::string_view text = word.substr(1);
+  double value;
+  if (readPlainDecimal(text, value)) return value;
   // atof needs a NUL-terminated copy; words are views into the line.
   char small[64];
   if (text.size() < sizeof small) {

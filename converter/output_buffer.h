@@ -3,37 +3,54 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <functional>
-#include <string>
 #include <string_view>
+#include <vector>
 
 class OutputBuffer {
  public:
   using Drain = std::function<void(std::string_view)>;
 
   explicit OutputBuffer(Drain drain, std::size_t blockSize = 1 << 20)
-      : drain_(std::move(drain)), blockSize_(blockSize) {
-    pending_.reserve(blockSize_ + 4096);
+      : drain_(std::move(drain)), buffer_(blockSize) {}
+
+  // Room for `bytes` more bytes of whole lines; write there, then commit().
+  // Only whole lines are ever handed on, since room is asked for a line at a
+  // time.
+  char* reserve(std::size_t bytes) {
+    if (buffer_.size() - used_ < bytes) {
+      flush();
+      if (buffer_.size() < bytes) buffer_.resize(bytes);
+    }
+    return buffer_.data() + used_;
   }
 
-  // The text being assembled; append to it, then call lineDone().
-  std::string& text() { return pending_; }
+  void commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
 
-  void append(std::string_view s) { pending_.append(s); }
-  void append(char c) { pending_.push_back(c); }
+  // A whole line; the line feed is added.
+  void appendLine(std::string_view line) {
+    char* p = reserve(line.size() + 1);
+    std::memcpy(p, line.data(), line.size());
+    p[line.size()] = '\n';
+    commit(p + line.size() + 1);
+  }
 
-  void lineDone() {
-    if (pending_.size() >= blockSize_) flush();
+  // Whole lines, each already ended by its line feed.
+  void appendLines(std::string_view lines) {
+    char* p = reserve(lines.size());
+    std::memcpy(p, lines.data(), lines.size());
+    commit(p + lines.size());
   }
 
   void flush() {
-    if (pending_.empty()) return;
-    drain_(pending_);
-    pending_.clear();
+    if (used_ == 0) return;
+    drain_(std::string_view(buffer_.data(), used_));
+    used_ = 0;
   }
 
  private:
   Drain drain_;
-  std::size_t blockSize_;
-  std::string pending_;
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
 };
