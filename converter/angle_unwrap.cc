@@ -72,8 +72,10 @@ double unwrapAngle(double lastEmitted, double angle) {
 
   // The rule stops at the first count of further turns whose result passes
   // its test; the results grow with the count, so step from an estimate.
+  // (Only an estimate, checked below: a multiplication serves as well as a
+  // division.)
   std::int64_t turns = static_cast<std::int64_t>(
-      std::ceil((lastEmitted - HALF_TURN - angle) / TURN));
+      std::ceil((lastEmitted - HALF_TURN - angle) * (1.0 / TURN)));
   if (turns < 1) turns = 1;
   double result = afterTurns(angle, turns);
   while (!std::isnan(result) && needsAnotherTurn(lastEmitted, result)) {
