@@ -15,6 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
 record=${2:-}
+scripts/install-deps bc time
 scripts/build >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

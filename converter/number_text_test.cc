@@ -89,3 +89,24 @@ TEST(WordValue, ReadsLikeAtofFromTheSecondCharacter) {
   std::string digits = "X" + std::string(10000, '1');
   EXPECT_EQ(wordValue(digits), std::atof(digits.c_str() + 1));
 }
+
+TEST(WordValue, PlainDecimalsReadBitForBitAsAtofDoes) {
+  std::mt19937_64 random(42);
+  const char* suffixes[] = {"", "", "", "abc", ".", "e", "e5", "E-3", "x", ";", "\t", "5e", "p1"};
+  for (int i = 0; i < 1000000; ++i) {
+    std::string text = "X";
+    switch (random() % 4) {
+      case 0: text += '-'; break;
+      case 1: text += '+'; break;
+      default: break;
+    }
+    int whole = static_cast<int>(random() % 10), fraction = static_cast<int>(random() % 24);
+    for (int d = 0; d < whole; ++d) text += static_cast<char>('0' + random() % 10);
+    if (random() % 8 != 0) text += '.';
+    for (int d = 0; d < fraction; ++d) text += static_cast<char>('0' + random() % 10);
+    text += suffixes[random() % (sizeof suffixes / sizeof *suffixes)];
+    double expected = std::atof(text.c_str() + 1);
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(wordValue(text)), std::bit_cast<std::uint64_t>(expected))
+        << text;
+  }
+}
