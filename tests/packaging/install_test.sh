@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs into a temporary prefix through DESTDIR, checks that exactly the
+# binary and the man page land there, and converts a real file with the
+# installed binary.
+set -euo pipefail
+build=$1 source=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+DESTDIR="$work/root" cmake --install "$build" --prefix /opt/orvane > /dev/null
+(cd "$work/root" && find . -type f -o -type l | sort) > "$work/files"
+printf '%s\n' ./opt/orvane/bin/orvane ./opt/orvane/share/man/man1/orvane.1 > "$work/expected"
+diff -u "$work/expected" "$work/files"
+sample=$source/../shared/corpus/skeinforge-12.01-makerbot-box-centred.gcode
+[ -f "$sample" ] || sample=$source/examples/square.gcode
+cp "$sample" "$work/box.gcode"
+(cd "$work" && "$work/root/opt/orvane/bin/orvane" box.gcode) > "$work/console"
+grep -qx "Orvane Conversion completed without errors." "$work/console"
+cmp -s "$sample" "$work/box.bak"
+head -n 1 "$work/box.gcode" | grep -qx "; Orvane Converter 1.141023a"
+echo "install test passed"
