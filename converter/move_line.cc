@@ -178,7 +178,7 @@ void MoveConverter::writeSegmentLine(std::size_t lineLength, int ePos, double ra
       p = writeWord(p, 'E', extruder);
     } else {
       std::string_view word = trimView(words_[k]);
-      std::memcpy(p, word.data(), word.size());
+      if (!word.empty()) std::memcpy(p, word.data(), word.size());  // "\t" trims to no pointer
       p += word.size();
       *p++ = ' ';
     }

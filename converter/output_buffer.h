@@ -31,7 +31,7 @@ class OutputBuffer {
   // A whole line; the line feed is added.
   void appendLine(std::string_view line) {
     char* p = reserve(line.size() + 1);
-    std::memcpy(p, line.data(), line.size());
+    if (!line.empty()) std::memcpy(p, line.data(), line.size());  // an empty view may hold no pointer
     p[line.size()] = '\n';
     commit(p + line.size() + 1);
   }
