@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <ctime>
+#include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "converter/conversion_pass.h"
 #include "converter/file_io.h"
@@ -18,11 +20,39 @@ constexpr std::size_t REPLACED_SUFFIX_LENGTH = 5;  // ".gcode"'s last five: "gco
 const std::string BACKUP_SUFFIX = "bak";
 const std::string HEADER_START = "; Orvane Converter";
 
+std::size_t readAt(FileHandle& file, char* buffer, std::size_t size, off_t offset) {
+  ssize_t got = ::pread(file.fd(), buffer, size, offset);
+  if (got < 0) throwSystemError(errno, "cannot read " + file.path());
+  return static_cast<std::size_t>(got);
+}
+
+// A file this tool wrote: it starts with the header, or, cut short by an
+// interrupted run, is a beginning of it.
 bool startsWithOurHeader(FileHandle& input) {
   char start[32];
-  ssize_t got = ::pread(input.fd(), start, HEADER_START.size(), 0);
-  if (got < 0) throwSystemError(errno, "cannot read " + input.path());
-  return std::string_view(start, static_cast<std::size_t>(got)) == HEADER_START;
+  std::string_view head(start, readAt(input, start, HEADER_START.size(), 0));
+  return !head.empty() && HEADER_START.starts_with(head);
+}
+
+// True when an existing backup is longer than the input and the input is
+// its beginning: what a run interrupted while rewriting the input leaves.
+// Converting that would replace the only complete original.
+bool isCutShortCopyOf(FileHandle& input, const struct stat& inputInfo, const std::string& backupPath) {
+  struct stat backupInfo;
+  if (::stat(backupPath.c_str(), &backupInfo) != 0 || !S_ISREG(backupInfo.st_mode) ||
+      backupInfo.st_size <= inputInfo.st_size)
+    return false;
+  FileHandle backup = openRegularFileForReading(backupPath, backupInfo);
+  std::vector<char> ours(1 << 16), theirs(1 << 16);
+  for (off_t offset = 0; offset < inputInfo.st_size;) {
+    std::size_t got = readAt(input, ours.data(), ours.size(), offset);
+    if (got == 0) break;
+    if (readAt(backup, theirs.data(), got, offset) != got ||
+        std::memcmp(ours.data(), theirs.data(), got) != 0)
+      return false;
+    offset += static_cast<off_t>(got);
+  }
+  return true;
 }
 
 bool isSameFile(const struct stat& file, const std::string& otherPath) {
@@ -52,6 +82,10 @@ void OrvaneConverter::setupBackupFile() {
     throw std::runtime_error(inFile + " was already converted (it starts with the \"" +
                              HEADER_START +
                              "\" header); converting it again would replace the backup of the original");
+  if (isCutShortCopyOf(input, info, backupFile))
+    throw std::runtime_error(inFile + " is the beginning of its backup " + backupFile +
+                             ": an earlier run was interrupted while rewriting it, and the original "
+                             "is in " + backupFile + "; copy it back before converting again");
   if (isSameFile(info, backupFile))
     throw std::runtime_error("the backup path " + backupFile + " is the input file " + inFile +
                              " itself (a link); copying onto it would empty it");

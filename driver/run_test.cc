@@ -64,6 +64,14 @@ TEST(Run, BackupNameAndConsoleLines) {
   }
 }
 
+TEST(Run, InputEqualToItsBackupIsConvertedAgain) {
+  ScratchDir dir;
+  writeFile(dir / "part.gcode", "G28\n");
+  writeFile(dir / "part.bak", "G28\n");
+  EXPECT_EQ(runOrvane({"part.gcode"}, dir.path()).exitStatus, 0);
+  EXPECT_EQ(readFile(dir / "part.bak"), "G28\n");
+}
+
 TEST(Run, ExistingBackupIsReplaced) {
   ScratchDir dir;
   writeFile(dir / "part.gcode", "G28\n");
@@ -142,6 +150,27 @@ TEST(Run, EveryFailureKeepsTheInputAndSaysWhy) {
       {"disk full during the backup", plainInput, "cannot write part.bak: File too large", 20, true},
       {"disk full during the pass", plainInput, "cannot write part.gcode: File too large", 1000,
        false},
+      {"input cut short by an interrupted run",
+       [](const ScratchDir& dir) {
+         writeFile(dir / "part.gcode", INPUT.substr(0, 10));
+         writeFile(dir / "part.bak", INPUT);
+       },
+       "part.gcode is the beginning of its backup part.bak: an earlier run was interrupted while "
+       "rewriting it, and the original is in part.bak; copy it back before converting again",
+       RLIM_INFINITY, false},
+      {"input emptied by an interrupted run",
+       [](const ScratchDir& dir) {
+         writeFile(dir / "part.gcode", "");
+         writeFile(dir / "part.bak", INPUT);
+       },
+       "part.gcode is the beginning of its backup part.bak: an earlier run was interrupted while "
+       "rewriting it, and the original is in part.bak; copy it back before converting again",
+       RLIM_INFINITY, false},
+      {"header cut short by an interrupted run",
+       [](const ScratchDir& dir) { writeFile(dir / "part.gcode", "; Orv"); },
+       "part.gcode was already converted (it starts with the \"; Orvane Converter\" header); "
+       "converting it again would replace the backup of the original",
+       RLIM_INFINITY, false},
       {"move that cannot be cut",
        [](const ScratchDir& dir) { writeFile(dir / "part.gcode", "G28\n;x\nG1 X1e12 Y0\n"); },
        "line 3: move too long to cut into segments: G1 X1e12 Y0", RLIM_INFINITY, false},
