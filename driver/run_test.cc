@@ -180,7 +180,7 @@ TEST(Run, EveryFailureKeepsTheInputAndSaysWhy) {
     f.setUp(dir);
     const bool regular = std::filesystem::is_regular_file(dir / "part.gcode");
     const std::string input = regular ? readFile(dir / "part.gcode") : "";
-    RunResult run = runOrvane({"part.gcode"}, dir.path(), f.fileSizeLimit);
+    RunResult run = runOrvane({"part.gcode"}, dir.path(), {.fileSizeLimit = f.fileSizeLimit});
     EXPECT_EQ(run.exitStatus, 1) << f.name;
     EXPECT_EQ(run.console, PROCESSING + "part.gcode\npart.bak\n" + FAILED + f.reason + "\n") << f.name;
     if (regular) {

@@ -25,7 +25,7 @@ std::string drain(int fd) {
 }  // namespace
 
 RunResult runOrvane(const std::vector<std::string>& args, const std::string& cwd,
-                    rlim_t fileSizeLimit) {
+                    const RunOptions& options) {
   int out[2], err[2];
   if (::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe");
   pid_t child = ::fork();
@@ -35,26 +35,45 @@ RunResult runOrvane(const std::vector<std::string>& args, const std::string& cwd
     ::close(out[0]);
     ::close(err[0]);
     std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit = {fileSizeLimit, fileSizeLimit};
+    struct rlimit limit = {options.fileSizeLimit, options.fileSizeLimit};
     if (::chdir(cwd.c_str()) != 0 || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+    for (const std::string& entry : options.environment) ::putenv(const_cast<char*>(entry.c_str()));
+    ::alarm(options.timeoutSeconds);
     std::vector<char*> argv;
     std::string binary = ORVANE_BINARY;
+    std::string time = "/usr/bin/time", quiet = "-q", format = "-f%M",
+                output = "-o" + cwd + "/.peak-memory";
+    if (options.measureMemory) {
+      argv.push_back(time.data());
+      argv.push_back(quiet.data());
+      argv.push_back(format.data());
+      argv.push_back(output.data());
+    }
     argv.push_back(binary.data());
     std::vector<std::string> copies = args;
     for (std::string& arg : copies) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    ::execv(binary.c_str(), argv.data());
+    ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   ::close(out[1]);
   ::close(err[1]);
+  if (options.killAfterSeconds > 0) {
+    ::usleep(static_cast<useconds_t>(options.killAfterSeconds * 1e6));
+    ::kill(child, SIGKILL);
+  }
   RunResult result;
   // Standard error is small; read standard output first, then it.
   result.console = drain(out[0]);
   result.errors = drain(err[0]);
   int status = 0;
   ::waitpid(child, &status, 0);
+  if (options.measureMemory) {
+    result.peakMemoryKb = std::atol(readFile(cwd + "/.peak-memory").c_str());
+    ::unlink((cwd + "/.peak-memory").c_str());
+  }
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
 }
 

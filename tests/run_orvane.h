@@ -9,14 +9,29 @@
 
 struct RunResult {
   int exitStatus = -1;  // -1 when the child did not exit normally
+  int signal = 0;       // the signal that ended it, if one did
   std::string console;  // everything it wrote on standard output
   std::string errors;   // everything it wrote on standard error
+  long peakMemoryKb = 0;  // with RunOptions::measureMemory
 };
 
-// Runs the tool with `args` in folder `cwd`; `fileSizeLimit` (RLIMIT_FSIZE,
-// with SIGXFSZ ignored) stands in for a disk that fills at that byte.
+struct RunOptions {
+  // RLIMIT_FSIZE, with SIGXFSZ ignored: a disk that fills at that byte.
+  rlim_t fileSizeLimit = RLIM_INFINITY;
+  // NAME=VALUE entries added to the environment.
+  std::vector<std::string> environment;
+  // When positive, the run is killed with SIGKILL after this long.
+  double killAfterSeconds = 0;
+  // A run still going after this long is killed (SIGALRM) and so fails.
+  unsigned timeoutSeconds = 300;
+  // Runs the tool under /usr/bin/time, whose own small size then does not
+  // count: a child forked from the test process starts with its memory.
+  bool measureMemory = false;
+};
+
+// Runs the tool with `args` in folder `cwd`.
 RunResult runOrvane(const std::vector<std::string>& args, const std::string& cwd,
-                    rlim_t fileSizeLimit = RLIM_INFINITY);
+                    const RunOptions& options = {});
 
 // A fresh folder under the system's temporary folder, removed at the end.
 class ScratchDir {
