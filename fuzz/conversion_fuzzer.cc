@@ -8,6 +8,7 @@
 // - a written angle never falls more than 180 below the one before it,
 //   except right after a re-base line, which holds a value in [0, 360).
 // A move the converter refuses (std::range_error) is a valid outcome.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -97,10 +98,13 @@ struct Checker {
     splitViews(line, ' ', words);
     if (words.size() < 3 || !beginsWith(words[1], 'X') || !beginsWith(words[2], 'Y'))
       fail("segment line without X and Y", line);
-    for (std::string_view word : words)
-      if (word.find("nan") != std::string_view::npos || word.find("inf") != std::string_view::npos)
-        if (beginsWith(word, 'X') || beginsWith(word, 'Y') || beginsWith(word, 'E'))
-          if (!std::isfinite(numberAfter(word))) fail("number not finite", line);
+    // The words the converter writes: X, Y and the last E word of the
+    // third and fourth (any other word is the input's own, carried over).
+    for (std::size_t k = std::min<std::size_t>(words.size() - 1, 4); k >= 3; --k)
+      if (beginsWith(words[k], 'E')) {
+        if (!std::isfinite(numberAfter(words[k]))) fail("extruder number not finite", line);
+        break;
+      }
     const double radius = numberAfter(words[1]), angle = numberAfter(words[2]);
     if (!std::isfinite(radius) || !std::isfinite(angle) || radius < 0) fail("bad radius or angle", line);
     if (angle < lastAngle - 180 - 1e-6) fail("angle fell by more than half a turn", line);

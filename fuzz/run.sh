@@ -4,7 +4,7 @@
 #
 #   fuzz/run.sh [SECONDS] [JOBS]
 #
-# Seeds: the test fixtures, the example, and the first 4 KB of every file of
+# Seeds: the test fixtures, the example, fuzz/regressions and the first 4 KB of every file of
 # ../shared/corpus. New inputs it finds go to build-fuzz/corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +18,8 @@ sources=(words/words.cc converter/number_text.cc converter/angle_unwrap.cc conve
 clang++-14 -std=c++20 -O1 -g -ffp-contract=off -fno-omit-frame-pointer -I. \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   fuzz/conversion_fuzzer.cc "${sources[@]}" -o "$out/conversion_fuzzer"
-cp tests/fixtures/*.gcode examples/*.gcode "$out/seeds/"
+# Inputs that once broke the fuzzer's checks stay in the seeds.
+cp tests/fixtures/*.gcode examples/*.gcode fuzz/regressions/* "$out/seeds/"
 if [ -d ../shared/corpus ]; then
   for f in ../shared/corpus/*.gcode; do head -c 4096 "$f" > "$out/seeds/$(basename "$f")"; done
 fi
