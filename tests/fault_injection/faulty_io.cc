@@ -89,20 +89,8 @@ int open(const char* path, int flags, ...) {
   return next<int (*)(const char*, int, ...)>("open")(path, flags, mode);
 }
 
-int open64(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list args;
-    va_start(args, flags);
-    mode = va_arg(args, mode_t);
-    va_end(args);
-  }
-  if (failsNow(OPEN)) {
-    errno = ERRORS[OPEN];
-    return -1;
-  }
-  return next<int (*)(const char*, int, ...)>("open64")(path, flags, mode);
-}
+// On 64-bit Linux open64 is open.
+int open64(const char* path, int flags, ...) __attribute__((alias("open")));
 
 ssize_t read(int fd, void* buffer, size_t size) {
   if (fd > 2 && failsNow(READ)) {
@@ -120,13 +108,7 @@ ssize_t pread(int fd, void* buffer, size_t size, off_t offset) {
   return next<ssize_t (*)(int, void*, size_t, off_t)>("pread")(fd, buffer, size, offset);
 }
 
-ssize_t pread64(int fd, void* buffer, size_t size, off_t offset) {
-  if (fd > 2 && failsNow(READ)) {
-    errno = ERRORS[READ];
-    return -1;
-  }
-  return next<ssize_t (*)(int, void*, size_t, off_t)>("pread64")(fd, buffer, size, offset);
-}
+ssize_t pread64(int fd, void* buffer, size_t size, off_t offset) __attribute__((alias("pread")));
 
 int mkstemp(char* pattern) {
   if (failsNow(OPEN)) {
