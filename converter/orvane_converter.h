@@ -18,7 +18,6 @@ class OrvaneConverter {
   void setInFile(std::string path) { inFile = std::move(path); }
   std::string getInFile() const { return inFile; }
   const std::string& getBackupFile() const { return backupFile; }
-  const MachineState& machineState() const { return state; }
 
   void initializeLastKnownPositionHolders();
 
@@ -33,13 +32,12 @@ class OrvaneConverter {
   // Copies the backup back over the input path, when this run made one.
   void revertGcodeFromBackup();
 
-  // True once the backup is complete and on disk.
-  bool hasCompleteBackup() const { return backupComplete_; }
-
  private:
   std::string inFile;
   std::string backupFile;
   MachineState state;
   std::ostream& console_;
+  // Set once this run's backup is complete and on disk: only then may the
+  // input be rewritten or restored.
   bool backupComplete_ = false;
 };
