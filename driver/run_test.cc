@@ -14,21 +14,25 @@ namespace {
 const std::string PROCESSING = "Processing .... ";
 const std::string COMPLETED = "Orvane Conversion completed without errors.\n";
 const std::string FAILED = "Orvane Conversion failed for the following reason!!!\n";
-const std::string SMALL_PRINT = std::string(ORVANE_FIXTURES) + "/small_print.gcode";
 
 }  // namespace
 
-TEST(Run, SmallPrintIsConvertedToTheExpectedBytes) {
-  ScratchDir dir;
-  const std::string original = readFile(SMALL_PRINT);
-  writeFile(dir / "part.gcode", original);
-  RunResult run = runOrvane({"part.gcode"}, dir.path());
-  EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_EQ(run.console, PROCESSING + "part.gcode\npart.bak\n" + COMPLETED);
-  EXPECT_EQ(run.errors, "");
-  EXPECT_EQ(readFile(dir / "part.bak"), original);
-  EXPECT_EQ(withoutDate(readFile(dir / "part.gcode")),
-            readFile(std::string(ORVANE_FIXTURES) + "/small_print.expected"));
+TEST(Run, FixturesAreConvertedToTheExpectedBytes) {
+  // Each NAME.gcode is converted as part.gcode and compared with NAME.expected.
+  const char* fixtures[] = {"small_print", "first_move", "retract_from_running_e", "through_180",
+                            "clockwise_through_0", "word_orders"};
+  for (const char* name : fixtures) {
+    ScratchDir dir;
+    const std::string fixture = std::string(ORVANE_FIXTURES) + "/" + name;
+    const std::string original = readFile(fixture + ".gcode");
+    writeFile(dir / "part.gcode", original);
+    RunResult run = runOrvane({"part.gcode"}, dir.path());
+    EXPECT_EQ(run.exitStatus, 0) << name;
+    EXPECT_EQ(run.console, PROCESSING + "part.gcode\npart.bak\n" + COMPLETED) << name;
+    EXPECT_EQ(run.errors, "") << name;
+    EXPECT_EQ(readFile(dir / "part.bak"), original) << name;
+    EXPECT_EQ(withoutDate(readFile(dir / "part.gcode")), readFile(fixture + ".expected")) << name;
+  }
 }
 
 TEST(Run, NoArgumentTouchesNothing) {
