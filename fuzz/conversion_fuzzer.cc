@@ -8,7 +8,6 @@
 // - a written angle never falls more than 180 below the one before it,
 //   except right after a re-base line, which holds a value in [0, 360).
 // A move the converter refuses (std::range_error) is a valid outcome.
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -52,6 +51,7 @@ bool isMove(std::string_view line) {
 struct XYMove {
   double x, y;
   int segments;
+  std::size_t ePos;  // the E word's place in the ordered words, 0 for none
 };
 
 // The XY move a trimmed input line makes, if it makes one.
@@ -64,6 +64,9 @@ bool xyMoveOf(std::string_view line, double fromX, double fromY, XYMove& move) {
   if (!(words.size() > 2 && beginsWith(words[1], 'X') && beginsWith(words[2], 'Y'))) return false;
   move.x = wordValue(words[1]);
   move.y = wordValue(words[2]);
+  move.ePos = 0;
+  for (std::size_t k = 3; k <= 4; ++k)
+    if (words.size() > k && beginsWith(words[k], 'E')) move.ePos = k;
   double dx = move.x - fromX, dy = move.y - fromY;
   double count = std::fabs(std::sqrt(dx * dx + dy * dy) * 3.0);
   move.segments = count < 1 ? 1 : count < MAX_SEGMENTS ? static_cast<int>(count) : -1;
@@ -98,13 +101,10 @@ struct Checker {
     splitViews(line, ' ', words);
     if (words.size() < 3 || !beginsWith(words[1], 'X') || !beginsWith(words[2], 'Y'))
       fail("segment line without X and Y", line);
-    // The words the converter writes: X, Y and the last E word of the
-    // third and fourth (any other word is the input's own, carried over).
-    for (std::size_t k = std::min<std::size_t>(words.size() - 1, 4); k >= 3; --k)
-      if (beginsWith(words[k], 'E')) {
-        if (!std::isfinite(numberAfter(words[k]))) fail("extruder number not finite", line);
-        break;
-      }
+    // The words the converter writes: X, Y and the E word it found in the
+    // input (any other word is the input's own, carried over).
+    if (move.ePos > 0 && (words.size() <= move.ePos || !std::isfinite(numberAfter(words[move.ePos]))))
+      fail("extruder number not finite", line);
     const double radius = numberAfter(words[1]), angle = numberAfter(words[2]);
     if (!std::isfinite(radius) || !std::isfinite(angle) || radius < 0) fail("bad radius or angle", line);
     if (angle < lastAngle - 180 - 1e-6) fail("angle fell by more than half a turn", line);
