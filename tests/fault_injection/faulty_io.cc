@@ -28,10 +28,10 @@ bool parsed = false;
 
 void parseFaults() {
   parsed = true;
-  const char* spec = std::getenv("ORVANE_FAULTS");
-  if (spec == nullptr) return;
+  const char* faults = std::getenv("ORVANE_FAULTS");
+  if (faults == nullptr) return;
   char copy[512];
-  std::snprintf(copy, sizeof copy, "%s", spec);
+  std::snprintf(copy, sizeof copy, "%s", faults);
   for (char* item = std::strtok(copy, ","); item != nullptr; item = std::strtok(nullptr, ",")) {
     char* colon = std::strchr(item, ':');
     if (colon == nullptr) continue;
