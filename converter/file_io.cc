@@ -39,6 +39,14 @@ std::size_t FileHandle::read(char* buffer, std::size_t capacity) {
   }
 }
 
+std::size_t FileHandle::readAt(char* buffer, std::size_t capacity, off_t offset) {
+  for (;;) {
+    ssize_t got = ::pread(fd_, buffer, capacity, offset);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) throwSystemError(errno, "cannot read " + path_);
+  }
+}
+
 void FileHandle::writeAll(std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t put = ::write(fd_, bytes.data(), bytes.size());

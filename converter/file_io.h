@@ -25,6 +25,8 @@ class FileHandle {
 
   // Reads up to `capacity` bytes; 0 at the end of the file.
   std::size_t read(char* buffer, std::size_t capacity);
+  // The same at `offset`, leaving the file position where it was.
+  std::size_t readAt(char* buffer, std::size_t capacity, off_t offset);
   void writeAll(std::string_view bytes);
   void sync();
   void close();

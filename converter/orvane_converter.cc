@@ -1,9 +1,7 @@
 #include "converter/orvane_converter.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <ctime>
 #include <cstring>
 #include <stdexcept>
@@ -20,17 +18,11 @@ constexpr std::size_t REPLACED_SUFFIX_LENGTH = 5;  // ".gcode"'s last five: "gco
 const std::string BACKUP_SUFFIX = "bak";
 const std::string HEADER_START = "; Orvane Converter";
 
-std::size_t readAt(FileHandle& file, char* buffer, std::size_t size, off_t offset) {
-  ssize_t got = ::pread(file.fd(), buffer, size, offset);
-  if (got < 0) throwSystemError(errno, "cannot read " + file.path());
-  return static_cast<std::size_t>(got);
-}
-
 // A file this tool wrote: it starts with the header, or, cut short by an
 // interrupted run, is a beginning of it.
 bool startsWithOurHeader(FileHandle& input) {
   char start[32];
-  std::string_view head(start, readAt(input, start, HEADER_START.size(), 0));
+  std::string_view head(start, input.readAt(start, HEADER_START.size(), 0));
   return !head.empty() && HEADER_START.starts_with(head);
 }
 
@@ -45,9 +37,9 @@ bool isCutShortCopyOf(FileHandle& input, const struct stat& inputInfo, const std
   FileHandle backup = openRegularFileForReading(backupPath, backupInfo);
   std::vector<char> ours(1 << 16), theirs(1 << 16);
   for (off_t offset = 0; offset < inputInfo.st_size;) {
-    std::size_t got = readAt(input, ours.data(), ours.size(), offset);
+    std::size_t got = input.readAt(ours.data(), ours.size(), offset);
     if (got == 0) break;
-    if (readAt(backup, theirs.data(), got, offset) != got ||
+    if (backup.readAt(theirs.data(), got, offset) != got ||
         std::memcmp(ours.data(), theirs.data(), got) != 0)
       return false;
     offset += static_cast<off_t>(got);
