@@ -79,9 +79,9 @@ char* writeFraction(std::uint64_t n, char* out) {
 }
 
 // |value| * 10^10 rounded to the nearest integer, ties to even, computed
-// exactly from the binary mantissa. Needs |value| < 2^64.
-// The same for 2^-11 <= |value| < 2^30, the sizes moves carry, where the
-// shift is below 64 and everything fits 64-bit words: no branches.
+// exactly from the binary mantissa, for 2^-11 <= |value| < 2^30: the sizes
+// moves carry, where the shift is below 64 and the result fits a 64-bit
+// word, so no branches are needed.
 std::uint64_t scaledMagnitudeOfUsualSize(std::uint64_t bits) {
   const std::uint64_t mantissa = (bits & ((1ULL << 52) - 1)) | (1ULL << 52);
   const int shift = 1075 - static_cast<int>((bits >> 52) & 0x7FF);  // 23 .. 63
@@ -95,6 +95,7 @@ std::uint64_t scaledMagnitudeOfUsualSize(std::uint64_t bits) {
   return quotient + (roundUp & 1);
 }
 
+// The same for any |value| < 2^64.
 u128 scaledMagnitude(std::uint64_t bits) {
   const int biasedExponent = static_cast<int>((bits >> 52) & 0x7FF);
   std::uint64_t mantissa = bits & ((1ULL << 52) - 1);
