@@ -32,6 +32,32 @@ bool nearAPowerOfTwo(double x, int binade) {
   return x - powerOfTwo(binade) < reach || powerOfTwo(binade + 1) - x < reach;
 }
 
+// Rounding an integer k times by one bit, half to even each time, gives
+// floor(m / 2^k) plus 0 or 1, and which one depends only on m's lowest k+1
+// bits (proof by induction on k). So k <= 5 steps take one lookup in a
+// 64-bit mask, bit r saying whether residue r ends one higher.
+constexpr std::uint64_t oneBitRoundingsMask(int k) {
+  std::uint64_t mask = 0;
+  for (std::uint64_t residue = 0; residue < (2ULL << k); ++residue) {
+    std::uint64_t v = residue;
+    for (int step = 0; step < k; ++step) v = (v >> 1) + (v & (v >> 1) & 1);
+    mask |= (v - (residue >> k)) << residue;
+  }
+  return mask;
+}
+
+constexpr std::uint64_t ONE_BIT_ROUNDINGS[] = {
+    oneBitRoundingsMask(0), oneBitRoundingsMask(1), oneBitRoundingsMask(2),
+    oneBitRoundingsMask(3), oneBitRoundingsMask(4), oneBitRoundingsMask(5)};
+
+std::uint64_t roundOneBitAtATime(std::uint64_t m, int times) {
+  for (; times > 0; times -= 5) {
+    const int k = times < 5 ? times : 5;
+    m = (m >> k) + ((ONE_BIT_ROUNDINGS[k] >> (m & ((2ULL << k) - 1))) & 1);
+  }
+  return m;
+}
+
 // The angle after `turns` additions of 360, or NaN when the closed form
 // cannot tell (the sum is next to a power of two).
 double afterTurns(double angle, std::int64_t turns) {
@@ -39,9 +65,8 @@ double afterTurns(double angle, std::int64_t turns) {
   const int from = binadeOf(angle);
   const int to = binadeOf(sum);
   if (nearAPowerOfTwo(sum, to)) return NAN;
-  std::uint64_t mantissa = (std::bit_cast<std::uint64_t>(angle) & ((1ULL << 52) - 1)) | (1ULL << 52);
-  for (int crossing = from; crossing < to; ++crossing)
-    mantissa = (mantissa >> 1) + (mantissa & (mantissa >> 1) & 1);  // round half to even
+  const std::uint64_t mantissa = roundOneBitAtATime(
+      (std::bit_cast<std::uint64_t>(angle) & ((1ULL << 52) - 1)) | (1ULL << 52), to - from);
   const double rounded = static_cast<double>(mantissa) * powerOfTwo(to - 52);  // exact
   return rounded + TURN * static_cast<double>(turns);
 }
@@ -72,10 +97,10 @@ double unwrapAngle(double lastEmitted, double angle) {
 
   // The rule stops at the first count of further turns whose result passes
   // its test; the results grow with the count, so step from an estimate.
-  // (Only an estimate, checked below: a multiplication serves as well as a
-  // division.)
-  std::int64_t turns = static_cast<std::int64_t>(
-      std::ceil((lastEmitted - HALF_TURN - angle) * (1.0 / TURN)));
+  // Only an estimate, checked below, so a multiplication and a truncation
+  // serve as well as a division and a ceiling.
+  std::int64_t turns =
+      static_cast<std::int64_t>((lastEmitted - HALF_TURN - angle) * (1.0 / TURN)) + 1;
   if (turns < 1) turns = 1;
   double result = afterTurns(angle, turns);
   while (!std::isnan(result) && needsAnotherTurn(lastEmitted, result)) {
