@@ -18,13 +18,7 @@ struct Converted {
 
 Converted convertText(const std::string& input) {
   Converted result;
-  std::size_t offset = 0;
-  LineReader in([&](char* buffer, std::size_t capacity) {
-    std::size_t n = std::min(capacity, input.size() - offset);
-    input.copy(buffer, n, offset);
-    offset += n;
-    return n;
-  });
+  LineReader in(readFromMemory(input));
   std::string output;
   OutputBuffer out([&](std::string_view s) { output.append(s); });
   std::ostringstream console;

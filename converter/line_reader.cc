@@ -1,6 +1,16 @@
 #include "converter/line_reader.h"
 
+#include <algorithm>
 #include <cstring>
+
+LineReader::Read readFromMemory(std::string_view bytes, std::size_t largestRead) {
+  return [bytes, largestRead, offset = std::size_t{0}](char* buffer, std::size_t capacity) mutable {
+    std::size_t n = std::min({capacity, largestRead, bytes.size() - offset});
+    bytes.copy(buffer, n, offset);
+    offset += n;
+    return n;
+  };
+}
 
 LineReader::LineReader(Read read, std::size_t blockSize)
     : read_(std::move(read)), buffer_(blockSize) {}

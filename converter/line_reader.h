@@ -27,3 +27,8 @@ class LineReader {
   std::size_t end_ = 0;
   bool atEnd_ = false;
 };
+
+// A byte source over `bytes` (which must outlive it), handing out at most
+// `largestRead` bytes a read, as a pipe or a slow disk might.
+LineReader::Read readFromMemory(std::string_view bytes,
+                                std::size_t largestRead = static_cast<std::size_t>(-1));

@@ -2,24 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Reads `text` through a reader whose blocks are `block` bytes, handing out
-// at most `chunk` bytes a read, as a pipe or a slow disk might.
+// Reads `text` through a reader whose blocks are `block` bytes, handed at
+// most `chunk` bytes a read.
 std::vector<std::string> linesOf(const std::string& text, std::size_t block, std::size_t chunk) {
-  std::size_t offset = 0;
-  LineReader reader(
-      [&](char* buffer, std::size_t capacity) {
-        std::size_t n = std::min({capacity, chunk, text.size() - offset});
-        text.copy(buffer, n, offset);
-        offset += n;
-        return n;
-      },
-      block);
+  LineReader reader(readFromMemory(text, chunk), block);
   std::vector<std::string> lines;
   std::string_view line;
   while (reader.nextLine(line)) lines.emplace_back(line);

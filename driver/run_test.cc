@@ -9,14 +9,6 @@
 
 #include "tests/run_orvane.h"
 
-namespace {
-
-const std::string PROCESSING = "Processing .... ";
-const std::string COMPLETED = "Orvane Conversion completed without errors.\n";
-const std::string FAILED = "Orvane Conversion failed for the following reason!!!\n";
-
-}  // namespace
-
 TEST(Run, FixturesAreConvertedToTheExpectedBytes) {
   // Each NAME.gcode is converted as part.gcode and compared with NAME.expected.
   const char* fixtures[] = {"small_print", "first_move", "retract_from_running_e", "through_180",

@@ -167,15 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     y = move.y;
   }
 
-  std::size_t offset = 0;
-  LineReader reader(
-      [&](char* buffer, std::size_t capacity) {
-        std::size_t n = std::min(capacity, input.size() - offset);
-        input.copy(buffer, n, offset);
-        offset += n;
-        return n;
-      },
-      64);  // small blocks: lines cross block edges often
+  LineReader reader(readFromMemory(input), 64);  // small blocks: lines cross block edges often
   std::string output;
   OutputBuffer out([&](std::string_view bytes) { output.append(bytes); }, 256);
   MachineState state;

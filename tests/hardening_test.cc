@@ -16,10 +16,6 @@
 
 namespace {
 
-const std::string FAILED = "Orvane Conversion failed for the following reason!!!\n";
-const std::string COMPLETED = "Orvane Conversion completed without errors.\n";
-const std::string NOT_RESTORED = "Orvane could not restore ";
-
 // A generated print of about `layers` * 50 KB, optionally ending in a move
 // that cannot be cut, so that the pass fails at its very end and the file is
 // restored from its backup.

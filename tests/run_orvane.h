@@ -7,6 +7,12 @@
 #include <string>
 #include <vector>
 
+// The tool's own console lines.
+inline const std::string PROCESSING = "Processing .... ";
+inline const std::string COMPLETED = "Orvane Conversion completed without errors.\n";
+inline const std::string FAILED = "Orvane Conversion failed for the following reason!!!\n";
+inline const std::string NOT_RESTORED = "Orvane could not restore ";
+
 struct RunResult {
   int exitStatus = -1;  // -1 when the child did not exit normally
   int signal = 0;       // the signal that ended it, if one did
