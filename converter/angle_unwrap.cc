@@ -109,10 +109,11 @@ double unwrapAngle(double lastEmitted, double angle) {
   }
   while (!std::isnan(result) && turns > 1) {
     double fewer = neighbour(angle, result, turns, -1);
-    if (std::isnan(fewer) || needsAnotherTurn(lastEmitted, fewer)) {
-      if (std::isnan(fewer)) result = fewer;
+    if (std::isnan(fewer)) {  // the closed form cannot tell: the rule will
+      result = fewer;
       break;
     }
+    if (needsAnotherTurn(lastEmitted, fewer)) break;
     result = fewer;
     --turns;
   }
