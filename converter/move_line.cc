@@ -109,6 +109,9 @@ void MoveConverter::convertXYMove(int ePos, double e, std::string_view line,
   // A retraction is applied whole on the first segment.
   if (retract) stepE = e;
 
+  // The carried words go out trimmed: trim them once here, not per segment.
+  for (std::string_view& word : words_) word = trimView(word);
+
   for (int i = 0; i < n; ++i) {
     // Each segment starts where the last one ended.
     const double xi = state_.lastKnownX + stepX;
@@ -177,7 +180,7 @@ void MoveConverter::writeSegmentLine(std::size_t lineLength, int ePos, double ra
     } else if (k == ePos && ePos > 0) {
       p = writeWord(p, 'E', extruder);
     } else {
-      std::string_view word = trimView(words_[k]);
+      std::string_view word = words_[k];
       if (!word.empty()) std::memcpy(p, word.data(), word.size());  // "\t" trims to no pointer
       p += word.size();
       *p++ = ' ';
