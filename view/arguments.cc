@@ -38,7 +38,7 @@ ParsedArguments parseViewArguments(const std::vector<std::string>& args) {
     } else if (a.rfind("--output=", 0) == 0) {
       o.output = a.substr(9);
       if (o.output.empty()) parsed.error = "--output needs a file name";
-    } else if (a.size() > 2 && a.rfind("-o", 0) == 0 && a[2] != '-') {
+    } else if (a.size() > 2 && a.rfind("-o", 0) == 0) {
       o.output = a.substr(2);
     } else if (a == "--original") {
       valueOf(a, o.original);
