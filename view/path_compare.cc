@@ -12,15 +12,26 @@ void closeStretch(PathCompare& c, std::vector<Mark>& marks) {
   c.off = false;
 }
 
-// One measured point: on the path, or `distance` away from it.
-void notePoint(PathCompare& c, Point p, bool extrusion, std::uint64_t line, std::vector<Mark>& marks) {
-  double d = nearestDistance(*c.grid, p, PATH_TOLERANCE, extrusion);
+// The distance from `p` to the path: exact up to FARTHEST_MEASURED,
+// infinite beyond. The search widens only as far as it must.
+double distanceFrom(const PathGrid& grid, Point p, bool extrusion) {
+  double d = nearestDistance(grid, p, PATH_TOLERANCE, extrusion);
+  if (d <= PATH_TOLERANCE) return d;
+  for (double limit = 0.25;; limit = std::min(2 * limit, FARTHEST_MEASURED)) {
+    // Found within the cells searched, it is the nearest of all.
+    d = nearestDistance(grid, p, limit, extrusion);
+    if (d <= limit) return d;
+    if (limit == FARTHEST_MEASURED) return std::numeric_limits<double>::infinity();
+  }
+}
+
+// One measured point, `d` from the path.
+void notePoint(PathCompare& c, Point p, double d, bool extrusion, std::uint64_t line,
+               std::vector<Mark>& marks) {
   if (d <= PATH_TOLERANCE) {
     closeStretch(c, marks);
     return;
   }
-  d = nearestDistance(*c.grid, p, FARTHEST_MEASURED, extrusion);
-  if (d > FARTHEST_MEASURED) d = std::numeric_limits<double>::infinity();
   Mark::Kind kind = extrusion ? Mark::OffPath : Mark::TravelOffPath;
   if (c.off && c.open.kind != kind) closeStretch(c, marks);
   if (!c.off) {
@@ -52,7 +63,7 @@ void compareChord(PathCompare& c, Point a, Point b, bool extrusion, std::uint64_
   if (!continues) {
     c.nearLast.clear();
     segmentsNear(*c.grid, a, PATH_TOLERANCE, extrusion, c.nearLast);
-    if (c.nearLast.empty()) notePoint(c, a, extrusion, line, marks);
+    if (c.nearLast.empty()) notePoint(c, a, distanceFrom(*c.grid, a, extrusion), extrusion, line, marks);
   }
   c.nearNext.clear();
   segmentsNear(*c.grid, b, PATH_TOLERANCE, extrusion, c.nearNext);
@@ -61,13 +72,20 @@ void compareChord(PathCompare& c, Point a, Point b, bool extrusion, std::uint64_
   if (shareOne(c.nearLast, c.nearNext)) {
     closeStretch(c, marks);
   } else {
+    // Along the chord the distance changes by no more than the length
+    // moved, so the next point measured is as far on as the distance lets
+    // the chord neither cross the tolerance unseen (by more than
+    // CHECK_SPACING) nor come back to the path: far off, the steps grow.
     double dx = b.x - a.x, dy = b.y - a.y;
-    double pieces = std::ceil(std::sqrt(dx * dx + dy * dy) / CHECK_SPACING);
-    int n = pieces >= 1 ? static_cast<int>(std::min(pieces, 1e6)) : 1;
-    for (int i = 1; i <= n; ++i) {
-      double t = static_cast<double>(i) / n;
-      notePoint(c, i == n ? b : Point{a.x + t * dx, a.y + t * dy}, extrusion, line, marks);
+    double length = std::sqrt(dx * dx + dy * dy);
+    double done = 0;
+    while (done < length) {
+      double d = distanceFrom(*c.grid, {a.x + done / length * dx, a.y + done / length * dy}, extrusion);
+      if (done > 0) notePoint(c, {a.x + done / length * dx, a.y + done / length * dy}, d, extrusion, line, marks);
+      double gap = std::isinf(d) ? FARTHEST_MEASURED : std::abs(d - PATH_TOLERANCE);
+      done += std::max(CHECK_SPACING, d > PATH_TOLERANCE ? gap / 2 : gap);
     }
+    notePoint(c, b, distanceFrom(*c.grid, b, extrusion), extrusion, line, marks);
   }
   std::swap(c.nearLast, c.nearNext);
   c.last = b;
