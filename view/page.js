@@ -171,17 +171,23 @@
       return (state.colour === 'kind' ? COLOUR.extrusion : factorColour(run)) + '|1.5';
     });
 
+    // Marks at one spot get their numbers one under the other.
     const marks = layer(state.layer).marks;
+    const labels = new Map();
     marks.forEach((m, i) => {
       const selected = i === state.selected;
+      const x = sx(m[2]), y = sy(m[3]);
       ctx.strokeStyle = COLOUR.mark;
       ctx.lineWidth = selected ? 3 : 2;
       ctx.beginPath();
-      ctx.arc(sx(m[2]), sy(m[3]), selected ? 12 : 8, 0, 2 * Math.PI);
+      ctx.arc(x, y, selected ? 12 : 8, 0, 2 * Math.PI);
       ctx.stroke();
+      const spot = Math.round(x / 12) + ',' + Math.round(y / 12);
+      const stacked = labels.get(spot) || 0;
+      labels.set(spot, stacked + 1);
       ctx.fillStyle = COLOUR.mark;
       ctx.font = '600 12px system-ui, sans-serif';
-      ctx.fillText(String(i + 1), sx(m[2]) + 10, sy(m[3]) - 10);
+      ctx.fillText(String(i + 1), x + 10, y - 10 + 13 * stacked);
     });
   }
 
