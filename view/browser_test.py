@@ -125,6 +125,12 @@ def main():
     check_ring(second, 10, "layer 2")
     check(list(first.getdata()) != list(second.getdata()), "the layer slider changes the picture")
     check("Z 0.4 " in dom(pages["rings"], "layer=2&" + fragment), "layer 2's information is shown")
+    # A key press, as a user would step to the next layer.
+    keyed = os.path.join(work, "rings-keyed.html")
+    with open(pages["rings"]) as page, open(keyed, "w") as out:
+        out.write(page.read().replace("</body>", "<script>document.dispatchEvent(new KeyboardEvent("
+                                      "'keydown', {key: 'ArrowRight', bubbles: true}));</script></body>"))
+    check("Z 0.4 " in dom(keyed, "layer=1"), "the right arrow key steps to layer 2")
 
     turn = screenshot(pages["full_turn"], "layer=1&" + fragment, "full-turn")
     box, (cx, cy), scale = view_of(turn)

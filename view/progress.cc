@@ -23,6 +23,14 @@ void showProgress(Progress& p, std::uint64_t done, std::uint64_t total) {
   p.lastShown = now;
 }
 
+void clearProgress(Progress& p) {
+  if (p.shown && p.terminal) {
+    std::fputs("\r\033[K", p.out);
+    std::fflush(p.out);
+    p.shown = false;
+  }
+}
+
 void endProgress(Progress& p) {
   if (p.shown && p.terminal) {
     std::fputc('\n', p.out);

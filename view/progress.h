@@ -21,6 +21,9 @@ struct Progress {
 
 // Notes that `done` of `total` bytes are read.
 void showProgress(Progress& progress, std::uint64_t done, std::uint64_t total);
+// Clears the line on a terminal, so that a console line can be written;
+// the next showProgress writes it again.
+void clearProgress(Progress& progress);
 // Ends the line, if one was shown.
 void endProgress(Progress& progress);
 

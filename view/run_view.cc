@@ -212,8 +212,11 @@ int runView(const ViewOptions& o, std::ostream& console, std::ostream& errors, s
         [&](LayerRecord& layer) {
           writePageLayer(layer, text);
           if (!layer.marks.empty()) markedLayers.push_back(layer.index);
-          for (const Mark& m : layer.marks)
-            if (marksShown++ < MARKS_ON_CONSOLE) out << "Marked: " << describeMark(m) << std::endl;
+          for (const Mark& m : layer.marks) {
+            if (marksShown++ >= MARKS_ON_CONSOLE) continue;
+            clearProgress(progress);
+            out << "Marked: " << describeMark(m) << std::endl;
+          }
           if (text.size() > PAGE_FLUSH_BYTES) writeOut(page, text);
         },
         [&] { showProgress(progress, gcode.bytesRead, total); });
