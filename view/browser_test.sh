@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The preview page in a real browser (see browser_test.py). Skipped, with
 # status 77, where Debian's chromium or python3-pil is not installed
-# (scripts/install-deps chromium python3-pil).
+# (ORVANE_WITH_BROWSER=1 scripts/install-deps).
 set -euo pipefail
 if ! command -v chromium > /dev/null; then
   echo "skipped: chromium is not installed"
