@@ -53,8 +53,8 @@ void drawPath(Drawing& d, const RunStyle& style, Point start, const std::vector<
     closeRun(d);
     d.style = style;
     d.open = true;
-    d.simplifier.tolerance =
-        DRAWING_TOLERANCE * std::ldexp(1.0, static_cast<int>(std::min<std::size_t>(d.keptInLayer / POINTS_BEFORE_COARSER, 30)));
+    int coarser = static_cast<int>(std::min<std::size_t>(d.keptInLayer / POINTS_BEFORE_COARSER, 30));
+    d.simplifier.tolerance = std::ldexp(DRAWING_TOLERANCE, coarser);
     startLine(d.simplifier, start, d.kept);
   }
   for (Point p : points) addPoint(d.simplifier, p, d.kept);
@@ -64,7 +64,9 @@ void drawPath(Drawing& d, const RunStyle& style, Point start, const std::vector<
 std::string finishDrawing(Drawing& d) {
   closeRun(d);
   d.keptInLayer = 0;
-  return std::move(d.bytes);
+  std::string bytes = std::move(d.bytes);
+  d.bytes.clear();
+  return bytes;
 }
 
 Point startOf(const Step& step, Kinematics kinematics) {
