@@ -71,9 +71,7 @@ bool pathExists(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
-std::string versionText() {
-  return VER_STRING.substr(VER_STRING.rfind(' ') + 1);
-}
+std::string versionText() { return VER_STRING.substr(VER_STRING.rfind(' ') + 1); }
 
 int answerWithoutConverting(const CommandLine& line, std::ostream& out, std::ostream& errors) {
   switch (line.request) {

@@ -28,7 +28,7 @@ TEST(Arguments, EachCommandLineIsReadAsItsUserMeansIt) {
       {{}, Request::noFile},
       {{"--"}, Request::noFile},
       {{"part.gcode"}, Request::convert, "part.gcode"},
-      {{" part.gcode"}, Request::convert, " part.gcode"},  // as typed
+      {{" part.gcode"}, Request::convert, " part.gcode"},      // as typed
       {{"missing.gcode"}, Request::convert, "missing.gcode"},  // the run says it cannot read it
       {{"--help"}, Request::help},
       {{"-h"}, Request::help},

@@ -66,8 +66,8 @@ bool isBeyondThisCheck(const std::vector<std::string>& words) {
   const std::string& c = words[0];
   double ignored;
   return c == "G2" || c == "G3" || c == "G02" || c == "G03" || c == "G91" ||
-         (c == "G92" && (words.size() == 1 || readAxis(words, 'X', ignored) ||
-                         readAxis(words, 'Y', ignored)));
+         (c == "G92" &&
+          (words.size() == 1 || readAxis(words, 'X', ignored) || readAxis(words, 'Y', ignored)));
 }
 
 std::string beyondThisCheck(const char* file, int line, const std::string& text) {
@@ -130,8 +130,8 @@ double along(Point p, const Move& move, double& off) {
 std::string describe(const Spot& s) {
   std::ostringstream text;
   text.precision(10);
-  text << "converted line " << s.line << " (radius " << s.radius << ", angle " << s.angle
-       << ": x " << s.at.x << ", y " << s.at.y << ")";
+  text << "converted line " << s.line << " (radius " << s.radius << ", angle " << s.angle << ": x "
+       << s.at.x << ", y " << s.at.y << ")";
   return text.str();
 }
 
@@ -155,13 +155,15 @@ std::string follow(const std::vector<Move>& moves, const std::vector<Spot>& spot
       continue;
     }
     for (double reached = 0;;) {
-      if (next == spots.size()) return "the converted file ends before " + describe(move) + " is done";
+      if (next == spots.size())
+        return "the converted file ends before " + describe(move) + " is done";
       const Spot& spot = spots[next++];
       double off;
       const double t = along(spot.at, move, off);
       if (off > TOLERANCE)
         return describe(spot) + " is off " + describe(move) + " by " + std::to_string(off);
-      if ((reached - t) * length > TOLERANCE) return describe(spot) + " goes back along " + describe(move);
+      if ((reached - t) * length > TOLERANCE)
+        return describe(spot) + " goes back along " + describe(move);
       reached = t;
       if (distance(spot.at, move.to) <= TOLERANCE) break;
     }

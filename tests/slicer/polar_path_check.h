@@ -9,9 +9,9 @@
 #include <string>
 
 struct PolarPathCheck {
-  std::string problem;    // empty when every point lies on its move
-  std::size_t moves = 0;  // XY moves of the original
-  std::size_t points = 0; // XY points of the converted file
+  std::string problem;     // empty when every point lies on its move
+  std::size_t moves = 0;   // XY moves of the original
+  std::size_t points = 0;  // XY points of the converted file
 };
 
 // Both machines start at the centre (0, 0), with absolute XY. The original

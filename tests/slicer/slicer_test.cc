@@ -37,6 +37,11 @@ std::string findProgram(const std::string& program) {
   return "";
 }
 
+std::string notInstalled(const char* program) {
+  return std::string(program) +
+         " is not installed (ORVANE_WITH_SLICERS=1 scripts/install-deps installs it)";
+}
+
 struct Slicing {
   int exitStatus = -1;  // -1 when the slicer did not exit normally
   std::string output;   // standard output and error together
@@ -65,7 +70,8 @@ Slicing runSlicer(std::vector<std::string> argv, const ScratchDir& dir) {
   ::close(output[1]);
   Slicing slicing;
   char block[4096];
-  for (ssize_t got; (got = ::read(output[0], block, sizeof block)) > 0;) slicing.output.append(block, got);
+  for (ssize_t got; (got = ::read(output[0], block, sizeof block)) > 0;)
+    slicing.output.append(block, got);
   ::close(output[0]);
   int status = 0;
   ::waitpid(child, &status, 0);
@@ -119,8 +125,8 @@ const Slicer PRUSA_SLICER = {
     },
     [](const std::string& program) {
       return std::vector<std::string>{program, "--datadir", "settings", "--loglevel", "1",
-                                      "--load", "slicer.ini", "--center", "0,0", "--export-gcode",
-                                      "-o", "cylinder.gcode", "cylinder.stl"};
+                                      "--load", "slicer.ini", "--center", "0,0",
+                                      "--export-gcode", "-o", "cylinder.gcode", "cylinder.stl"};
     }};
 
 // Slic3r splits the script line at blanks and runs it without a shell.
@@ -132,9 +138,8 @@ const Slicer SLIC3R = {
              scriptLine + "\n";
     },
     [](const std::string& program) {
-      return std::vector<std::string>{program,    "--no-gui", "--datadir",      "settings",
-                                      "--load",   "slicer.ini", "-o", "cylinder.gcode",
-                                      "cylinder.stl"};
+      return std::vector<std::string>{program, "--no-gui", "--datadir", "settings", "--load",
+                                      "slicer.ini", "-o", "cylinder.gcode", "cylinder.stl"};
     }};
 
 // Slices the cylinder in `dir` with `scriptLine` as the post-processing step.
@@ -148,7 +153,7 @@ Slicing slice(const Slicer& slicer, const std::string& program, const std::strin
 
 void expectConvertedExport(const Slicer& slicer, const std::string& scriptLine) {
   const std::string program = findProgram(slicer.program);
-  if (program.empty()) GTEST_SKIP() << slicer.program << " is not installed";
+  if (program.empty()) GTEST_SKIP() << notInstalled(slicer.program);
   ScratchDir dir;
   const Slicing slicing = slice(slicer, program, scriptLine, dir);
   ASSERT_EQ(slicing.exitStatus, 0) << slicing.output;
@@ -169,18 +174,16 @@ TEST(Slicer, PrusaSlicerExportsTheConvertedFile) {
   expectConvertedExport(PRUSA_SLICER, std::string(ORVANE_BINARY) + " 1>&2");
 }
 
-TEST(Slicer, Slic3rExportsTheConvertedFile) {
-  expectConvertedExport(SLIC3R, ORVANE_BINARY);
-}
+TEST(Slicer, Slic3rExportsTheConvertedFile) { expectConvertedExport(SLIC3R, ORVANE_BINARY); }
 
 TEST(Slicer, PrusaSlicerFailsTheExportWhenTheConversionFails) {
   const std::string program = findProgram(PRUSA_SLICER.program);
-  if (program.empty()) GTEST_SKIP() << "prusa-slicer is not installed";
+  if (program.empty()) GTEST_SKIP() << notInstalled(PRUSA_SLICER.program);
   struct Case {
     const char* name;
     std::string scriptLine;
-    bool backupBlocked;          // a folder stands where the backup goes
-    std::string reasonShown;     // in the slicer's error message
+    bool backupBlocked;       // a folder stands where the backup goes
+    std::string reasonShown;  // in the slicer's error message
   } cases[] = {
       {"the backup cannot be written", std::string(ORVANE_BINARY) + " 1>&2", true, FAILED},
       // A usage error reaches the message without the redirection.
@@ -193,7 +196,8 @@ TEST(Slicer, PrusaSlicerFailsTheExportWhenTheConversionFails) {
     const Slicing slicing = slice(PRUSA_SLICER, program, c.scriptLine, dir);
     EXPECT_NE(slicing.exitStatus, 0) << c.name << "\n" << slicing.output;
     EXPECT_NE(slicing.output.find("Post-processing script"), std::string::npos) << c.name;
-    EXPECT_NE(slicing.output.find(c.reasonShown), std::string::npos) << c.name << "\n" << slicing.output;
+    EXPECT_NE(slicing.output.find(c.reasonShown), std::string::npos) << c.name << "\n"
+                                                                     << slicing.output;
     // What is left at the export path is the slicer's own file, never part-converted.
     EXPECT_TRUE(readFile(dir / "cylinder.gcode").starts_with(PRUSA_SLICER.generatedBy)) << c.name;
   }
@@ -201,7 +205,7 @@ TEST(Slicer, PrusaSlicerFailsTheExportWhenTheConversionFails) {
 
 TEST(Slicer, Slic3rIgnoresAFailedConversionAndKeepsItsOwnFile) {
   const std::string program = findProgram(SLIC3R.program);
-  if (program.empty()) GTEST_SKIP() << "slic3r is not installed";
+  if (program.empty()) GTEST_SKIP() << notInstalled(SLIC3R.program);
   ScratchDir dir;
   std::filesystem::create_directory(dir / "cylinder.bak");
   const Slicing slicing = slice(SLIC3R, program, ORVANE_BINARY, dir);
