@@ -52,7 +52,7 @@ TEST(Run, BackupNameAndConsoleLines) {
     ScratchDir dir;
     std::filesystem::create_directories(std::filesystem::path(dir / c.input).parent_path());
     writeFile(dir / c.input, original);
-    RunResult run = runOrvane({c.input, "ignored.gcode"}, dir.path());
+    RunResult run = runOrvane({c.input}, dir.path());
     EXPECT_EQ(run.exitStatus, 0) << c.input;
     EXPECT_EQ(run.console, PROCESSING + c.input + "\n" + c.backup + "\n" + COMPLETED);
     EXPECT_EQ(readFile(dir / c.backup), original) << c.input;
