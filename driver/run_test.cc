@@ -152,7 +152,8 @@ TEST(Run, EveryFailureKeepsTheInputAndSaysWhy) {
          writeFile(dir / "part.bak", INPUT);
        },
        "part.gcode is the beginning of its backup part.bak: an earlier run was interrupted while "
-       "rewriting it, and the original is in part.bak; copy it back before converting again",
+       "rewriting it, and the original is in part.bak; copy it back before converting again: "
+       "cp part.bak part.gcode",
        RLIM_INFINITY, false},
       {"input emptied by an interrupted run",
        [](const ScratchDir& dir) {
@@ -160,7 +161,8 @@ TEST(Run, EveryFailureKeepsTheInputAndSaysWhy) {
          writeFile(dir / "part.bak", INPUT);
        },
        "part.gcode is the beginning of its backup part.bak: an earlier run was interrupted while "
-       "rewriting it, and the original is in part.bak; copy it back before converting again",
+       "rewriting it, and the original is in part.bak; copy it back before converting again: "
+       "cp part.bak part.gcode",
        RLIM_INFINITY, false},
       {"header cut short by an interrupted run",
        [](const ScratchDir& dir) { writeFile(dir / "part.gcode", "; Orv"); },
