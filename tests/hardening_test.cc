@@ -329,7 +329,7 @@ TEST(Interrupted, SignalsIgnoredAtTheStartStayIgnored) {
   EXPECT_TRUE(sameBytes(withoutDate(readFile(dir / "part.gcode")), conversionOf(original)));
 }
 
-TEST(Interrupted, ASignalDuringTheRestoreLetsItFinish) {
+TEST(Interrupted, NeitherASignalNorASecondRunCutsTheRestoreShort) {
   const std::string original = generatedPrint("centred", 40, true);
   const long writes = callCounts(original)["write"];
   ScratchDir dir;
@@ -337,6 +337,12 @@ TEST(Interrupted, ASignalDuringTheRestoreLetsItFinish) {
   OrvaneProcess run({"part.gcode"}, dir.path(), stoppingAt("write:" + std::to_string(writes - 1)));
   ASSERT_TRUE(run.waitUntilStopped());
   ASSERT_FALSE(startsWithHeader(readFile(dir / "part.gcode")));  // restoring
+  // The lock outlives the pass's own opening and closing of the file.
+  RunResult second = runOrvane({"part.gcode"}, dir.path());
+  EXPECT_EQ(second.exitStatus, 1);
+  EXPECT_TRUE(second.console.ends_with("another conversion of part.gcode is running; this run "
+                                       "leaves both files alone\n"))
+      << second.console;
   run.sendSignal(SIGTERM);
   run.resume();
   RunResult result = run.finish();
