@@ -3,10 +3,11 @@
 // kill at any moment, a console closed early, and any file-system call
 // failing.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
