@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "driver/arguments.h"
+#include "driver/interrupts.h"
 #include "driver/run.h"
 
 int main(int argc, char** argv) {
@@ -11,5 +12,6 @@ int main(int argc, char** argv) {
   // Past a file-size limit a write then fails with a message and the file
   // is restored, rather than the run being killed half way.
   std::signal(SIGXFSZ, SIG_IGN);
+  catchInterrupts();
   return runConversion(line.path, std::cout);
 }
