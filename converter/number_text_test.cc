@@ -1,5 +1,7 @@
 #include "converter/number_text.h"
 
+#include "converter/decimal_digits.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -47,6 +49,44 @@ TEST(FormatFixed10, EveryTieAtTheTenthDecimalRoundsLikePrintf) {
   for (int k = -200001; k <= 200001; k += 2) {
     double v = std::ldexp(static_cast<double>(k), -11);
     ASSERT_EQ(ourText(v), printfText(v)) << v;
+  }
+}
+
+TEST(FormatFixed10, TiesAtEveryMagnitudeRoundLikePrintf) {
+  // Odd multiples of 2^-11 up to 2^30, where the digits come from the
+  // mantissa's high bits and the rounding carry is widest.
+  std::mt19937_64 random(5);
+  for (int i = 0; i < 200000; ++i) {
+    const int bits = 18 + static_cast<int>(random() % 23);
+    const double v = std::ldexp(static_cast<double>((random() & ((1ULL << bits) - 1)) | 1), -11);
+    ASSERT_EQ(ourText(v), printfText(v)) << std::hexfloat << v;
+    ASSERT_EQ(ourText(-v), printfText(-v)) << std::hexfloat << -v;
+  }
+}
+
+TEST(FormatFixed10, EveryDigitCountAndCarryMatchesPrintf) {
+  // Around each power of ten the whole part gains a digit, and just below it
+  // less half a unit of the tenth decimal the fraction carries into it.
+  for (int k = -12; k <= 22; ++k) {
+    const double power = std::pow(10.0, k);
+    for (double centre : {power, power - 5e-11, power + 5e-11, 2 * power, 9.5 * power}) {
+      double v = centre;
+      for (int step = 0; step < 40; ++step) v = std::nextafter(v, 0.0);
+      for (int step = 0; step < 80; ++step, v = std::nextafter(v, 1e300)) {
+        ASSERT_EQ(ourText(v), printfText(v)) << std::hexfloat << v;
+        ASSERT_EQ(ourText(-v), printfText(-v)) << std::hexfloat << -v;
+      }
+    }
+  }
+}
+
+TEST(EightDigits, EveryValueBelowTenPow8) {
+  // Exhaustive: each lane split is exact only over its range.
+  for (std::uint32_t n = 0; n < 100000000; ++n) {
+    std::uint64_t expected = 0;
+    for (std::uint32_t rest = n, k = 0; k < 8; ++k, rest /= 10)
+      expected |= std::uint64_t{'0' + rest % 10} << (8 * (7 - k));
+    ASSERT_EQ(eightDigits(n), expected) << n;
   }
 }
 
