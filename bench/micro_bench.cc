@@ -98,6 +98,12 @@ void unwrapEach(benchmark::State& state, Unwrap unwrap) {
 void BM_UnwrapAngle(benchmark::State& state) { unwrapEach(state, unwrapAngle); }
 BENCHMARK(BM_UnwrapAngle);
 
+void BM_AngleUnwrapper(benchmark::State& state) {
+  AngleUnwrapper unwrapper;
+  unwrapEach(state, [&unwrapper](double last, double angle) { return unwrapper.unwrap(last, angle); });
+}
+BENCHMARK(BM_AngleUnwrapper);
+
 }  // namespace
 
 BENCHMARK_MAIN();
