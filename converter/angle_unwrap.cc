@@ -46,7 +46,8 @@ std::uint64_t roundOneBitAtATime(std::uint64_t m, int times) {
 // The angle after `turns` additions of 360, or NaN when the closed form
 // cannot tell (the sum is next to a power of two). The angle's mantissa is
 // rounded in its own bit pattern, where a carry out of the mantissa moves it
-// into the next binade as the rounding would.
+// into the next binade as the rounding would (fewer than 52 roundings, as
+// below CLOSED_FORM_LIMIT, touch only mantissa bits).
 double afterTurns(double angle, std::int64_t turns) {
   const double whole = TURN * static_cast<double>(turns);
   const double sum = angle + whole;

@@ -124,11 +124,6 @@ u128 scaledMagnitude(std::uint64_t bits) {
 
 }  // namespace
 
-bool fitsNumberText(double value) {
-  // At most 115 integer digits, a sign, a point and ten decimals.
-  return std::isfinite(value) && std::fabs(value) < 1e115;
-}
-
 std::size_t formatFixed10(double value, char* out) {
   if (!(std::fabs(value) < 18446744073709551616.0)) {  // 2^64, NaN and infinities too
     int len = std::snprintf(out, NUMBER_TEXT_CAPACITY, "%.10lf", value);

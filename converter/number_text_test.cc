@@ -106,12 +106,14 @@ TEST(FormatFixed10, RandomValuesMatchPrintf) {
 }
 
 TEST(FormatFixed10, ValuesTooLongForTheBufferDoNotFit) {
-  EXPECT_TRUE(fitsNumberText(9.99e114));
-  EXPECT_FALSE(fitsNumberText(1e115));
-  EXPECT_FALSE(fitsNumberText(-1e300));
-  EXPECT_FALSE(fitsNumberText(std::nan("")));
-  EXPECT_FALSE(fitsNumberText(std::numeric_limits<double>::infinity()));
-  EXPECT_LT(printfText(-9.99e114).size(), NUMBER_TEXT_CAPACITY);
+  const double largest = std::nextafter(1e115, 0.0);
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double v : {9.99e114, largest, -largest, 0.0, -0.0}) EXPECT_TRUE(fitsNumberText(v)) << v;
+  for (double v : {1e115, -1e115, -1e300, std::numeric_limits<double>::max(), inf, -inf,
+                   std::nan(""), -std::nan("")})
+    EXPECT_FALSE(fitsNumberText(v)) << v;
+  EXPECT_EQ(printfText(-largest).size(), NUMBER_TEXT_CAPACITY - 1);
+  EXPECT_EQ(ourText(-largest), printfText(-largest));
 }
 
 TEST(WordValue, ReadsLikeAtofFromTheSecondCharacter) {
