@@ -75,13 +75,13 @@ constexpr std::uint64_t TEN_POW_16 = 10000000000000000ULL;
 // the point goes in after them, then the decimals. Needs 19 writable bytes.
 char* writeScaledBelowTenPow16(std::uint64_t scaled, char* out) {
   const std::uint64_t high = scaled / 100000000;
-  const std::uint64_t first = eightDigits(static_cast<std::uint32_t>(high));
-  const std::uint64_t last = eightDigits(static_cast<std::uint32_t>(scaled - high * 100000000));
-  const int leadingZeros = std::countr_zero((first ^ EIGHT_ZERO_DIGITS) | 1ULL << 40) / 8;
-  storeText(out, first >> (8 * leadingZeros));
+  const SixteenDigits digits = sixteenDigits(static_cast<std::uint32_t>(high),
+                                             static_cast<std::uint32_t>(scaled - high * 100000000));
+  const int leadingZeros = std::countr_zero((digits.first ^ EIGHT_ZERO_DIGITS) | 1ULL << 40) / 8;
+  storeText(out, digits.first >> (8 * leadingZeros));
   out += 6 - leadingZeros;
-  storeText(out, '.' | (first >> 48) << 8);
-  storeText(out + 3, last);
+  storeText(out, '.' | (digits.first >> 48) << 8);
+  storeText(out + 3, digits.last);
   return out + 11;
 }
 

@@ -81,12 +81,16 @@ TEST(FormatFixed10, EveryDigitCountAndCarryMatchesPrintf) {
 }
 
 TEST(EightDigits, EveryValueBelowTenPow8) {
-  // Exhaustive: each lane split is exact only over its range.
+  // Exhaustive: each lane split is exact only over its range. The sixteen
+  // digits take each value in both halves, beside a different one.
   for (std::uint32_t n = 0; n < 100000000; ++n) {
     std::uint64_t expected = 0;
     for (std::uint32_t rest = n, k = 0; k < 8; ++k, rest /= 10)
       expected |= std::uint64_t{'0' + rest % 10} << (8 * (7 - k));
     ASSERT_EQ(eightDigits(n), expected) << n;
+    const SixteenDigits digits = sixteenDigits(n, 99999999 - n);
+    ASSERT_EQ(digits.first, expected) << n;
+    ASSERT_EQ(digits.last, eightDigits(99999999 - n)) << n;
   }
 }
 
