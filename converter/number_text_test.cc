@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -81,16 +82,19 @@ TEST(FormatFixed10, EveryDigitCountAndCarryMatchesPrintf) {
 }
 
 TEST(EightDigits, EveryValueBelowTenPow8) {
-  // Exhaustive: each lane split is exact only over its range. The sixteen
-  // digits take each value in both halves, beside a different one.
+  // Exhaustive: each lane split is exact only over its range. The expected
+  // digits count up like an odometer, the last digit in the highest byte.
+  // The sixteen digits take each value in both halves, beside another one.
+  char odometer[8] = {'0', '0', '0', '0', '0', '0', '0', '0'};
   for (std::uint32_t n = 0; n < 100000000; ++n) {
-    std::uint64_t expected = 0;
-    for (std::uint32_t rest = n, k = 0; k < 8; ++k, rest /= 10)
-      expected |= std::uint64_t{'0' + rest % 10} << (8 * (7 - k));
+    std::uint64_t expected;
+    std::memcpy(&expected, odometer, 8);
+    if constexpr (std::endian::native == std::endian::big) expected = __builtin_bswap64(expected);
     ASSERT_EQ(eightDigits(n), expected) << n;
     const SixteenDigits digits = sixteenDigits(n, 99999999 - n);
     ASSERT_EQ(digits.first, expected) << n;
     ASSERT_EQ(digits.last, eightDigits(99999999 - n)) << n;
+    for (int k = 7; k >= 0 && ++odometer[k] > '9'; --k) odometer[k] = '0';
   }
 }
 
