@@ -1,13 +1,13 @@
 #include "converter/number_text.h"
 
-#include "converter/decimal_digits.h"
-
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "converter/decimal_digits.h"
 
 namespace {
 
