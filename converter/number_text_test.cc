@@ -81,12 +81,18 @@ TEST(FormatFixed10, EveryDigitCountAndCarryMatchesPrintf) {
   }
 }
 
-TEST(EightDigits, EveryValueBelowTenPow8) {
-  // Exhaustive: each lane split is exact only over its range. The expected
-  // digits count up like an odometer, the last digit in the highest byte.
-  // The sixteen digits take each value in both halves, beside another one.
-  char odometer[8] = {'0', '0', '0', '0', '0', '0', '0', '0'};
-  for (std::uint32_t n = 0; n < 100000000; ++n) {
+// Exhaustive, since each lane split is exact only over its range, in ten
+// slices that run side by side. The expected digits count up like an
+// odometer, the last digit in the highest byte. The sixteen digits take each
+// value in both halves, beside another one.
+class EightDigits : public testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(EightDigits, EveryValueOfASliceBelowTenPow8) {
+  constexpr std::uint32_t SLICE = 10000000;
+  const std::uint32_t begin = GetParam() * SLICE;
+  char odometer[9];
+  std::snprintf(odometer, sizeof odometer, "%08u", begin);
+  for (std::uint32_t n = begin; n < begin + SLICE; ++n) {
     std::uint64_t expected;
     std::memcpy(&expected, odometer, 8);
     if constexpr (std::endian::native == std::endian::big) expected = __builtin_bswap64(expected);
@@ -97,6 +103,8 @@ TEST(EightDigits, EveryValueBelowTenPow8) {
     for (int k = 7; k >= 0 && ++odometer[k] > '9'; --k) odometer[k] = '0';
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Slices, EightDigits, testing::Range<std::uint32_t>(0, 10));
 
 TEST(FormatFixed10, RandomValuesMatchPrintf) {
   std::mt19937_64 random(20261222);
