@@ -46,7 +46,8 @@ for kind in centred offset; do
     times+=("$t")
     peaks+=("$(cat "$work/rss")")
     rm -f "$work/floor"
-    read -r floor_segments floor_ns < <(build/segment_floor "$work/$kind.input" "$work/floor")
+    read -r floor_segments floor_ns < <(build/segment_floor "$work/$kind.input" "$work/floor") ||
+      { echo "bench/segment_floor failed on the $kind print"; exit 1; }
     floors+=("$floor_ns")
     ratios+=("$(echo "$t * 1000000000 / $floor_ns" | bc -l)")
     rm -f "$work/copy"
