@@ -1,0 +1,133 @@
+#include "tests/physical/cartesian_reading.h"
+
+#include <cmath>
+
+namespace {
+
+Point inMachineFrame(const CartesianMachine& machine, Point p) {
+  return {p.x + machine.offset.x, p.y + machine.offset.y};
+}
+
+// Where a move's X and Y words send the head, in the file's coordinates.
+Point targetOf(const CartesianMachine& machine, const GcodeWords& words) {
+  const Point from = machine.position;
+  if (machine.relativeMoves) return {from.x + valueOr(words, 'X', 0), from.y + valueOr(words, 'Y', 0)};
+  return {valueOr(words, 'X', from.x), valueOr(words, 'Y', from.y)};
+}
+
+// An arc's centre from R: on the perpendicular bisector of the chord, on the
+// side that makes the arc shorter than half a turn (R > 0) or longer (R < 0);
+// the chord's middle when the chord is longer than the diameter.
+Point centreFromRadius(Point from, Point to, double r, bool clockwise) {
+  const double dx = to.x - from.x, dy = to.y - from.y;
+  const double chord = std::sqrt(dx * dx + dy * dy);
+  const Point middle = {(from.x + to.x) / 2, (from.y + to.y) / 2};
+  const double half = chord / 2;
+  if (half >= std::fabs(r)) return middle;
+  const double toCentre = std::sqrt(r * r - half * half);
+  // Walking from start to end, a clockwise short arc has its centre on the right.
+  const double side = (clockwise == (r > 0)) ? -1 : 1;
+  return {middle.x + side * toCentre * (-dy / chord), middle.y + side * toCentre * (dx / chord)};
+}
+
+void readArc(CartesianMachine& machine, const GcodeWords& words, bool clockwise,
+             CartesianLine& line) {
+  line.motion = clockwise ? Motion::ClockwiseArc : Motion::CounterClockwiseArc;
+  const Point from = machine.position;
+  const Point to = targetOf(machine, words);
+  Point centre;
+  if (!machine.xyPlane) line.refusal = "arc outside the XY plane";
+  if (hasWord(words, 'P')) line.refusal = "arc with a P word";
+  if (hasWord(words, 'R')) {
+    const double r = valueOr(words, 'R', 0);
+    if (r == 0) line.refusal = "arc with R 0";
+    if (to.x == from.x && to.y == from.y) line.refusal = "R arc that ends where it starts";
+    centre = centreFromRadius(from, to, r, clockwise);
+  } else {
+    const double i = valueOr(words, 'I', 0), j = valueOr(words, 'J', 0);
+    if (i == 0 && j == 0) line.refusal = "arc without a centre";
+    centre = {from.x + i, from.y + j};
+  }
+  line.path = arcPiece(inMachineFrame(machine, from), inMachineFrame(machine, to),
+                       inMachineFrame(machine, centre), clockwise);
+  machine.position = to;
+}
+
+void readMoveCommand(CartesianMachine& machine, const GcodeWords& words, int arc,
+                     CartesianLine& line) {
+  if (arc != 0) {
+    readArc(machine, words, arc < 0, line);
+  } else if (hasWord(words, 'X') || hasWord(words, 'Y')) {
+    line.motion = Motion::Straight;
+    const Point to = targetOf(machine, words);
+    line.path = straightPiece(inMachineFrame(machine, machine.position), inMachineFrame(machine, to));
+    machine.position = to;
+  }
+  if (const std::string_view* e = lastWord(words, 'E')) {
+    const double value = numberOf(*e);
+    line.extrudes = true;
+    line.relativeExtrusion = machine.relativeExtrusion;
+    line.extruderTarget = machine.relativeExtrusion ? machine.extruder + value : value;
+    line.filament = machine.relativeExtrusion ? value : value - machine.extruder;
+    machine.extruder = line.extruderTarget;
+  }
+  if (const std::string_view* z = lastWord(words, 'Z')) {
+    const double target = machine.relativeMoves ? machine.z + numberOf(*z) : numberOf(*z);
+    line.zChange = target - machine.z;
+    machine.z = target;
+  }
+  if (const std::string_view* f = lastWord(words, 'F')) machine.feed = numberOf(*f);
+}
+
+// G92: the named axes take the given values where the head stands. X and Y
+// move the file's frame against the machine's.
+void renamePosition(CartesianMachine& machine, const GcodeWords& words, CartesianLine& line) {
+  if (const std::string_view* x = lastWord(words, 'X')) {
+    const double value = numberOf(*x);
+    machine.offset.x += machine.position.x - value;
+    machine.position.x = value;
+    line.renamesXY = true;
+  }
+  if (const std::string_view* y = lastWord(words, 'Y')) {
+    const double value = numberOf(*y);
+    machine.offset.y += machine.position.y - value;
+    machine.position.y = value;
+    line.renamesXY = true;
+  }
+  machine.z = valueOr(words, 'Z', machine.z);
+  machine.extruder = valueOr(words, 'E', machine.extruder);
+}
+
+}  // namespace
+
+CartesianLine readCartesianLine(CartesianMachine& machine, std::string_view text,
+                                GcodeWords& words) {
+  CartesianLine line;
+  readWords(text, words);
+  const bool numbered = dropLineNumber(words);
+  const std::string_view c = words.command;
+  const bool straight = spells(c, "G0") || spells(c, "G00") || spells(c, "G1") || spells(c, "G01");
+  const int arc = spells(c, "G2") || spells(c, "G02") ? -1 : spells(c, "G3") || spells(c, "G03") ? 1 : 0;
+  if (straight || arc != 0) {
+    readMoveCommand(machine, words, arc, line);
+    bool checksum = false;
+    for (std::string_view word : words.parameters) checksum = checksum || word.find('*') != word.npos;
+    if (line.motion != Motion::None && (numbered || checksum))
+      line.refusal = "move with a line number or checksum";
+  } else if (spells(c, "G90")) {
+    machine.relativeMoves = machine.relativeExtrusion = false;
+  } else if (spells(c, "G91")) {
+    machine.relativeMoves = machine.relativeExtrusion = true;
+  } else if (spells(c, "M82")) {
+    machine.relativeExtrusion = false;
+  } else if (spells(c, "M83")) {
+    machine.relativeExtrusion = true;
+  } else if (spells(c, "G92")) {
+    renamePosition(machine, words, line);
+  } else if (spells(c, "G17")) {
+    machine.xyPlane = true;
+  } else if (spells(c, "G18") || spells(c, "G19")) {
+    machine.xyPlane = false;
+  }
+  return line;
+}

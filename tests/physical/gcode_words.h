@@ -1,0 +1,35 @@
+// The words of one G-code line as the machine that runs it reads them.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+struct GcodeWords {
+  std::string_view command;                  // the first word; empty for an empty line
+  std::vector<std::string_view> parameters;  // the words after it, up to the comment
+  std::vector<std::string_view> comment;     // from the first word that begins with ';'
+};
+
+// Splits a trimmed line at spaces and tabs (several in a row count as one).
+// A line that begins with ';' is all comment.
+void readWords(std::string_view trimmedLine, GcodeWords& words);
+
+// "N12 G1 X5": the machine runs the command after the line number. Drops a
+// leading line number word; true when there was one.
+bool dropLineNumber(GcodeWords& words);
+
+// True when `word` spells `upper` in either case ("g01" is "G01").
+bool spells(std::string_view word, std::string_view upper);
+
+// The parameter word of `letter` (either case) that counts, the last one, or
+// null when the line has none.
+const std::string_view* lastWord(const GcodeWords& words, char letter);
+
+bool hasWord(const GcodeWords& words, char letter);
+
+// The number a parameter word carries: the text after its letter, read as C's
+// atof reads it (0 when there is no number).
+double numberOf(std::string_view word);
+
+// The number of the last `letter` word, or `otherwise` when there is none.
+double valueOr(const GcodeWords& words, char letter, double otherwise);
