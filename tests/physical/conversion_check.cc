@@ -242,8 +242,9 @@ class Checker {
         return;
       }
     }
+    const double extruderBefore = polar_.extruder;
     const PolarLine p = readPolarLine(polar_, text, outWords_);
-    checkFilament(in, p.filament);
+    checkFilament(in, p.filament, extruderBefore);
     if (!(std::fabs(p.zChange - in.zChange) <= amountReach(cart_.z))) fail(Fault::OtherAxes, "Z moves otherwise");
   }
 
@@ -252,10 +253,17 @@ class Checker {
     lost_ = true;
   }
 
-  void checkFilament(const CartesianLine& in, double fed) {
-    const double miss = std::fabs(fed - in.filament);
+  // What a line feeds: under absolute E the position it leaves the extruder
+  // at, which the next line starts from; otherwise the amount. Digits run out
+  // first on the largest position either machine has held over the line.
+  void checkFilament(const CartesianLine& in, double fed, double polarBefore) {
+    const double cartBefore = in.extruderTarget - in.filament;
+    const double size = std::max({std::fabs(in.extruderTarget), std::fabs(in.filament), std::fabs(cartBefore),
+                                  std::fabs(polarBefore), std::fabs(polar_.extruder)});
+    const double miss = in.extrudes && !in.relativeExtrusion ? std::fabs(polar_.extruder - in.extruderTarget)
+                                                             : std::fabs(fed - in.filament);
     report_.figures.largestFilamentMiss = std::max(report_.figures.largestFilamentMiss, miss);
-    if (!(miss <= amountReach(std::max(std::fabs(in.extruderTarget), std::fabs(in.filament)))))
+    if (!(miss <= amountReach(size)))
       fail(Fault::Filament, "feeds " + std::to_string(fed) + " instead of " + std::to_string(in.filament));
     report_.figures.filamentOut += fed;
     report_.figures.extrudedOut += std::max(0.0, fed);
@@ -291,6 +299,7 @@ class Checker {
 
     fed_.clear();
     chords_.clear();
+    const double extruderBefore = polar_.extruder;
     double t = 0, zChange = 0;
     Point last = path.from;
     for (int written = 0; written < most;) {
@@ -341,7 +350,7 @@ class Checker {
     checkRebaseAfterMove();
     double fed = 0;
     for (double amount : fed_) fed += amount;
-    checkFilament(in, fed);
+    checkFilament(in, fed, extruderBefore);
     checkShares(in);
     if (!(std::fabs(zChange - in.zChange) <= amountReach(cart_.z)))
       fail(Fault::OtherAxes, "Z moves " + std::to_string(zChange) + " instead of " + std::to_string(in.zChange));
