@@ -1,45 +1,15 @@
 #include "converter/move_line.h"
 
 #include <cmath>
-#include <cstring>
-#include <stdexcept>
 
-#include "converter/angle_unwrap.h"
-#include "converter/centre_compensation.h"
 #include "converter/number_text.h"
 #include "words/words.h"
 
 namespace {
 
-constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
 // Segments per unit of length: each is a third to two thirds of a unit.
 constexpr double SEGMENTS_PER_UNIT = 3.0;
-// Past this the written angle is brought back into one turn, before the
-// machine's Y coordinate loses its fine digits.
-constexpr double REBASE_ABOVE_DEGREES = 1000000;
 constexpr double SEGMENT_COUNT_LIMIT = 2147483648.0;  // 2^31
-
-[[noreturn]] void refuseMove(std::int64_t lineNumber, const char* reason,
-                             std::string_view line) {
-  // A line can be megabytes long; its start is enough to find it.
-  constexpr std::size_t SHOWN = 80;
-  std::string message = "line " + std::to_string(lineNumber) + ": " + reason + ": ";
-  message.append(line.substr(0, SHOWN));
-  if (line.size() > SHOWN) message += "...";
-  throw std::range_error(message);
-}
-
-void checkWritable(double value, std::int64_t lineNumber, std::string_view line) {
-  if (!std::isfinite(value)) refuseMove(lineNumber, "segment value is not a finite number", line);
-  if (!fitsNumberText(value)) refuseMove(lineNumber, "segment value too large to write", line);
-}
-
-char* writeWord(char* p, char letter, double value) {
-  *p++ = letter;
-  p += formatFixed10(value, p);
-  *p++ = ' ';
-  return p;
-}
 
 }  // namespace
 
@@ -89,103 +59,27 @@ void MoveConverter::convertXYMove(int ePos, double e, std::string_view line,
   if (ePos > 0 && !std::isfinite(e))
     refuseMove(lineNumber, "extruder value is not a finite number", line);
 
-  bool retract = ePos > 0 && e < 0;
-  const double targetRadius = std::sqrt(x * x + y * y);
-  const double targetAngle = std::atan2(y, x) * DEGREES_PER_RADIAN;
-  double savedE = e;
   const double dx = x - state_.lastKnownX;
   const double dy = y - state_.lastKnownY;
-  const double dE = e - state_.lastKnownE;
   const double dist = std::sqrt(dx * dx + dy * dy);
   const double segments = std::fabs(dist * SEGMENTS_PER_UNIT);
   if (!(segments < SEGMENT_COUNT_LIMIT))
     refuseMove(lineNumber, "move too long to cut into segments", line);
   int n = static_cast<int>(segments);
   if (n <= 0) n = 1;
-
   const double stepX = dx / n;
   const double stepY = dy / n;
-  double stepE = ePos > 0 ? dE / n : 0;
-  // A retraction is applied whole on the first segment.
-  if (retract) stepE = e;
 
   // The carried words go out trimmed: trim them once here, not per segment.
-  for (std::string_view& word : words_) word = trimView(word);
+  segmentWords_.command = trimView(words_[0]);
+  segmentWords_.carried.clear();
+  for (std::size_t k = 3; k < words_.size(); ++k) segmentWords_.carried.push_back(trimView(words_[k]));
+  segmentWords_.extruderSlot = ePos > 0 ? ePos - 3 : -1;
 
+  segments_.startMove(segmentWords_, n, e, line, lineNumber);
   for (int i = 0; i < n; ++i) {
     // Each segment starts where the last one ended.
-    const double xi = state_.lastKnownX + stepX;
-    const double yi = state_.lastKnownY + stepY;
-    const double ri = std::sqrt(xi * xi + yi * yi);
-    const double ei = ePos >= 1 ? state_.lastKnownE + stepE : 0;
-    const double ai = unwrapAngle(lastEmittedAngle_, std::atan2(yi, xi) * DEGREES_PER_RADIAN);
-    checkWritable(ri, lineNumber, line);
-    checkWritable(ai, lineNumber, line);
-    if (ePos > 0) checkWritable(ei, lineNumber, line);
-    lastEmittedAngle_ = ai;
-
-    writeCentreOverrides(ri, state_, out_);
-    writeSegmentLine(line.size(), ePos, ri, ai, ei);
-
-    state_.lastKnownRadius = ri;
-    state_.lastKnownAngle = ai;
-    state_.lastKnownX = xi;
-    state_.lastKnownY = yi;
-    if (ei > 0) state_.lastKnownE = ei;
-    if (retract) {
-      // The later segments keep the first one's E word as written.
-      retractWord_.clear();
-      retractWord_.push_back('E');
-      appendFixed10(retractWord_, ei);
-      words_[ePos] = retractWord_;
-      ePos = 0;
-      state_.lastKnownE = 0;
-      savedE = 0;
-      retract = false;
-    }
+    segments_.writeSegment(state_.lastKnownX + stepX, state_.lastKnownY + stepY);
   }
-
-  // The exact target replaces the accumulated point, so rounding does not
-  // build up from move to move.
-  state_.lastKnownRadius = targetRadius;
-  state_.lastKnownAngle = targetAngle;
-  state_.lastKnownX = x;
-  state_.lastKnownY = y;
-
-  if (lastEmittedAngle_ > REBASE_ABOVE_DEGREES) {
-    // The following angles are unwrapped against the reduced value, so the
-    // machine is told that same value: same direction, no extra turn.
-    lastEmittedAngle_ = std::fmod(lastEmittedAngle_, 360);
-    char* p = out_.reserve(NUMBER_TEXT_CAPACITY + 8);
-    std::memcpy(p, "G92 Y", 5);
-    p += 5;
-    p += formatFixed10(lastEmittedAngle_, p);
-    *p++ = '\n';
-    out_.commit(p);
-  }
-  if (state_.lastKnownE > 0 && savedE > 0) state_.lastKnownE = savedE;
-}
-
-void MoveConverter::writeSegmentLine(std::size_t lineLength, int ePos, double radius,
-                                     double angle, double extruder) {
-  // The kept words fit in the line they came from; each number word in a
-  // letter, a number, and a space.
-  char* p = out_.reserve(lineLength + words_.size() + 3 * (NUMBER_TEXT_CAPACITY + 2) + 1);
-  const int count = static_cast<int>(words_.size());
-  for (int k = 0; k < count; ++k) {
-    if (k == 1) {
-      p = writeWord(p, 'X', radius);
-    } else if (k == 2) {
-      p = writeWord(p, 'Y', angle);
-    } else if (k == ePos && ePos > 0) {
-      p = writeWord(p, 'E', extruder);
-    } else {
-      std::string_view word = words_[k];
-      if (!word.empty()) std::memcpy(p, word.data(), word.size());  // "\t" trims to no pointer
-      p += word.size();
-      *p++ = ' ';
-    }
-  }
-  *p++ = '\n';
-  out_.commit(p);
+  segments_.finishMove(x, y);
 }

@@ -4,12 +4,12 @@
 
 #include <cstdint>
 #include <ostream>
-#include <string>
 #include <string_view>
 #include <vector>
 
 #include "converter/machine_state.h"
 #include "converter/output_buffer.h"
+#include "converter/segment_writer.h"
 
 // The ordered words of a move line: split at spaces, empty words dropped, a
 // leading feed word moved last, and a Z word standing before X moved after
@@ -20,7 +20,7 @@ void orderMoveWords(std::string_view line, std::vector<std::string_view>& words,
 class MoveConverter {
  public:
   MoveConverter(MachineState& state, OutputBuffer& out, std::ostream& console)
-      : state_(state), out_(out), console_(console) {}
+      : state_(state), console_(console), segments_(state, out) {}
 
   // Handles a trimmed line containing "G0 " or "G1 ". Returns true when it
   // wrote the line's replacement; false leaves the line to be written as is.
@@ -28,18 +28,15 @@ class MoveConverter {
   bool convert(std::string_view line, std::int64_t lineNumber);
 
   // The angle last written on a Y word.
-  double lastEmittedAngle() const { return lastEmittedAngle_; }
+  double lastEmittedAngle() const { return segments_.lastEmittedAngle(); }
 
  private:
   void convertXYMove(int ePos, double e, std::string_view line, std::int64_t lineNumber);
-  void writeSegmentLine(std::size_t lineLength, int ePos, double radius, double angle,
-                        double extruder);
 
   MachineState& state_;
-  OutputBuffer& out_;
   std::ostream& console_;
-  double lastEmittedAngle_ = 0;
+  SegmentWriter segments_;
   // Reused from line to line so that a line costs no allocation.
   std::vector<std::string_view> words_;
-  std::string retractWord_;
+  SegmentWords segmentWords_;
 };
