@@ -20,7 +20,8 @@
 
 #include "converter/centre_compensation.h"
 #include "converter/conversion_pass.h"
-#include "converter/move_line.h"
+#include "converter/move_kind.h"
+#include "converter/move_words.h"
 #include "converter/number_text.h"
 #include "words/words.h"
 
@@ -44,10 +45,6 @@ void splitLines(std::string_view text, std::vector<std::string_view>& lines) {
   }
 }
 
-bool isMove(std::string_view line) {
-  return line.find("G0 ") != std::string_view::npos || line.find("G1 ") != std::string_view::npos;
-}
-
 struct XYMove {
   double x, y;
   int segments;
@@ -58,15 +55,13 @@ struct XYMove {
 bool xyMoveOf(std::string_view line, double fromX, double fromY, XYMove& move) {
   static std::vector<std::string_view> words;
   static std::ostringstream ignored;
-  if (line.empty() || line.front() == ';' || !isMove(line)) return false;
-  orderMoveWords(line, words, ignored);
+  if (line.empty() || line.front() == ';' || moveKindOf(line) != MoveKind::Straight) return false;
+  MoveWords read;
+  readMoveWords(line, false, false, ignored, words, read);
   ignored.str("");
-  if (!(words.size() > 2 && beginsWith(words[1], 'X') && beginsWith(words[2], 'Y'))) return false;
-  move.x = wordValue(words[1]);
-  move.y = wordValue(words[2]);
-  move.ePos = 0;
-  for (std::size_t k = 3; k <= 4; ++k)
-    if (words.size() > k && beginsWith(words[k], 'E')) move.ePos = k;
+  move.x = read.hasX ? read.x : fromX;
+  move.y = read.hasY ? read.y : fromY;
+  move.ePos = read.segment.extruderSlot >= 0 ? 3 + read.segment.extruderSlot : 0;
   double dx = move.x - fromX, dy = move.y - fromY;
   double count = std::fabs(std::sqrt(dx * dx + dy * dy) * 3.0);
   move.segments = count < 1 ? 1 : count < MAX_SEGMENTS ? static_cast<int>(count) : -1;

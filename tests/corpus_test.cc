@@ -12,23 +12,34 @@
 #include <vector>
 
 #include "converter/centre_compensation.h"
-#include "converter/move_line.h"
+#include "converter/arc.h"
+#include "converter/move_kind.h"
+#include "converter/move_words.h"
 #include "converter/number_text.h"
 #include "tests/run_orvane.h"
 #include "words/words.h"
 
 namespace {
 
-struct Point {
-  double x, y;
-};
-
 struct Move {
   Point from, to;
 };
 
-bool isMoveLine(std::string_view line) {
-  return line.find("G0 ") != std::string_view::npos || line.find("G1 ") != std::string_view::npos;
+// Arcs and relative modes are checked by the physical tests.
+bool usesOnlyAbsoluteStraightMoves(const std::string& original) {
+  std::istringstream in(original);
+  for (std::string raw; std::getline(in, raw);) {
+    std::string_view line = trimView(raw);
+    if (line.empty() || line.front() == ';') continue;
+    switch (commandOf(line)) {
+      case LineCommand::ClockwiseArc:
+      case LineCommand::CounterClockwiseArc:
+      case LineCommand::RelativePositions:
+      case LineCommand::RelativeExtruder: return false;
+      default: break;
+    }
+  }
+  return true;
 }
 
 // The XY moves of the original, in order, each from the last target.
@@ -40,13 +51,12 @@ std::vector<Move> xyMovesOf(const std::string& original) {
   std::istringstream in(original);
   for (std::string raw; std::getline(in, raw);) {
     std::string_view line = trimView(raw);
-    if (line.empty() || line.front() == ';' || !isMoveLine(line)) continue;
-    orderMoveWords(line, words, ignored);
-    if (words.size() > 2 && beginsWith(words[1], 'X') && beginsWith(words[2], 'Y')) {
-      Point to = {wordValue(words[1]), wordValue(words[2])};
-      moves.push_back({last, to});
-      last = to;
-    }
+    if (line.empty() || line.front() == ';' || moveKindOf(line) != MoveKind::Straight) continue;
+    MoveWords move;
+    readMoveWords(line, false, false, ignored, words, move);
+    Point to = {move.hasX ? move.x : last.x, move.hasY ? move.y : last.y};
+    moves.push_back({last, to});
+    last = to;
   }
   return moves;
 }
@@ -112,6 +122,7 @@ TEST(Corpus, EveryFileConvertsOntoItsOwnMoves) {
     std::string backup = name.substr(0, name.size() - 5) + "bak";
     EXPECT_EQ(readFile(dir / backup), original) << name;
 
+    if (!usesOnlyAbsoluteStraightMoves(original)) continue;
     std::vector<Move> moves = xyMovesOf(original);
     std::vector<Segment> segments = segmentsOf(readFile(dir / name));
     std::size_t next = 0;

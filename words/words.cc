@@ -32,6 +32,26 @@ void splitViews(std::string_view s, char delimiter,
   }
 }
 
+std::size_t splitMoveWords(std::string_view line, std::vector<std::string_view>& words) {
+  std::size_t empty = 0;
+  std::size_t start = 0;
+  while (start < line.size()) {
+    std::size_t end = line.find(' ', start);
+    if (end == std::string_view::npos) end = line.size();
+    if (end == start) ++empty;
+    std::string_view piece = line.substr(start, end - start);
+    for (std::size_t from = 0; from < piece.size();) {
+      std::size_t tab = piece.find('\t', from);
+      if (tab == std::string_view::npos) tab = piece.size();
+      std::string_view word = trimView(piece.substr(from, tab - from));
+      if (!word.empty()) words.push_back(word);
+      from = tab + 1;
+    }
+    start = end + 1;
+  }
+  return empty;
+}
+
 std::vector<std::string>& split(const std::string& s, char delimiter,
                                 std::vector<std::string>& pieces) {
   std::vector<std::string_view> views;
