@@ -14,7 +14,8 @@ ORVANE_WITH_FUZZER=1 scripts/install-deps
 out=build-fuzz
 mkdir -p "$out/seeds" "$out/corpus"
 sources=(words/words.cc converter/number_text.cc converter/angle_unwrap.cc converter/line_reader.cc
-         converter/centre_compensation.cc converter/move_line.cc converter/conversion_pass.cc)
+         converter/centre_compensation.cc converter/segment_writer.cc converter/move_kind.cc
+         converter/move_words.cc converter/arc.cc converter/move_line.cc converter/conversion_pass.cc)
 clang++-14 -std=c++20 -O1 -g -ffp-contract=off -fno-omit-frame-pointer -I. \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   fuzz/conversion_fuzzer.cc "${sources[@]}" -o "$out/conversion_fuzzer"
