@@ -17,28 +17,6 @@ bool isArcOnlyLetter(char letter) {
   return letter == 'I' || letter == 'J' || letter == 'K' || letter == 'R' || letter == 'P';
 }
 
-// Reads the parameter values; returns the index of the E word that counts,
-// or 0 for none.
-std::size_t readValues(const std::vector<std::string_view>& words, std::size_t end, bool arc,
-                       MoveWords& move) {
-  std::size_t extruderWord = 0;
-  for (std::size_t k = 1; k < end; ++k) {
-    const std::string_view word = words[k];
-    if (word.find('*') != std::string_view::npos) move.hasChecksum = true;
-    switch (letterOf(word)) {
-      case 'X': move.hasX = true; move.x = wordValue(word); break;
-      case 'Y': move.hasY = true; move.y = wordValue(word); break;
-      case 'E': move.hasE = true; move.e = wordValue(word); extruderWord = k; break;
-      case 'I': if (arc) { move.hasI = true; move.i = wordValue(word); } break;
-      case 'J': if (arc) { move.hasJ = true; move.j = wordValue(word); } break;
-      case 'R': if (arc) { move.hasR = true; move.r = wordValue(word); } break;
-      case 'P': if (arc) move.hasTurns = true; break;
-      default: break;
-    }
-  }
-  return extruderWord;
-}
-
 }  // namespace
 
 void readMoveWords(std::string_view line, bool arc, bool relativeMoves, std::ostream& console,
@@ -55,18 +33,33 @@ void readMoveWords(std::string_view line, bool arc, bool relativeMoves, std::ost
   segment.carried.clear();
   segment.extruderSlot = -1;
   segment.command = arc ? std::string_view("G1") : words[0];
-  const std::size_t extruderWord = readValues(words, comment, arc, move);
-  for (std::size_t k = 1; k < words.size(); ++k) {
+  const std::string_view code = line.substr(0, comment < words.size() ? words[comment].data() - line.data() : line.size());
+  move.hasChecksum = code.find('*') != std::string_view::npos;
+  for (std::size_t k = 1; k < comment; ++k) {
     const std::string_view word = words[k];
-    if (k < comment) {
-      const char letter = letterOf(word);
-      if (letter == 'X' || letter == 'Y' || (letter == 'E' && k != extruderWord)) continue;
-      if (arc && isArcOnlyLetter(letter)) continue;
-      if (k == extruderWord) segment.extruderSlot = static_cast<int>(segment.carried.size());
-      segment.carried.push_back({word, relativeMoves && letter == 'Z'});
-    } else {
-      segment.carried.push_back({word, false});
+    const char letter = letterOf(word);
+    switch (letter) {
+      case 'X': move.hasX = true; move.x = wordValue(word); continue;
+      case 'Y': move.hasY = true; move.y = wordValue(word); continue;
+      case 'E':
+        move.hasE = true;
+        move.e = wordValue(word);
+        // Only the last E word counts, and is written in its place.
+        if (segment.extruderSlot >= 0) segment.carried.erase(segment.carried.begin() + segment.extruderSlot);
+        segment.extruderSlot = static_cast<int>(segment.carried.size());
+        break;
+      default:
+        if (arc && isArcOnlyLetter(letter)) {
+          if (letter == 'I') move.hasI = true, move.i = wordValue(word);
+          if (letter == 'J') move.hasJ = true, move.j = wordValue(word);
+          if (letter == 'R') move.hasR = true, move.r = wordValue(word);
+          if (letter == 'P') move.hasTurns = true;
+          continue;
+        }
+        break;
     }
+    segment.carried.push_back({word, relativeMoves && letter == 'Z'});
   }
+  for (std::size_t k = comment; k < words.size(); ++k) segment.carried.push_back({words[k], false});
   move.segment = std::move(segment);
 }

@@ -16,11 +16,14 @@ constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
 // machine's Y coordinate loses its fine digits.
 constexpr double REBASE_ABOVE_DEGREES = 1000000;
 constexpr double FULL_TURN = 360;
+// At and beyond this radius speed and flow are both 100.
+constexpr double OUTSIDE_EVERY_BAND = 25;
 constexpr double HALF_TURN = 180;
 
 void checkWritable(double value, std::int64_t lineNumber, std::string_view line) {
+  if (fitsNumberText(value)) return;
   if (!std::isfinite(value)) refuseMove(lineNumber, "segment value is not a finite number", line);
-  if (!fitsNumberText(value)) refuseMove(lineNumber, "segment value too large to write", line);
+  refuseMove(lineNumber, "segment value too large to write", line);
 }
 
 char* writeWord(char* p, char letter, double value) {
@@ -85,7 +88,9 @@ void SegmentWriter::writeSegment(double x, double y) {
   checkWritable(angle, lineNumber_, line_);
   if (writesExtruder_ && !retracted_) checkWritable(extruder, lineNumber_, line_);
 
-  writeCentreOverrides(radius, state_, out_);
+  // Outside every band, with both factors back at 100, nothing can change.
+  if (radius < OUTSIDE_EVERY_BAND || state_.lastSpeedFactor != 100 || state_.lastFlowFactor != 100)
+    writeCentreOverrides(radius, state_, out_);
   // The unwrap only adds turns, so a clockwise pass through angle 0 would
   // come out as almost a whole turn the other way: tell the machine it
   // stands one turn further on, and go the short way from there.
@@ -141,14 +146,9 @@ void SegmentWriter::writeAngleOrigin(double angle) {
   out_.commit(p);
 }
 
-// Writes the word for a machine coordinate that goes `to`: the value itself,
-// or under relative moves the step from where the machine is, and then
-// takes the machine there as it will read the word.
+// Under relative moves: writes the step from where the machine is to `to`,
+// and takes the machine there as it will read the word.
 char* SegmentWriter::writeStep(char* p, char letter, double to, double& machine) {
-  if (!modes_.relativeMoves) {
-    machine = to;
-    return writeWord(p, letter, to);
-  }
   const double step = to - machine;
   checkWritable(step, lineNumber_, line_);
   char* word = p;
@@ -162,8 +162,15 @@ void SegmentWriter::writeLine(double radius, double angle, double extruder) {
   // Each number word is a letter, a number and a space.
   char* p = out_.reserve(lineBytes_ + 3 * (NUMBER_TEXT_CAPACITY + 2) + 1);
   p = writeText(p, words_->command);
-  p = writeStep(p, 'X', radius, machineRadius_);
-  p = writeStep(p, 'Y', angle, machineAngle_);
+  if (modes_.relativeMoves) {
+    p = writeStep(p, 'X', radius, machineRadius_);
+    p = writeStep(p, 'Y', angle, machineAngle_);
+  } else {
+    machineRadius_ = radius;
+    machineAngle_ = angle;
+    p = writeWord(p, 'X', radius);
+    p = writeWord(p, 'Y', angle);
+  }
   // An amount already applied is not written again.
   const bool extruderWord = !(retracted_ && modes_.relativeExtruder);
   const int count = static_cast<int>(words_->carried.size());

@@ -32,22 +32,35 @@ void splitViews(std::string_view s, char delimiter,
   }
 }
 
+namespace {
+
+// The bytes of WHITESPACE: a space, or tab through carriage return.
+bool isWhitespace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+}  // namespace
+
 std::size_t splitMoveWords(std::string_view line, std::vector<std::string_view>& words) {
+  // One pass: a word runs to the next space or tab, and is then trimmed of
+  // the other blanks (form feed, vertical tab, CR, LF) at its ends.
   std::size_t empty = 0;
-  std::size_t start = 0;
-  while (start < line.size()) {
-    std::size_t end = line.find(' ', start);
-    if (end == std::string_view::npos) end = line.size();
-    if (end == start) ++empty;
-    std::string_view piece = line.substr(start, end - start);
-    for (std::size_t from = 0; from < piece.size();) {
-      std::size_t tab = piece.find('\t', from);
-      if (tab == std::string_view::npos) tab = piece.size();
-      std::string_view word = trimView(piece.substr(from, tab - from));
-      if (!word.empty()) words.push_back(word);
-      from = tab + 1;
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  char previous = '\0';
+  while (p != end) {
+    const char c = *p;
+    if (c == ' ' || c == '\t') {
+      if (c == ' ' && previous == ' ') ++empty;
+      previous = c;
+      ++p;
+      continue;
     }
-    start = end + 1;
+    const char* start = p;
+    while (p != end && *p != ' ' && *p != '\t') ++p;
+    const char* last = p;
+    while (start != last && isWhitespace(*start)) ++start;
+    while (last != start && isWhitespace(last[-1])) --last;
+    if (start != last) words.emplace_back(start, static_cast<std::size_t>(last - start));
+    previous = p[-1];
   }
   return empty;
 }
