@@ -1,8 +1,9 @@
 #include "converter/move_kind.h"
 
+#include <sstream>
 #include <vector>
 
-#include "words/words.h"
+#include "converter/move_words.h"
 
 namespace {
 
@@ -92,12 +93,11 @@ MoveKind moveKindOf(std::string_view line) {
     case LineCommand::Move: break;
     default: return MoveKind::NotAMove;
   }
+  // Read as the conversion reads it.
   thread_local std::vector<std::string_view> words;
-  words.clear();
-  splitMoveWords(line, words);
-  for (std::string_view word : words) {
-    if (word.front() == ';') break;
-    if (upper(word.front()) == 'X' || upper(word.front()) == 'Y') return MoveKind::Straight;
-  }
-  return MoveKind::NotAMove;
+  thread_local MoveWords move;
+  thread_local std::ostringstream ignored;
+  readMoveWords(line, false, false, ignored, words, move);
+  ignored.str("");
+  return move.hasX || move.hasY ? MoveKind::Straight : MoveKind::NotAMove;
 }
