@@ -32,6 +32,39 @@ void splitViews(std::string_view s, char delimiter,
   }
 }
 
+namespace {
+
+// The bytes of WHITESPACE: a space, or tab through carriage return.
+bool isWhitespace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+}  // namespace
+
+std::size_t splitMoveWords(std::string_view line, std::vector<std::string_view>& words) {
+  // One pass: a word runs to the next space or tab, and is then trimmed of
+  // the other blanks (form feed, vertical tab, CR, LF) at its ends.
+  std::size_t empty = 0;
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  char previous = '\0';
+  while (p != end) {
+    const char c = *p;
+    if (c == ' ' || c == '\t') {
+      if (c == ' ' && previous == ' ') ++empty;
+      previous = c;
+      ++p;
+      continue;
+    }
+    const char* start = p;
+    while (p != end && *p != ' ' && *p != '\t') ++p;
+    const char* last = p;
+    while (start != last && isWhitespace(*start)) ++start;
+    while (last != start && isWhitespace(last[-1])) --last;
+    if (start != last) words.emplace_back(start, static_cast<std::size_t>(last - start));
+    previous = p[-1];
+  }
+  return empty;
+}
+
 std::vector<std::string>& split(const std::string& s, char delimiter,
                                 std::vector<std::string>& pieces) {
   std::vector<std::string_view> views;

@@ -29,6 +29,11 @@ std::vector<std::string>& split(const std::string& s, char delimiter,
                                 std::vector<std::string>& pieces);
 std::vector<std::string> split(const std::string& s, char delimiter);
 
+// The words of a move line: split at spaces and at tabs, each trimmed,
+// empty ones dropped, appended to `words`. Returns how many empty words lay
+// between two spaces: those are reported, as sortArray reports them.
+std::size_t splitMoveWords(std::string_view line, std::vector<std::string_view>& words);
+
 // Printed once for every empty word that ordering removes.
 extern const std::string EMPTY_WORD_LINE;
 
