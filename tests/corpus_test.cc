@@ -12,21 +12,12 @@
 #include <vector>
 
 #include "tests/physical/conversion_check.h"
-#include "tests/physical/move_kinds.h"
 #include "tests/run_orvane.h"
 
 namespace {
 
-// The files that use none of what a converter that predates arcs, relative
-// modes and moves in any word order leaves wrong: absolute X-then-Y moves
-// only, no clockwise pass through angle 0 at small angles, ending outside the
-// radius bands.
-const std::vector<std::string> PLAIN_FILES = {
-    "cura-5.9.1-marlin-m82.gcode",
-    "mattercontrol-matterslice-1.0-batman.gcode",
-    "simplify3d-4.1.2-pellet-flowerpot-crlf.gcode",
-    "slic3r-0.9.9-kossel-xl-case-panel.gcode",
-};
+using physical::CheckFigures;
+using physical::CheckReport;
 
 std::vector<std::string> corpusFiles() {
   std::vector<std::string> names;
@@ -56,12 +47,8 @@ TEST_P(Corpus, PutsThePlasticWhereTheSlicerDid) {
   ASSERT_EQ(run.exitStatus, 0) << run.console;
   EXPECT_TRUE(run.console.ends_with(COMPLETED));
   EXPECT_EQ(readFile(dir / (name.substr(0, name.size() - 5) + "bak")), original);
-  if (!CONVERTER_READS_EVERY_MOVE &&
-      std::find(PLAIN_FILES.begin(), PLAIN_FILES.end(), name) == PLAIN_FILES.end())
-    GTEST_SKIP() << name << " converts, but uses arcs, relative modes or moves in other word orders, "
-                 << "which this converter predates: not checked on the printer";
 
-  const CheckReport report = checkConversion(original, readFile(dir / name));
+  const CheckReport report = physical::checkConversion(original, readFile(dir / name));
   const CheckFigures& f = report.figures;
   std::printf("%s: %zu straight moves, %zu arcs, %zu segments checked; farthest point %.3g from its path, "
               "last points within %.3g of their targets; filament in %.6f, out %.6f (%.3g relative), "
@@ -69,7 +56,7 @@ TEST_P(Corpus, PutsThePlasticWhereTheSlicerDid) {
               name.c_str(), f.straightMoves, f.arcs, f.segments, f.largestDistance, f.largestTargetMiss,
               f.filamentIn, f.filamentOut, std::fabs(f.filamentOut - f.filamentIn) / std::fabs(f.filamentIn),
               f.fedWithFlow, f.rebases);
-  EXPECT_TRUE(report.passed()) << describeFailures(report);
+  EXPECT_TRUE(report.passed()) << physical::describeFailures(report);
   EXPECT_LE(f.largestDistance, 1e-6);
   EXPECT_LE(std::fabs(f.filamentOut - f.filamentIn), 1e-6 * std::fabs(f.filamentIn));
 }

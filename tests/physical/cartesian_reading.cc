@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace physical {
+
 namespace {
 
 Point inMachineFrame(const CartesianMachine& machine, Point p) {
@@ -106,28 +108,34 @@ CartesianLine readCartesianLine(CartesianMachine& machine, std::string_view text
   readWords(text, words);
   const bool numbered = dropLineNumber(words);
   const std::string_view c = words.command;
-  const bool straight = spells(c, "G0") || spells(c, "G00") || spells(c, "G1") || spells(c, "G01");
-  const int arc = spells(c, "G2") || spells(c, "G02") ? -1 : spells(c, "G3") || spells(c, "G03") ? 1 : 0;
-  if (straight || arc != 0) {
+  const bool straight = isCommand(c, 'G', 0) || isCommand(c, 'G', 1);
+  const int arc = isCommand(c, 'G', 2) ? -1 : isCommand(c, 'G', 3) ? 1 : 0;
+  if (isRunTogetherMove(c)) {
+    // Firmware runs "G1X10Y5" as a move; the tool would have to keep the
+    // words' text apart to rewrite it.
+    line.refusal = "move with its words run together";
+  } else if (straight || arc != 0) {
     readMoveCommand(machine, words, arc, line);
     bool checksum = false;
     for (std::string_view word : words.parameters) checksum = checksum || word.find('*') != word.npos;
     if (line.motion != Motion::None && (numbered || checksum))
       line.refusal = "move with a line number or checksum";
-  } else if (spells(c, "G90")) {
+  } else if (isCommand(c, 'G', 90)) {
     machine.relativeMoves = machine.relativeExtrusion = false;
-  } else if (spells(c, "G91")) {
+  } else if (isCommand(c, 'G', 91)) {
     machine.relativeMoves = machine.relativeExtrusion = true;
-  } else if (spells(c, "M82")) {
+  } else if (isCommand(c, 'M', 82)) {
     machine.relativeExtrusion = false;
-  } else if (spells(c, "M83")) {
+  } else if (isCommand(c, 'M', 83)) {
     machine.relativeExtrusion = true;
-  } else if (spells(c, "G92")) {
+  } else if (isCommand(c, 'G', 92)) {
     renamePosition(machine, words, line);
-  } else if (spells(c, "G17")) {
+  } else if (isCommand(c, 'G', 17)) {
     machine.xyPlane = true;
-  } else if (spells(c, "G18") || spells(c, "G19")) {
+  } else if (isCommand(c, 'G', 18) || isCommand(c, 'G', 19)) {
     machine.xyPlane = false;
   }
   return line;
 }
+
+}  // namespace physical

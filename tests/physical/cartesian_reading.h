@@ -8,6 +8,8 @@
 #include "tests/physical/gcode_words.h"
 #include "tests/physical/path_piece.h"
 
+namespace physical {
+
 struct CartesianMachine {
   Point position;  // the head, in the file's coordinates
   Point offset;    // the machine's frame minus the file's, moved by G92 X/Y
@@ -36,3 +38,5 @@ struct CartesianLine {
 // Reads one trimmed, non-comment line; `words` is scratch space.
 CartesianLine readCartesianLine(CartesianMachine& machine, std::string_view line,
                                 GcodeWords& words);
+
+}  // namespace physical

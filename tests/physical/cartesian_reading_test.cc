@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+namespace physical {
 namespace {
 
 constexpr double PI = std::numbers::pi;
@@ -39,6 +40,7 @@ TEST(CartesianReading, StraightMovesInEveryForm) {
       {{"G1 X10 Y5", "G1 X2"}, 10, 5, 2, 5},
       {{"G1 F300 Y5 E2 X1 Z3"}, 0, 0, 1, 5},                   // any word order
       {{"g01 x3 y4"}, 0, 0, 3, 4},                             // either case, zero-padded
+      {{"G0001 X3 Y4"}, 0, 0, 3, 4},
       {{"G00\tX3\t\tY4"}, 0, 0, 3, 4},                         // tabs separate words
       {{"G1 X3 X4 Y1"}, 0, 0, 4, 1},                           // the last word counts
       {{"G1 X21 Y0 ; Extrude Y9"}, 0, 0, 21, 0},               // a comment is not read
@@ -61,7 +63,7 @@ TEST(CartesianReading, StraightMovesInEveryForm) {
 
 TEST(CartesianReading, LinesThatDoNotMoveTheHead) {
   for (std::string text : {"G1 E5 F300", "G1 Z2", "G10 X1 Y1", "M104 X5 Y5 G1 ", "G1X5Y5", "G28 X0 Y0",
-                           "G1 ; X5 Y5", "G92 X1 Y2", ""}) {
+                           "G1 ; X5 Y5", "G92 X1 Y2", "G1.5 X1", "G1;X1", ""}) {
     EXPECT_EQ(lastOf({text}).motion, Motion::None) << text;
   }
   // Homing and renaming leave the head where it was.
@@ -84,6 +86,8 @@ TEST(CartesianReading, FilamentInEachExtruderMode) {
       {{"G91", "G1 E1", "G1 X1 E1"}, 1},                      // G91 makes E relative too
       {{"M83", "G90", "G1 E3", "G1 E4"}, 1},                  // and G90 absolute again
       {{"G91", "M82", "G1 E3", "G1 X1 E4"}, 1},               // M82: E alone absolute
+      {{"M083", "G1 E3", "G1 E4"}, 4},
+      {{"M83;relative", "G1 E3", "G1 E4"}, 4},
       {{"G1 X1 Y1 E2", "G1 X2 Y2"}, 0},                       // no E word: nothing fed
       {{"G1 E2", "M92 E400", "G1 E3"}, 1},                    // not a move: no extrusion
       {{"G1 X1 Y1 E2 ; E9"}, 2},
@@ -137,6 +141,7 @@ TEST(CartesianReading, WhatTheToolMustRefuse) {
       {{"G18", "G2 X1 Y1 I1"}, "arc outside the XY plane"},
       {{"N10 G1 X1 Y1"}, "move with a line number or checksum"},
       {{"G1 X1 Y1*57"}, "move with a line number or checksum"},
+      {{"G1X1Y1"}, "move with its words run together"},
   };
   for (const Case& c : cases) {
     const CartesianLine line = lastOf(c.lines);
@@ -157,3 +162,4 @@ TEST(CartesianReading, ZAndRenames) {
 }
 
 }  // namespace
+}  // namespace physical

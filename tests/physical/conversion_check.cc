@@ -7,9 +7,11 @@
 #include "converter/centre_compensation.h"
 #include "converter/conversion_pass.h"
 #include "tests/physical/cartesian_reading.h"
-#include "tests/physical/move_kinds.h"
+#include "converter/move_kind.h"
 #include "tests/physical/polar_reading.h"
 #include "words/words.h"
+
+namespace physical {
 
 namespace {
 
@@ -172,7 +174,6 @@ class Checker {
 
  private:
   void fail(Fault fault, const std::string& what) {
-    if (std::find(options_.ignored.begin(), options_.ignored.end(), fault) != options_.ignored.end()) return;
     ++report_.failureCount;
     if (report_.failures.size() >= options_.keptFailures) return;
     std::string message = what;
@@ -309,7 +310,7 @@ class Checker {
       if (takeOverride(text) || takeRebase(text)) continue;
       const PolarLine p = readPolarLine(polar_, text, outWords_);
       if (!p.moves) {
-        fail(Fault::Segments, (p.arc ? "arc written to the polar printer: " : "line among the segments: ") +
+        fail(Fault::Segments, (p.unfollowed ? "a move the polar printer cannot run as meant: " : "line among the segments: ") +
                                   shown(text));
         lost_ = true;
         return;
@@ -414,7 +415,7 @@ class Checker {
   // absolute E word of a move command.
   void followExtruderDoubt(const CartesianLine& in, std::string_view line) {
     const bool toolResets = contains(line, "G92 ") && contains(line, "E0");
-    const bool renamesE = spells(inWords_.command, "G92") && hasWord(inWords_, 'E');
+    const bool renamesE = isCommand(inWords_.command, 'G', 92) && hasWord(inWords_, 'E');
     if (toolResets || renamesE) {
       extruderInDoubt_ = !(toolResets && cart_.extruder == 0);
     } else if (in.extrudes) {
@@ -459,3 +460,5 @@ std::string describeFailures(const CheckReport& report) {
     text += "... and " + std::to_string(report.failureCount - report.failures.size()) + " more\n";
   return text;
 }
+
+}  // namespace physical

@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+namespace physical {
+
 enum class Fault {
   Header,          // the five header lines
   LineChanged,     // a line that is not a move did not come out as it went in
@@ -70,7 +72,6 @@ struct CheckReport {
 
 struct CheckOptions {
   std::size_t keptFailures = 20;
-  std::vector<Fault> ignored;  // faults that are not counted
 };
 
 CheckReport checkConversion(std::string_view input, std::string_view output,
@@ -78,3 +79,5 @@ CheckReport checkConversion(std::string_view input, std::string_view output,
 
 // All the report's kept failures, one a line.
 std::string describeFailures(const CheckReport& report);
+
+}  // namespace physical

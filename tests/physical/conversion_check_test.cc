@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <string>
 
-#include "tests/physical/move_kinds.h"
+#include "converter/move_kind.h"
 
+namespace physical {
 namespace {
 
 const std::string HEADER = "; Orvane Converter 1.141023a\n; \n; Mon Jan  1 00:00:00 2024\n\n; \n";
@@ -181,10 +182,5 @@ TEST(ConversionCheck, MovesTheClassificationMissesAndLinesToRefuse) {
   EXPECT_EQ(moveKindOf("G10 X1 Y1"), MoveKind::NotAMove);
 }
 
-TEST(ConversionCheck, IgnoresTheFaultsItIsToldTo) {
-  const std::string out = replaced(CLOCKWISE_OUT, "G92 Y360.0000000000\n", "");
-  EXPECT_FALSE(checkConversion(CLOCKWISE_IN, out).passed());
-  EXPECT_TRUE(checkConversion(CLOCKWISE_IN, out, {.ignored = {Fault::AngleStep}}).passed());
-}
-
 }  // namespace
+}  // namespace physical

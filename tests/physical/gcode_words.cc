@@ -2,6 +2,8 @@
 
 #include "converter/number_text.h"
 
+namespace physical {
+
 namespace {
 
 bool isSeparator(char c) { return c == ' ' || c == '\t'; }
@@ -22,11 +24,18 @@ void readWords(std::string_view line, GcodeWords& words) {
     }
     std::size_t end = i;
     while (end < line.size() && !isSeparator(line[end])) ++end;
-    const std::string_view word = line.substr(i, end - i);
+    std::string_view word = line.substr(i, end - i);
     inComment = inComment || word.front() == ';';
     if (inComment) {
       words.comment.push_back(word);
     } else if (first) {
+      // "M83;relative": the command ends where its comment begins.
+      const std::size_t semicolon = word.find(';');
+      if (semicolon != word.npos) {
+        words.comment.push_back(word.substr(semicolon));
+        word = word.substr(0, semicolon);
+        inComment = true;
+      }
       words.command = word;
     } else {
       words.parameters.push_back(word);
@@ -45,11 +54,33 @@ bool dropLineNumber(GcodeWords& words) {
   return true;
 }
 
-bool spells(std::string_view word, std::string_view upperText) {
-  if (word.size() != upperText.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i)
-    if (upper(word[i]) != upperText[i]) return false;
-  return true;
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The command number after the letter, and where its digits end; -1 when
+// there are no digits or too many to be a command.
+int commandNumber(std::string_view word, std::size_t& end) {
+  int number = 0;
+  for (end = 1; end < word.size() && isDigit(word[end]); ++end) {
+    number = number * 10 + (word[end] - '0');
+    if (number > 9999) return -1;
+  }
+  return end == 1 ? -1 : number;
+}
+
+}  // namespace
+
+bool isCommand(std::string_view word, char letter, int number) {
+  std::size_t end;
+  return !word.empty() && upper(word[0]) == letter && commandNumber(word, end) == number && end == word.size();
+}
+
+bool isRunTogetherMove(std::string_view word) {
+  std::size_t end;
+  if (word.empty() || upper(word[0]) != 'G') return false;
+  const int number = commandNumber(word, end);
+  return number >= 0 && number <= 3 && end < word.size() && upper(word[end]) >= 'A' && upper(word[end]) <= 'Z';
 }
 
 const std::string_view* lastWord(const GcodeWords& words, char letter) {
@@ -66,3 +97,5 @@ double valueOr(const GcodeWords& words, char letter, double otherwise) {
   const std::string_view* word = lastWord(words, letter);
   return word ? numberOf(*word) : otherwise;
 }
+
+}  // namespace physical

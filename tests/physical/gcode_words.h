@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+namespace physical {
+
 struct GcodeWords {
   std::string_view command;                  // the first word; empty for an empty line
   std::vector<std::string_view> parameters;  // the words after it, up to the comment
@@ -11,15 +13,20 @@ struct GcodeWords {
 };
 
 // Splits a trimmed line at spaces and tabs (several in a row count as one).
-// A line that begins with ';' is all comment.
+// A line that begins with ';' is all comment; so is the part of the first word
+// from a ';' on.
 void readWords(std::string_view trimmedLine, GcodeWords& words);
 
 // "N12 G1 X5": the machine runs the command after the line number. Drops a
 // leading line number word; true when there was one.
 bool dropLineNumber(GcodeWords& words);
 
-// True when `word` spells `upper` in either case ("g01" is "G01").
-bool spells(std::string_view word, std::string_view upper);
+// True when `word` is the command `letter` `number` as firmware reads it: the
+// letter in either case, the number with any leading zeros ("g01" is G1).
+bool isCommand(std::string_view word, char letter, int number);
+
+// A G0 to G3 command with its first parameter run into it, "G1X10".
+bool isRunTogetherMove(std::string_view word);
 
 // The parameter word of `letter` (either case) that counts, the last one, or
 // null when the line has none.
@@ -33,3 +40,5 @@ double numberOf(std::string_view word);
 
 // The number of the last `letter` word, or `otherwise` when there is none.
 double valueOr(const GcodeWords& words, char letter, double otherwise);
+
+}  // namespace physical

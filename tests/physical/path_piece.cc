@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace physical {
+
 namespace {
 
 constexpr double TURN = 2 * std::numbers::pi;
@@ -114,3 +116,5 @@ Nearest nearestOnPiece(const PathPiece& piece, Point p, double reach, double not
   if (chosen == -INFINITY) chosen = NAN;
   return {nearest, chosen};
 }
+
+}  // namespace physical

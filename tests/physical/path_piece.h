@@ -3,6 +3,8 @@
 // linearly from the start's to the end's as the angle sweeps.
 #pragma once
 
+namespace physical {
+
 struct Point {
   double x = 0, y = 0;
 };
@@ -45,3 +47,5 @@ struct Nearest {
 // one not before `notBefore` is taken, so that points are followed along the
 // piece in order.
 Nearest nearestOnPiece(const PathPiece& piece, Point p, double reach, double notBefore);
+
+}  // namespace physical

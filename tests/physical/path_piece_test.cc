@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+namespace physical {
 namespace {
 
 constexpr double PI = std::numbers::pi;
@@ -75,3 +76,4 @@ TEST(PathPiece, FullCircleFollowsPointsInOrder) {
 }
 
 }  // namespace
+}  // namespace physical

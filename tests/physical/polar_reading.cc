@@ -5,6 +5,8 @@
 #include <numbers>
 #include <string>
 
+namespace physical {
+
 namespace {
 
 Point headOf(const PolarMachine& machine) {
@@ -80,26 +82,28 @@ PolarLine readPolarLine(PolarMachine& machine, std::string_view text, GcodeWords
   readWords(text, words);
   dropLineNumber(words);
   const std::string_view c = words.command;
-  if (spells(c, "G0") || spells(c, "G00") || spells(c, "G1") || spells(c, "G01")) {
+  if (isCommand(c, 'G', 0) || isCommand(c, 'G', 1)) {
     readMove(machine, words, line);
-  } else if (spells(c, "G2") || spells(c, "G02") || spells(c, "G3") || spells(c, "G03")) {
-    line.arc = true;
-  } else if (spells(c, "G90")) {
+  } else if (isCommand(c, 'G', 2) || isCommand(c, 'G', 3) || isRunTogetherMove(c)) {
+    line.unfollowed = true;
+  } else if (isCommand(c, 'G', 90)) {
     machine.relativeMoves = machine.relativeExtrusion = false;
-  } else if (spells(c, "G91")) {
+  } else if (isCommand(c, 'G', 91)) {
     machine.relativeMoves = machine.relativeExtrusion = true;
-  } else if (spells(c, "M82")) {
+  } else if (isCommand(c, 'M', 82)) {
     machine.relativeExtrusion = false;
-  } else if (spells(c, "M83")) {
+  } else if (isCommand(c, 'M', 83)) {
     machine.relativeExtrusion = true;
-  } else if (spells(c, "G92")) {
+  } else if (isCommand(c, 'G', 92)) {
     renamePosition(machine, words, line);
-  } else if (spells(c, "M220")) {
+  } else if (isCommand(c, 'M', 220)) {
     machine.speedFactor = percentOf(words, machine.speedFactor);
-  } else if (spells(c, "M221")) {
+  } else if (isCommand(c, 'M', 221)) {
     machine.flowFactor = percentOf(words, machine.flowFactor);
   }
   line.point = headOf(machine);
   line.radius = machine.radius - machine.radiusOffset;
   return line;
 }
+
+}  // namespace physical

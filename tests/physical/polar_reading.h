@@ -8,6 +8,8 @@
 #include "tests/physical/gcode_words.h"
 #include "tests/physical/path_piece.h"
 
+namespace physical {
+
 struct PolarMachine {
   double radius = 0, angle = 0;              // the firmware's X and Y coordinates
   double radiusOffset = 0, angleOffset = 0;  // coordinate minus position, moved by G92
@@ -19,7 +21,9 @@ struct PolarMachine {
 
 struct PolarLine {
   bool moves = false;      // a G0/G1 with an X or a Y word
-  bool arc = false;        // a G2/G3, which this printer would draw in radius/angle space
+  // A G2/G3, which this printer would draw in radius/angle space, or a move
+  // with its words run together ("G1X10"): not followed here.
+  bool unfollowed = false;
   bool finite = true;      // every X, Y and E number of a move, and every G92 Y, is finite
   Point point;             // the head after the line
   double radius = 0;       // the head's distance from the centre after the line
@@ -33,3 +37,5 @@ struct PolarLine {
 };
 
 PolarLine readPolarLine(PolarMachine& machine, std::string_view line, GcodeWords& words);
+
+}  // namespace physical

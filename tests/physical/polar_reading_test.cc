@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+namespace physical {
 namespace {
 
 PolarLine readAll(PolarMachine& machine, const std::vector<std::string>& lines) {
@@ -50,7 +51,8 @@ TEST(PolarReading, StepsRenamesAndWhatIsNotAMove) {
   EXPECT_TRUE(rename.renamesAngle);
   EXPECT_DOUBLE_EQ(rename.angleRename, 360);
   EXPECT_FALSE(rename.moves);
-  EXPECT_TRUE(lastOf({"G2 X1 Y1 I1"}).arc);
+  EXPECT_TRUE(lastOf({"G2 X1 Y1 I1"}).unfollowed);
+  EXPECT_TRUE(lastOf({"G1X1Y1"}).unfollowed);
   EXPECT_FALSE(lastOf({"G1 E5 F300"}).moves);
   EXPECT_FALSE(lastOf({"G1 X1 Ynan"}).finite);
   EXPECT_FALSE(lastOf({"G92 Yinf"}).finite);
@@ -68,3 +70,4 @@ TEST(PolarReading, FilamentAndFactors) {
 }
 
 }  // namespace
+}  // namespace physical
