@@ -395,10 +395,13 @@ class Checker {
     for (double chord : chords_) length += chord;
     const double equalShare = in.filament / static_cast<double>(fed_.size());
     const double reach = amountReach(std::max(std::fabs(in.extruderTarget), in.filament));
+    // The lengths come from the written points, whose ten decimals blur them.
+    const double pointBlur = 1e-9 * std::max(1.0, sizeOf(in.path) / 1000);
     for (std::size_t k = 0; k < fed_.size(); ++k) {
       const double share = length > 0 ? in.filament * chords_[k] / length : equalShare;
       const double miss = std::fabs(fed_[k] - share);
-      const double allowed = reach + (share + equalShare) * spread;
+      const double blur = chords_[k] > 0 ? share * 4 * pointBlur / chords_[k] : 0;
+      const double allowed = reach + (share + equalShare) * spread + blur;
       report_.figures.largestShareMiss = std::max(report_.figures.largestShareMiss, miss);
       if (!(miss <= allowed)) {
         fail(Fault::FilamentShare, "segment " + std::to_string(k + 1) + " feeds " + std::to_string(fed_[k]) +
