@@ -273,6 +273,8 @@ class Checker {
 
   // The words of the move other than the ones the tool rewrites, as a segment
   // line must carry them, sorted: their order does not change what they mean.
+  // I, J, K and R mean nothing on a straight move: whether they are carried
+  // does not matter.
   void carriedWordsOf(const GcodeWords& words, std::string_view dropped, std::vector<std::string_view>& carried) {
     carried.clear();
     for (std::string_view word : words.parameters)
@@ -293,8 +295,8 @@ class Checker {
     const double reach = reachOf(path);
     const double backReach = parameterReach(path, reach);
     // Under G91 a Z word is a step: the first segment alone takes it.
-    carriedWordsOf(inWords_, "XYEIJR", carriedFirst_);
-    carriedWordsOf(inWords_, cart_.relativeMoves ? "XYEIJRZ" : "XYEIJR", carriedRest_);
+    carriedWordsOf(inWords_, "XYEIJKR", carriedFirst_);
+    carriedWordsOf(inWords_, cart_.relativeMoves ? "XYEIJKRZ" : "XYEIJKR", carriedRest_);
     const std::string_view command = path.arc ? std::string_view("G1") : inWords_.command;
     (path.arc ? report_.figures.arcs : report_.figures.straightMoves)++;
 
@@ -362,7 +364,7 @@ class Checker {
     int extruderWords = 0;
     for (std::string_view word : outWords_.parameters) {
       if (letterIn(word, "E")) ++extruderWords;
-      if (!letterIn(word, "XYE")) written_.push_back(word);
+      if (!letterIn(word, "XYEIJKR")) written_.push_back(word);
     }
     std::sort(written_.begin(), written_.end());
     if (written_ != carried || outWords_.comment != inWords_.comment || extruderWords > 1)
