@@ -37,16 +37,17 @@ PathPiece arcPiece(Point from, Point to, Point centre, bool clockwise) {
   piece.from = from;
   piece.to = to;
   piece.centre = centre;
-  piece.startRadius = distanceBetween(from, centre);
-  piece.endRadius = distanceBetween(to, centre);
-  piece.startAngle = std::atan2(from.y - centre.y, from.x - centre.x);
-  const double endAngle = std::atan2(to.y - centre.y, to.x - centre.x);
-  double sweep = endAngle - piece.startAngle;
-  if (clockwise) {
-    if (sweep >= 0) sweep -= TURN;
-  } else if (sweep <= 0) {
-    sweep += TURN;
-  }
+  const double sx = from.x - centre.x, sy = from.y - centre.y;
+  const double ex = to.x - centre.x, ey = to.y - centre.y;
+  piece.startRadius = std::sqrt(sx * sx + sy * sy);
+  piece.endRadius = std::sqrt(ex * ex + ey * ey);
+  piece.startAngle = std::atan2(sy, sx);
+  // As Marlin sweeps it: the angle between the two directions, taken the
+  // arc's way round; a whole turn when the end is the start itself.
+  double sweep = std::atan2(sx * ey - sy * ex, sx * ex + sy * ey);
+  if (sweep < 0) sweep += TURN;
+  if (clockwise) sweep -= TURN;
+  if (sweep == 0 && from.x == to.x && from.y == to.y) sweep = TURN;
   piece.sweep = sweep;
   return piece;
 }

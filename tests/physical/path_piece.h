@@ -24,8 +24,11 @@ struct PathPiece {
 PathPiece straightPiece(Point from, Point to);
 
 // The arc from `from` to `to` about `centre`, the way `clockwise` says: the
-// sweep is the angle from the start's direction to the end's, less than a turn,
-// and a whole turn when both directions are the same.
+// sweep is the angle from the start's direction to the end's, in [0, a turn)
+// counter-clockwise and [-a turn, 0) clockwise, and a whole turn when the end
+// is the start itself. (An end in the start's direction but at another
+// distance is no sweep counter-clockwise, a whole turn clockwise, as Marlin
+// 1.x has it.)
 PathPiece arcPiece(Point from, Point to, Point centre, bool clockwise);
 
 // A straight piece's length; an arc's as the tool counts it,

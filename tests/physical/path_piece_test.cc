@@ -40,6 +40,8 @@ TEST(PathPiece, ArcSweepsTheWayItsDirectionSays) {
       {{1, 0}, {1, 0}, false, 2 * PI},    // ends where it starts: a full circle
       {{1, 0}, {1, 0}, true, -2 * PI},
       {{1, 0}, {-1, 0}, false, PI},
+      {{1, 0}, {2, 0}, false, 0},         // same direction, further out
+      {{1, 0}, {2, 0}, true, -2 * PI},
   };
   for (const Case& c : cases) {
     const PathPiece arc = arcPiece(c.from, c.to, {0, 0}, c.clockwise);
