@@ -306,7 +306,9 @@ class Checker {
     double t = 0, zChange = 0;
     Point last = path.from;
     for (int written = 0; written < most;) {
-      if (written == fewest && distanceBetween(last, path.to) <= reach) break;
+      // Of two counts, the smaller when its last point is the target rather
+      // than a segment short of it.
+      if (written == fewest && distanceBetween(last, path.to) < lengthOf(path) / (2.0 * most)) break;
       std::string_view text;
       if (!take(text)) return outputEnds();
       if (takeOverride(text) || takeRebase(text)) continue;
