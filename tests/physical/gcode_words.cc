@@ -47,8 +47,9 @@ void readWords(std::string_view line, GcodeWords& words) {
 
 bool dropLineNumber(GcodeWords& words) {
   const std::string_view c = words.command;
-  if (c.size() < 2 || upper(c[0]) != 'N' || c[1] < '0' || c[1] > '9' || words.parameters.empty())
-    return false;
+  if (c.size() < 2 || upper(c[0]) != 'N' || words.parameters.empty()) return false;
+  for (char digit : c.substr(1))
+    if (digit < '0' || digit > '9') return false;
   words.command = words.parameters.front();
   words.parameters.erase(words.parameters.begin());
   return true;
