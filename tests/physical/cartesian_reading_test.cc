@@ -91,6 +91,7 @@ TEST(CartesianReading, FilamentInEachExtruderMode) {
       {{"G1 X1 Y1 E2", "G1 X2 Y2"}, 0},                       // no E word: nothing fed
       {{"G1 E2", "M92 E400", "G1 E3"}, 1},                    // not a move: no extrusion
       {{"G1 X1 Y1 E2 ; E9"}, 2},
+      {{"G1 X1 Y1 \fE2"}, 2},                                // a word trimmed of other blanks
       {{"G2 X2 Y0 I1 J0 E4"}, 4},
   };
   for (const Case& c : cases) {

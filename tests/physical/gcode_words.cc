@@ -1,6 +1,7 @@
 #include "tests/physical/gcode_words.h"
 
 #include "converter/number_text.h"
+#include "words/words.h"
 
 namespace physical {
 
@@ -24,7 +25,13 @@ void readWords(std::string_view line, GcodeWords& words) {
     }
     std::size_t end = i;
     while (end < line.size() && !isSeparator(line[end])) ++end;
-    std::string_view word = line.substr(i, end - i);
+    // The other blanks (form feed, vertical tab, CR) at a word's ends are
+    // not part of it: the tool writes words trimmed.
+    std::string_view word = trimView(line.substr(i, end - i));
+    if (word.empty()) {
+      i = end;
+      continue;
+    }
     inComment = inComment || word.front() == ';';
     if (inComment) {
       words.comment.push_back(word);

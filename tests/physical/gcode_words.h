@@ -12,7 +12,8 @@ struct GcodeWords {
   std::vector<std::string_view> comment;     // from the first word that begins with ';'
 };
 
-// Splits a trimmed line at spaces and tabs (several in a row count as one).
+// Splits a trimmed line at spaces and tabs (several in a row count as one),
+// each word trimmed of the other blanks.
 // A line that begins with ';' is all comment; so is the part of the first word
 // from a ';' on.
 void readWords(std::string_view trimmedLine, GcodeWords& words);
