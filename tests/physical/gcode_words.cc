@@ -91,6 +91,8 @@ bool isRunTogetherMove(std::string_view word) {
   return number >= 0 && number <= 3 && end < word.size() && upper(word[end]) >= 'A' && upper(word[end]) <= 'Z';
 }
 
+char letterOf(std::string_view word) { return word.empty() ? '\0' : upper(word.front()); }
+
 const std::string_view* lastWord(const GcodeWords& words, char letter) {
   for (std::size_t i = words.parameters.size(); i-- > 0;)
     if (upper(words.parameters[i].front()) == letter) return &words.parameters[i];

@@ -29,6 +29,9 @@ bool isCommand(std::string_view word, char letter, int number);
 // A G0 to G3 command with its first parameter run into it, "G1X10".
 bool isRunTogetherMove(std::string_view word);
 
+// A word's letter, in upper case.
+char letterOf(std::string_view word);
+
 // The parameter word of `letter` (either case) that counts, the last one, or
 // null when the line has none.
 const std::string_view* lastWord(const GcodeWords& words, char letter);
