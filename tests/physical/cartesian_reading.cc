@@ -6,15 +6,13 @@ namespace physical {
 
 namespace {
 
-Point inMachineFrame(const CartesianMachine& machine, Point p) {
-  return {p.x + machine.offset.x, p.y + machine.offset.y};
-}
-
-// Where a move's X and Y words send the head, in the file's coordinates.
+// Where a move's X and Y words send the head, in the machine's frame.
 Point targetOf(const CartesianMachine& machine, const GcodeWords& words) {
-  const Point from = machine.position;
-  if (machine.relativeMoves) return {from.x + valueOr(words, 'X', 0), from.y + valueOr(words, 'Y', 0)};
-  return {valueOr(words, 'X', from.x), valueOr(words, 'Y', from.y)};
+  const Point head = machine.head;
+  if (machine.relativeMoves) return {head.x + valueOr(words, 'X', 0), head.y + valueOr(words, 'Y', 0)};
+  const std::string_view* x = lastWord(words, 'X');
+  const std::string_view* y = lastWord(words, 'Y');
+  return {x ? numberOf(*x) - machine.shift.x : head.x, y ? numberOf(*y) - machine.shift.y : head.y};
 }
 
 // An arc's centre from R: on the perpendicular bisector of the chord, on the
@@ -35,7 +33,7 @@ Point centreFromRadius(Point from, Point to, double r, bool clockwise) {
 void readArc(CartesianMachine& machine, const GcodeWords& words, bool clockwise,
              CartesianLine& line) {
   line.motion = clockwise ? Motion::ClockwiseArc : Motion::CounterClockwiseArc;
-  const Point from = machine.position;
+  const Point from = machine.head;
   const Point to = targetOf(machine, words);
   Point centre;
   if (!machine.xyPlane) line.refusal = "arc outside the XY plane";
@@ -50,9 +48,8 @@ void readArc(CartesianMachine& machine, const GcodeWords& words, bool clockwise,
     if (i == 0 && j == 0) line.refusal = "arc without a centre";
     centre = {from.x + i, from.y + j};
   }
-  line.path = arcPiece(inMachineFrame(machine, from), inMachineFrame(machine, to),
-                       inMachineFrame(machine, centre), clockwise);
-  machine.position = to;
+  line.path = arcPiece(from, to, centre, clockwise);
+  machine.head = to;
 }
 
 void readMoveCommand(CartesianMachine& machine, const GcodeWords& words, int arc,
@@ -62,8 +59,8 @@ void readMoveCommand(CartesianMachine& machine, const GcodeWords& words, int arc
   } else if (hasWord(words, 'X') || hasWord(words, 'Y')) {
     line.motion = Motion::Straight;
     const Point to = targetOf(machine, words);
-    line.path = straightPiece(inMachineFrame(machine, machine.position), inMachineFrame(machine, to));
-    machine.position = to;
+    line.path = straightPiece(machine.head, to);
+    machine.head = to;
   }
   if (const std::string_view* e = lastWord(words, 'E')) {
     const double value = numberOf(*e);
@@ -85,15 +82,11 @@ void readMoveCommand(CartesianMachine& machine, const GcodeWords& words, int arc
 // move the file's frame against the machine's.
 void renamePosition(CartesianMachine& machine, const GcodeWords& words, CartesianLine& line) {
   if (const std::string_view* x = lastWord(words, 'X')) {
-    const double value = numberOf(*x);
-    machine.offset.x += machine.position.x - value;
-    machine.position.x = value;
+    machine.shift.x = numberOf(*x) - machine.head.x;
     line.renamesXY = true;
   }
   if (const std::string_view* y = lastWord(words, 'Y')) {
-    const double value = numberOf(*y);
-    machine.offset.y += machine.position.y - value;
-    machine.position.y = value;
+    machine.shift.y = numberOf(*y) - machine.head.y;
     line.renamesXY = true;
   }
   machine.z = valueOr(words, 'Z', machine.z);

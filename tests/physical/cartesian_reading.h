@@ -11,8 +11,8 @@
 namespace physical {
 
 struct CartesianMachine {
-  Point position;  // the head, in the file's coordinates
-  Point offset;    // the machine's frame minus the file's, moved by G92 X/Y
+  Point head;   // where the head is, in the machine's frame
+  Point shift;  // the file's coordinates minus the machine's, set by G92 X/Y
   double z = 0, extruder = 0, feed = 0;
   bool relativeMoves = false;      // G91
   bool relativeExtrusion = false;  // M83, or G91

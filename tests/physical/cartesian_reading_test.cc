@@ -49,6 +49,7 @@ TEST(CartesianReading, StraightMovesInEveryForm) {
       {{"G91", "G1 X2", "G1 Y2", "G90", "G1 X5"}, 2, 2, 5, 2},
       {{"G1 X10 Y10", "G92 X0 Y0", "G1 X1 Y2"}, 10, 10, 11, 12},  // a renamed frame
       {{"G1 X10 Y10", "G92 X0", "G91", "G1 X1"}, 10, 10, 11, 10},
+      {{"G1 X1 Y1", "G92 Y6e16", "G92 Y0", "G1 Y1"}, 1, 1, 1, 2},  // renamed back exactly
   };
   for (const Case& c : cases) {
     const std::string what = c.lines.back();
@@ -63,13 +64,13 @@ TEST(CartesianReading, StraightMovesInEveryForm) {
 
 TEST(CartesianReading, LinesThatDoNotMoveTheHead) {
   for (std::string text : {"G1 E5 F300", "G1 Z2", "G10 X1 Y1", "M104 X5 Y5 G1 ", "G1X5Y5", "G28 X0 Y0",
-                           "G1 ; X5 Y5", "G92 X1 Y2", "G1.5 X1", "G1;X1", ""}) {
+                           "G1 ; X5 Y5", "G92 X1 Y2", "G1.5 X1", "G1;X1", "G0\r Y1", ""}) {
     EXPECT_EQ(lastOf({text}).motion, Motion::None) << text;
   }
   // Homing and renaming leave the head where it was.
   CartesianMachine machine;
   readAll(machine, {"G1 X3 Y4", "G28", "G92 E0"});
-  expectPoint(machine.position, 3, 4, "after G28");
+  expectPoint(machine.head, 3, 4, "after G28");
 }
 
 TEST(CartesianReading, FilamentInEachExtruderMode) {

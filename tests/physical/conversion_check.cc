@@ -6,8 +6,8 @@
 
 #include "converter/centre_compensation.h"
 #include "converter/conversion_pass.h"
-#include "tests/physical/cartesian_reading.h"
 #include "converter/move_kind.h"
+#include "tests/physical/cartesian_reading.h"
 #include "tests/physical/polar_reading.h"
 #include "words/words.h"
 
@@ -129,6 +129,9 @@ class Checker {
     if (!line.empty() && line.front() == ';') return;
     lineNumber_ = number;
     lineText_ = line;
+    // The tool's "G92 " and "E0" rule acts before it works out the line's own
+    // move, wherever on the line the two stand.
+    if (toolResetsExtruder(line) && cart_.extruder != 0) extruderInDoubt_ = true;
     const CartesianLine in = readCartesianLine(cart_, line, inWords_);
     const MoveKind kind = moveKindOf(line);
     if (motionOf(kind) != in.motion)
@@ -292,73 +295,80 @@ class Checker {
     }
     const int fewest = std::max(1, static_cast<int>(count * (1 - COUNT_ROUNDING)));
     const int most = std::max(1, static_cast<int>(count * (1 + COUNT_ROUNDING)));
-    const double reach = reachOf(path);
-    const double backReach = parameterReach(path, reach);
     // Under G91 a Z word is a step: the first segment alone takes it.
     carriedWordsOf(inWords_, "XYEIJKR", carriedFirst_);
     carriedWordsOf(inWords_, cart_.relativeMoves ? "XYEIJKRZ" : "XYEIJKR", carriedRest_);
-    const std::string_view command = path.arc ? std::string_view("G1") : inWords_.command;
     (path.arc ? report_.figures.arcs : report_.figures.straightMoves)++;
 
+    walk_ = Walk();
+    walk_.path = path;
+    walk_.reach = reachOf(path);
+    walk_.backReach = parameterReach(path, walk_.reach);
+    walk_.command = path.arc ? std::string_view("G1") : inWords_.command;
+    walk_.last = path.from;
     fed_.clear();
     chords_.clear();
     const double extruderBefore = polar_.extruder;
-    double t = 0, zChange = 0;
-    Point last = path.from;
     for (int written = 0; written < most;) {
       // Of two counts, the smaller when its last point is the target rather
       // than a segment short of it.
-      if (written == fewest && distanceBetween(last, path.to) < lengthOf(path) / (2.0 * most)) break;
+      if (written == fewest && distanceBetween(walk_.last, path.to) < lengthOf(path) / (2.0 * most)) break;
       std::string_view text;
       if (!take(text)) return outputEnds();
       if (takeOverride(text) || takeRebase(text)) continue;
       const PolarLine p = readPolarLine(polar_, text, outWords_);
       if (!p.moves) {
-        fail(Fault::Segments, (p.unfollowed ? "a move the polar printer cannot run as meant: " : "line among the segments: ") +
-                                  shown(text));
+        fail(Fault::Segments, (p.unfollowed ? "a move the polar printer cannot run as meant: "
+                                            : "line among the segments: ") + shown(text));
         lost_ = true;
         return;
       }
-      ++written;
-      ++report_.figures.segments;
-      if (!p.finite) fail(Fault::NotFinite, "segment with a number that is not finite: " + shown(text));
-      if (outWords_.command != command) fail(Fault::CarriedWords, "segment written as " + shown(text));
-      checkCarriedWords(written == 1 ? carriedFirst_ : carriedRest_, text);
-
-      const Nearest nearest = nearestOnPiece(path, p.point, reach, t - backReach);
-      report_.figures.largestDistance = std::max(report_.figures.largestDistance, nearest.distance);
-      if (!(nearest.distance <= reach)) {
-        fail(Fault::OffPath, "segment " + std::to_string(written) + " lies " + std::to_string(nearest.distance) +
-                                 " from the path: " + shown(text));
-      } else if (nearest.t < t - backReach) {
-        fail(Fault::Backwards, "segment " + std::to_string(written) + " goes back along the path: " + shown(text));
-      }
-      if (nearest.distance <= reach) t = std::max(t, nearest.t);
-
-      if (!(std::fabs(p.angleStep) <= HALF_TURN + 1e-6))
-        fail(Fault::AngleStep, "the bed turns " + std::to_string(p.angleStep) + " degrees: " + shown(text));
-      if (!(polar_.angle >= -1e-6)) fail(Fault::NegativeAngle, "angle below 0: " + shown(text));
-      if (!inBand(speed_, p.radius, speedPercentForRadius) || !inBand(flow_, p.radius, flowPercentForRadius))
-        fail(Fault::Override, "speed " + std::to_string(speed_) + " and flow " + std::to_string(flow_) +
-                                  " at radius " + std::to_string(p.radius) + ": " + shown(text));
-      if (polar_.feed != cart_.feed)
-        fail(Fault::OtherAxes, "feed " + std::to_string(polar_.feed) + " on a segment: " + shown(text));
-      fed_.push_back(p.filament);
-      chords_.push_back(distanceBetween(last, p.point));
-      report_.figures.fedWithFlow += p.filament * polar_.flowFactor / 100;
-      zChange += p.zChange;
-      last = p.point;
+      checkSegment(p, ++written, text);
     }
-    const double miss = distanceBetween(last, path.to);
+    const double miss = distanceBetween(walk_.last, path.to);
     report_.figures.largestTargetMiss = std::max(report_.figures.largestTargetMiss, miss);
-    if (!(miss <= reach)) fail(Fault::OffTarget, "the last segment ends " + std::to_string(miss) + " from the target");
+    if (!(miss <= walk_.reach)) fail(Fault::OffTarget, "the last segment ends " + std::to_string(miss) + " from the target");
     checkRebaseAfterMove();
     double fed = 0;
     for (double amount : fed_) fed += amount;
     checkFilament(in, fed, extruderBefore);
     checkShares(in);
-    if (!(std::fabs(zChange - in.zChange) <= amountReach(cart_.z)))
-      fail(Fault::OtherAxes, "Z moves " + std::to_string(zChange) + " instead of " + std::to_string(in.zChange));
+    if (!(std::fabs(walk_.zChange - in.zChange) <= amountReach(cart_.z)))
+      fail(Fault::OtherAxes, "Z moves " + std::to_string(walk_.zChange) + " instead of " + std::to_string(in.zChange));
+  }
+
+  // One segment line of the move being walked: where it puts the head, how
+  // far the bed turns, the overrides and feed in force, the words it carries.
+  void checkSegment(const PolarLine& p, int written, std::string_view text) {
+    ++report_.figures.segments;
+    if (!p.finite) fail(Fault::NotFinite, "segment with a number that is not finite: " + shown(text));
+    if (outWords_.command != walk_.command) fail(Fault::CarriedWords, "segment written as " + shown(text));
+    checkCarriedWords(written == 1 ? carriedFirst_ : carriedRest_, text);
+
+    const Nearest nearest = nearestOnPiece(walk_.path, p.point, walk_.reach, walk_.t - walk_.backReach);
+    report_.figures.largestDistance = std::max(report_.figures.largestDistance, nearest.distance);
+    if (!(nearest.distance <= walk_.reach)) {
+      fail(Fault::OffPath, "segment " + std::to_string(written) + " lies " + std::to_string(nearest.distance) +
+                               " from the path: " + shown(text));
+    } else if (nearest.t < walk_.t - walk_.backReach) {
+      fail(Fault::Backwards, "segment " + std::to_string(written) + " goes back along the path: " + shown(text));
+    } else {
+      walk_.t = std::max(walk_.t, nearest.t);
+    }
+
+    if (!(std::fabs(p.angleStep) <= HALF_TURN + 1e-6))
+      fail(Fault::AngleStep, "the bed turns " + std::to_string(p.angleStep) + " degrees: " + shown(text));
+    if (!(polar_.angle >= -1e-6)) fail(Fault::NegativeAngle, "angle below 0: " + shown(text));
+    if (!inBand(speed_, p.radius, speedPercentForRadius) || !inBand(flow_, p.radius, flowPercentForRadius))
+      fail(Fault::Override, "speed " + std::to_string(speed_) + " and flow " + std::to_string(flow_) +
+                                " at radius " + std::to_string(p.radius) + ": " + shown(text));
+    if (polar_.feed != cart_.feed)
+      fail(Fault::OtherAxes, "feed " + std::to_string(polar_.feed) + " on a segment: " + shown(text));
+    fed_.push_back(p.filament);
+    chords_.push_back(distanceBetween(walk_.last, p.point));
+    report_.figures.fedWithFlow += p.filament * polar_.flowFactor / 100;
+    walk_.zChange += p.zChange;
+    walk_.last = p.point;
   }
 
   void checkCarriedWords(const std::vector<std::string_view>& carried, std::string_view text) {
@@ -418,15 +428,17 @@ class Checker {
   // Where the tool's running extruder position may differ from the machine's,
   // a move's first segments make up the difference: the shares along such a
   // move say nothing. The tool sets its position to 0 on a line holding
-  // "G92 " and "E0" (and nowhere else on a G92), and to the target on every
-  // absolute E word of a move command.
+  // "G92 " and "E0" (and nowhere else on a G92), to the target on every
+  // absolute E word of a move command, and may not follow relative amounts.
+  static bool toolResetsExtruder(std::string_view line) { return contains(line, "G92 ") && contains(line, "E0"); }
+
   void followExtruderDoubt(const CartesianLine& in, std::string_view line) {
-    const bool toolResets = contains(line, "G92 ") && contains(line, "E0");
+    const bool toolResets = toolResetsExtruder(line);
     const bool renamesE = isCommand(inWords_.command, 'G', 92) && hasWord(inWords_, 'E');
-    if (toolResets || renamesE) {
-      extruderInDoubt_ = !(toolResets && cart_.extruder == 0);
-    } else if (in.extrudes) {
+    if (in.extrudes) {
       extruderInDoubt_ = in.relativeExtrusion;
+    } else if (toolResets || renamesE) {
+      extruderInDoubt_ = !(toolResets && cart_.extruder == 0);
     }
   }
 
@@ -443,7 +455,17 @@ class Checker {
   int speed_ = 100, flow_ = 100;  // the factors the tool last wrote
   bool extruderInDoubt_ = false;
   double filamentMoved_ = 0;  // the input's amounts, forwards and back
-  std::vector<double> fed_, chords_;
+  // The move being walked, segment by segment.
+  struct Walk {
+    PathPiece path;
+    double reach = 0;           // how far from the path a point may lie
+    std::string_view command;   // of its segment lines
+    double backReach = 0;       // how far back along it a point may seem to lie
+    double t = 0;               // how far along it the points have come
+    Point last;                 // the last point written
+    double zChange = 0;
+  } walk_;
+  std::vector<double> fed_, chords_;  // each segment's filament and length
   std::vector<std::string_view> expected_, carriedFirst_, carriedRest_, written_;
 };
 

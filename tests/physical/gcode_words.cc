@@ -25,9 +25,11 @@ void readWords(std::string_view line, GcodeWords& words) {
     }
     std::size_t end = i;
     while (end < line.size() && !isSeparator(line[end])) ++end;
-    // The other blanks (form feed, vertical tab, CR) at a word's ends are
-    // not part of it: the tool writes words trimmed.
-    std::string_view word = trimView(line.substr(i, end - i));
+    // The other blanks (form feed, vertical tab, CR) at a parameter word's
+    // ends are not part of it: the tool writes those words trimmed. A command
+    // word keeps them: "G0\r" is no command a firmware runs.
+    std::string_view word = line.substr(i, end - i);
+    if (!first) word = trimView(word);
     if (word.empty()) {
       i = end;
       continue;

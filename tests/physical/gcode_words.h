@@ -13,7 +13,7 @@ struct GcodeWords {
 };
 
 // Splits a trimmed line at spaces and tabs (several in a row count as one),
-// each word trimmed of the other blanks.
+// each word after the command trimmed of the other blanks.
 // A line that begins with ';' is all comment; so is the part of the first word
 // from a ';' on.
 void readWords(std::string_view trimmedLine, GcodeWords& words);
