@@ -31,8 +31,10 @@ using physical::Motion;
 
 // Inputs that would write more segment lines than this are not interesting.
 constexpr double MAX_SEGMENTS = 1000;
-// Nor are extruder and Z positions beyond a thousand kilometres: their
-// roundings outgrow a line's filament before any print gets there.
+// Positions beyond a thousand kilometres (extruder, Z, points and arc
+// centres) are converted, for the sanitizers, but not checked: their
+// roundings outgrow a segment, or a line's filament, before any print gets
+// there.
 constexpr double MAX_POSITION = 1e6;
 
 void splitLines(std::string_view text, std::vector<std::string_view>& lines) {
@@ -44,25 +46,30 @@ void splitLines(std::string_view text, std::vector<std::string_view>& lines) {
   }
 }
 
-// Whether the input's segment lines stay few enough to check quickly, and its
-// extruder and Z positions small enough to check at all.
-bool withinCheckedScale(const std::vector<std::string_view>& lines) {
+struct Scale {
+  bool fewSegments = true;  // few enough to be worth converting
+  bool checkable = true;    // every position small enough to check
+};
+
+Scale scaleOf(const std::vector<std::string_view>& lines) {
   CartesianMachine machine;
   GcodeWords words;
+  Scale scale;
   double segments = 0;
   for (std::string_view line : lines) {
     if (!line.empty() && line.front() == ';') continue;
     const CartesianLine read = physical::readCartesianLine(machine, line, words);
     if (!(std::fabs(machine.extruder) < MAX_POSITION && std::fabs(read.filament) < MAX_POSITION &&
           std::fabs(machine.z) < MAX_POSITION))
-      return false;
+      scale.checkable = false;
     if (read.motion == Motion::None) continue;
+    if (!(physical::sizeOf(read.path) < MAX_POSITION)) scale.checkable = false;
     const double length = physical::lengthOf(read.path);
-    if (!std::isfinite(length)) return true;  // refused there
+    if (!std::isfinite(length)) break;  // refused there
     segments += std::fmax(1, 3 * length);
-    if (segments > MAX_SEGMENTS) return false;
+    if (segments > MAX_SEGMENTS) scale.fewSegments = false;
   }
-  return true;
+  return scale;
 }
 
 // Known disagreements, left to a decision; the fuzzer looks past them:
@@ -93,7 +100,8 @@ bool hasKnownDisagreement(const std::vector<std::string_view>& lines) {
 std::string conversionFaultsOf(std::string_view input) {
   std::vector<std::string_view> lines;
   splitLines(input, lines);
-  if (!withinCheckedScale(lines) || hasKnownDisagreement(lines)) return "";
+  const Scale scale = scaleOf(lines);
+  if (!scale.fewSegments) return "";
 
   LineReader reader(readFromMemory(input), 64);  // small blocks: lines cross block edges often
   std::string output;
@@ -106,6 +114,7 @@ std::string conversionFaultsOf(std::string_view input) {
     return "";
   }
 
+  if (!scale.checkable || hasKnownDisagreement(lines)) return "";
   physical::CheckOptions options;
   options.keptFailures = 3;
   const physical::CheckReport report = physical::checkConversion(input, output, options);

@@ -99,7 +99,7 @@ CartesianLine readCartesianLine(CartesianMachine& machine, std::string_view text
                                 GcodeWords& words) {
   CartesianLine line;
   readWords(text, words);
-  const bool numbered = dropLineNumber(words);
+  const bool numbered = words.numbered;
   const std::string_view c = words.command;
   const bool straight = isCommand(c, 'G', 0) || isCommand(c, 'G', 1);
   const int arc = isCommand(c, 'G', 2) ? -1 : isCommand(c, 'G', 3) ? 1 : 0;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "converter/move_kind.h"
@@ -164,6 +167,27 @@ TEST(ConversionCheck, FindsWhatThePrinterWouldRunWrong) {
     const CheckReport report = checkConversion(c.in, replaced(c.out, c.from, c.to));
     EXPECT_TRUE(hasFault(report, c.fault)) << c.from << " -> " << c.to << "\n" << describeFailures(report);
   }
+}
+
+// The whole-file fixtures hold the converter's exact bytes; they must also be
+// what the printer runs right.
+TEST(ConversionCheck, PassesEveryWholeFileFixture) {
+  auto read = [](const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+  };
+  int fixtures = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(ORVANE_FIXTURES)) {
+    std::filesystem::path expected = entry.path();
+    if (entry.path().extension() != ".gcode" || !std::filesystem::exists(expected.replace_extension(".expected")))
+      continue;
+    ++fixtures;
+    const CheckReport report = checkConversion(read(entry.path()), read(expected));
+    EXPECT_TRUE(report.passed()) << entry.path().filename() << "\n" << describeFailures(report);
+  }
+  EXPECT_GT(fixtures, 0);
 }
 
 TEST(ConversionCheck, MovesTheClassificationMissesAndLinesToRefuse) {

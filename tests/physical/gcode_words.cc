@@ -11,13 +11,21 @@ bool isSeparator(char c) { return c == ' ' || c == '\t'; }
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
+bool isLineNumber(std::string_view word) {
+  if (word.size() < 2 || upper(word[0]) != 'N') return false;
+  for (char digit : word.substr(1))
+    if (digit < '0' || digit > '9') return false;
+  return true;
+}
+
 }  // namespace
 
 void readWords(std::string_view line, GcodeWords& words) {
+  words.numbered = false;
   words.command = {};
   words.parameters.clear();
   words.comment.clear();
-  bool first = true, inComment = false;
+  bool command = true, inComment = false;
   for (std::size_t i = 0; i < line.size();) {
     if (isSeparator(line[i])) {
       ++i;
@@ -29,15 +37,15 @@ void readWords(std::string_view line, GcodeWords& words) {
     // ends are not part of it: the tool writes those words trimmed. A command
     // word keeps them: "G0\r" is no command a firmware runs.
     std::string_view word = line.substr(i, end - i);
-    if (!first) word = trimView(word);
-    if (word.empty()) {
-      i = end;
-      continue;
-    }
+    i = end;
+    if (!command) word = trimView(word);
+    if (word.empty()) continue;
     inComment = inComment || word.front() == ';';
     if (inComment) {
       words.comment.push_back(word);
-    } else if (first) {
+    } else if (command && !words.numbered && isLineNumber(word)) {
+      words.numbered = true;  // "N12 G1 X5": the command follows the number
+    } else if (command) {
       // "M83;relative": the command ends where its comment begins.
       const std::size_t semicolon = word.find(';');
       if (semicolon != word.npos) {
@@ -46,22 +54,11 @@ void readWords(std::string_view line, GcodeWords& words) {
         inComment = true;
       }
       words.command = word;
+      command = false;
     } else {
       words.parameters.push_back(word);
     }
-    first = false;
-    i = end;
   }
-}
-
-bool dropLineNumber(GcodeWords& words) {
-  const std::string_view c = words.command;
-  if (c.size() < 2 || upper(c[0]) != 'N' || words.parameters.empty()) return false;
-  for (char digit : c.substr(1))
-    if (digit < '0' || digit > '9') return false;
-  words.command = words.parameters.front();
-  words.parameters.erase(words.parameters.begin());
-  return true;
 }
 
 namespace {

@@ -7,7 +7,8 @@
 namespace physical {
 
 struct GcodeWords {
-  std::string_view command;                  // the first word; empty for an empty line
+  bool numbered = false;                     // a line number ("N12") stands first
+  std::string_view command;                  // the first word after it; empty for an empty line
   std::vector<std::string_view> parameters;  // the words after it, up to the comment
   std::vector<std::string_view> comment;     // from the first word that begins with ';'
 };
@@ -17,10 +18,6 @@ struct GcodeWords {
 // A line that begins with ';' is all comment; so is the part of the first word
 // from a ';' on.
 void readWords(std::string_view trimmedLine, GcodeWords& words);
-
-// "N12 G1 X5": the machine runs the command after the line number. Drops a
-// leading line number word; true when there was one.
-bool dropLineNumber(GcodeWords& words);
 
 // True when `word` is the command `letter` `number` as firmware reads it: the
 // letter in either case, the number with any leading zeros ("g01" is G1).

@@ -79,8 +79,10 @@ double sizeOf(const PathPiece& piece) {
 
 Nearest nearestOnPiece(const PathPiece& piece, Point p, double reach, double notBefore) {
   // The places of the piece that may be nearest to p: its ends and, on an
-  // arc, where it passes p's direction from the centre.
-  double places[4] = {0, 1, 0, 0};
+  // arc, where it passes p's direction from the centre and where it is as far
+  // from the centre as p. (The first is exact where the radius changes little
+  // along the arc, the second where it changes much.)
+  double places[5] = {0, 1, 0, 0, 0};
   int count = 2;
   if (!piece.arc) {
     const double dx = piece.to.x - piece.from.x, dy = piece.to.y - piece.from.y;
@@ -98,7 +100,12 @@ Nearest nearestOnPiece(const PathPiece& piece, Point p, double reach, double not
       if (t <= 1) places[count++] = t;
     }
   }
-  double distances[4];
+  if (piece.arc && piece.endRadius != piece.startRadius) {
+    const double radius = distanceBetween(p, piece.centre);
+    places[count++] =
+        std::clamp((radius - piece.startRadius) / (piece.endRadius - piece.startRadius), 0.0, 1.0);
+  }
+  double distances[5];
   double nearest = INFINITY;
   for (int i = 0; i < count; ++i) {
     distances[i] = distanceBetween(p, pointAt(piece, places[i]));

@@ -64,6 +64,16 @@ TEST(PathPiece, ArcRadiusBlendsFromStartToEnd) {
   EXPECT_NEAR(nearestOnPiece(arc, {0, 0}, 1e-6, 0).distance, 1, 1e-12);
 }
 
+TEST(PathPiece, SteepSpiralPointsAreFoundByTheirRadius) {
+  // The radius grows ten-thousandfold while the angle hardly turns: a point's
+  // direction from the centre then says little about where on the arc it is.
+  const PathPiece spiral = arcPiece({1, 0}, {1e4, 1e-3}, {0, 0}, false);
+  const Point on = pointAt(spiral, 0.3);
+  const Nearest nearest = nearestOnPiece(spiral, {on.x, on.y + 1e-9}, 1e-6, 0);
+  EXPECT_LT(nearest.distance, 1e-6);
+  EXPECT_NEAR(nearest.t, 0.3, 1e-9);
+}
+
 TEST(PathPiece, FullCircleFollowsPointsInOrder) {
   const PathPiece circle = arcPiece({2, 0}, {2, 0}, {1, 0}, true);
   EXPECT_DOUBLE_EQ(lengthOf(circle), 2 * PI);

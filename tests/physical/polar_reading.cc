@@ -80,7 +80,6 @@ int percentOf(const GcodeWords& words, int otherwise) {
 PolarLine readPolarLine(PolarMachine& machine, std::string_view text, GcodeWords& words) {
   PolarLine line;
   readWords(text, words);
-  dropLineNumber(words);
   const std::string_view c = words.command;
   if (isCommand(c, 'G', 0) || isCommand(c, 'G', 1)) {
     readMove(machine, words, line);
