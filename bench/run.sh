@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Conversion speed and memory on two generated ~200 MB prints, and proof that
-# the output has not changed by a byte.
+# Conversion speed and memory on two generated ~200 MB prints, set against
+# the floor (only the work no conversion can avoid, bench/segment_floor.cc)
+# in the same rounds, and proof that the output has not changed by a byte.
 #
 #   bench/run.sh [RUNS] [--record]
 #
 # Builds in release mode, generates a print centred on the machine's centre
 # (its angle passes 1,000,000 degrees several times) and the same print off
-# centre (its angle never turns), converts each RUNS times (default 5) and
-# prints medians: segment lines, ns per segment line, output MB/s, peak
-# memory, and the ratio of the conversion's time to a cp of its output.
+# centre (its angle never turns). Each of RUNS rounds (default 5) converts
+# each print once and runs the floor on it right after, so that both see the
+# same load on the machine. Prints medians: segment lines, the tool's and the
+# floor's ns per segment line and the ratio of the two (the median of each
+# round's ratio), output MB/s, peak memory, and the conversion's time over a
+# cp of its output; then the centred print's time over the off-centre one's.
 # Every output, and that of every file of ../shared/corpus, is compared with
 # bench/reference.sha256 (date line left out); --record rewrites that file.
 set -euo pipefail
@@ -25,19 +29,27 @@ now() { date +%s.%N; }
 # The output's hash without its date line (the third).
 content_hash() { sed '3d' "$1" | sha256sum | cut -d' ' -f1; }
 
-declare -A hashes
-printf '%-8s %14s %10s %10s %10s %8s\n' print "segment lines" "ns/line" "MB/s" "peak MB" "vs cp"
+declare -A hashes line_ns
+floor_wrong=0
+printf '%-8s %14s %10s %10s %8s %8s %8s %8s\n' print "segment lines" "ns/line" "floor ns" \
+  "ratio" "MB/s" "peak MB" "vs cp"
 for kind in centred offset; do
   build/make_print "$kind" 500 > "$work/$kind.input"
-  times=() peaks=() copies=()
+  times=() peaks=() copies=() floors=() ratios=()
   for ((i = 0; i < runs; i++)); do
     cp "$work/$kind.input" "$work/$kind.gcode"
     sync
     start=$(now)
     /usr/bin/time -f '%M' -o "$work/rss" build/orvane "$work/$kind.gcode" > /dev/null
     end=$(now)
-    times+=("$(echo "$end - $start" | bc -l)")
+    t=$(echo "$end - $start" | bc -l)
+    times+=("$t")
     peaks+=("$(cat "$work/rss")")
+    rm -f "$work/floor"
+    read -r floor_segments floor_ns < <(build/segment_floor "$work/$kind.input" "$work/floor") ||
+      { echo "bench/segment_floor failed on the $kind print"; exit 1; }
+    floors+=("$floor_ns")
+    ratios+=("$(echo "$t * 1000000000 / $floor_ns" | bc -l)")
     rm -f "$work/copy"
     start=$(now)
     cp "$work/$kind.gcode" "$work/copy"
@@ -47,13 +59,28 @@ for kind in centred offset; do
   t=$(printf '%s\n' "${times[@]}" | median)
   c=$(printf '%s\n' "${copies[@]}" | median)
   kb=$(printf '%s\n' "${peaks[@]}" | median)
+  f=$(printf '%s\n' "${floors[@]}" | median)
+  ratio=$(printf '%s\n' "${ratios[@]}" | median)
   bytes=$(stat -c %s "$work/$kind.gcode")
   segments=$(grep -c -E '^G[01] X-?[0-9]+\.[0-9]{10} Y' "$work/$kind.gcode" || true)
-  printf '%-8s %14d %10.1f %10.1f %10.1f %8.2f\n' "$kind" "$segments" \
-    "$(echo "$t * 1000000000 / $segments" | bc -l)" "$(echo "$bytes / 1000000 / $t" | bc -l)" \
-    "$(echo "$kb / 1024" | bc -l)" "$(echo "$t / $c" | bc -l)"
+  line_ns[$kind]=$(echo "$t * 1000000000 / $segments" | bc -l)
+  printf '%-8s %14d %10.1f %10.1f %8.2f %8.1f %8.1f %8.2f\n' "$kind" "$segments" \
+    "${line_ns[$kind]}" "$(echo "$f / $floor_segments" | bc -l)" "$ratio" \
+    "$(echo "$bytes / 1000000 / $t" | bc -l)" "$(echo "$kb / 1024" | bc -l)" "$(echo "$t / $c" | bc -l)"
+  if [ "$floor_segments" != "$segments" ]; then
+    echo "the floor cut $kind into $floor_segments segments, the tool into $segments"
+    floor_wrong=1
+  fi
+  # Off centre no angle turns and no override is written: there the floor's
+  # lines must be the tool's segment lines, byte for byte.
+  if [ "$kind" = offset ] && ! grep -E '^G[01] X' "$work/$kind.gcode" | cmp -s - "$work/floor"; then
+    echo "the floor's lines differ from the tool's segment lines on the $kind print"
+    floor_wrong=1
+  fi
   hashes[$kind]=$(content_hash "$work/$kind.gcode")
+  rm -f "$work/floor" "$work/copy" "$work/$kind.input"
 done
+printf 'centred / off centre: %.2f\n' "$(echo "${line_ns[centred]} / ${line_ns[offset]}" | bc -l)"
 
 if [ -d ../shared/corpus ]; then
   for f in ../shared/corpus/*.gcode; do
@@ -75,4 +102,4 @@ while read -r hash name; do
   if [ "${hashes[$name]}" != "$hash" ]; then echo "output changed: $name"; differ=1; fi
 done < bench/reference.sha256
 [ $differ = 0 ] && echo "output identical to the reference for all ${#hashes[@]} files"
-exit $differ
+[ $differ = 0 ] && [ $floor_wrong = 0 ]

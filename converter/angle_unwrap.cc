@@ -24,51 +24,38 @@ int binadeOf(double x) {  // x = m * 2^binade, m in [1, 2); x positive and norma
   return static_cast<int>((std::bit_cast<std::uint64_t>(x) >> 52) & 0x7FF) - 1023;
 }
 
-// 2^e for a normal result, built from its bits: ldexp is a library call.
-double powerOfTwo(int e) { return std::bit_cast<double>(static_cast<std::uint64_t>(e + 1023) << 52); }
-
-bool nearAPowerOfTwo(double x, int binade) {
-  const double reach = powerOfTwo(binade - 40);
-  return x - powerOfTwo(binade) < reach || powerOfTwo(binade + 1) - x < reach;
+// Within rounding reach of the power of two at either end of its binade:
+// the lowest or highest 2^12 of its mantissa values, a 2^-40 share of it.
+// x positive and normal.
+bool nearAPowerOfTwo(double x) {
+  constexpr std::uint64_t MANTISSA = (1ULL << 52) - 1, REACH = 1ULL << 12;
+  return ((std::bit_cast<std::uint64_t>(x) + (REACH - 1)) & MANTISSA) < 2 * REACH - 1;
 }
 
-// Rounding an integer k times by one bit, half to even each time, gives
-// floor(m / 2^k) plus 0 or 1, and which one depends only on m's lowest k+1
-// bits (proof by induction on k). So k <= 5 steps take one lookup in a
-// 64-bit mask, bit r saying whether residue r ends one higher.
-constexpr std::uint64_t oneBitRoundingsMask(int k) {
-  std::uint64_t mask = 0;
-  for (std::uint64_t residue = 0; residue < (2ULL << k); ++residue) {
-    std::uint64_t v = residue;
-    for (int step = 0; step < k; ++step) v = (v >> 1) + (v & (v >> 1) & 1);
-    mask |= (v - (residue >> k)) << residue;
-  }
-  return mask;
-}
-
-constexpr std::uint64_t ONE_BIT_ROUNDINGS[] = {
-    oneBitRoundingsMask(0), oneBitRoundingsMask(1), oneBitRoundingsMask(2),
-    oneBitRoundingsMask(3), oneBitRoundingsMask(4), oneBitRoundingsMask(5)};
-
+// Rounding an integer c times by one bit, half to even each time, gives
+// floor(m / 2^c) plus a carry: the carry after step j+1 is the majority of
+// bits j and j+1 of m and the carry after step j (a round-up leaves an even
+// value, which then rounds up again only past a set bit; no round-up leaves
+// a tie to be settled by the bit above). That is the carry chain of adding m
+// and m / 2, so the last carry is bit c of the sum of their low c bits.
 std::uint64_t roundOneBitAtATime(std::uint64_t m, int times) {
-  for (; times > 0; times -= 5) {
-    const int k = times < 5 ? times : 5;
-    m = (m >> k) + ((ONE_BIT_ROUNDINGS[k] >> (m & ((2ULL << k) - 1))) & 1);
-  }
-  return m;
+  const std::uint64_t low = (1ULL << times) - 1;
+  return (m >> times) + ((((m & low) + ((m >> 1) & low)) >> times) & 1);
 }
 
 // The angle after `turns` additions of 360, or NaN when the closed form
-// cannot tell (the sum is next to a power of two).
+// cannot tell (the sum is next to a power of two). The angle's mantissa is
+// rounded in its own bit pattern, where a carry out of the mantissa moves it
+// into the next binade as the rounding would (fewer than 52 roundings, as
+// below CLOSED_FORM_LIMIT, touch only mantissa bits).
 double afterTurns(double angle, std::int64_t turns) {
-  const double sum = angle + TURN * static_cast<double>(turns);
-  const int from = binadeOf(angle);
-  const int to = binadeOf(sum);
-  if (nearAPowerOfTwo(sum, to)) return NAN;
-  const std::uint64_t mantissa = roundOneBitAtATime(
-      (std::bit_cast<std::uint64_t>(angle) & ((1ULL << 52) - 1)) | (1ULL << 52), to - from);
-  const double rounded = static_cast<double>(mantissa) * powerOfTwo(to - 52);  // exact
-  return rounded + TURN * static_cast<double>(turns);
+  const double whole = TURN * static_cast<double>(turns);
+  const double sum = angle + whole;
+  if (nearAPowerOfTwo(sum)) return NAN;
+  const int times = binadeOf(sum) - binadeOf(angle);
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(angle);
+  const std::uint64_t rounded = roundOneBitAtATime(bits, times) << times;
+  return std::bit_cast<double>(rounded) + whole;  // exact
 }
 
 bool needsAnotherTurn(double lastEmitted, double angle) {
@@ -80,28 +67,17 @@ bool needsAnotherTurn(double lastEmitted, double angle) {
 // addition, as the rule's own would be.
 double neighbour(double angle, double value, std::int64_t turns, int direction) {
   const double next = value + direction * TURN;
-  const int binade = binadeOf(value);
-  if (binadeOf(next) == binade && !nearAPowerOfTwo(next, binade)) return next;
+  if (binadeOf(next) == binadeOf(value) && !nearAPowerOfTwo(next)) return next;
   return afterTurns(angle, turns + direction);
 }
 
-}  // namespace
-
-double unwrapAngle(double lastEmitted, double angle) {
-  if (angle < 0) angle += TURN;
-  if (!needsAnotherTurn(lastEmitted, angle)) return angle;
-  // The first addition, from anywhere in [0, 360), may round at any bit.
-  angle += TURN;
-  if (!needsAnotherTurn(lastEmitted, angle)) return angle;
-  if (!(lastEmitted < CLOSED_FORM_LIMIT)) return unwrapAngleByTurns(lastEmitted, angle);
-
-  // The rule stops at the first count of further turns whose result passes
-  // its test; the results grow with the count, so step from an estimate.
-  // Only an estimate, checked below, so a multiplication and a truncation
-  // serve as well as a division and a ceiling.
-  std::int64_t turns =
-      static_cast<std::int64_t>((lastEmitted - HALF_TURN - angle) * (1.0 / TURN)) + 1;
-  if (turns < 1) turns = 1;
+// The rule's result for `angle`, past its first addition and needing more,
+// searched from `turns` further additions; `turns` is left at the count
+// found. The rule stops at the first count whose result passes its test,
+// and the results grow with the count, so the search steps up while the
+// test fails and down while one fewer still passes. NaN when the closed form
+// cannot tell.
+double searchTurns(double lastEmitted, double angle, std::int64_t& turns) {
   double result = afterTurns(angle, turns);
   while (!std::isnan(result) && needsAnotherTurn(lastEmitted, result)) {
     result = neighbour(angle, result, turns, +1);
@@ -109,13 +85,63 @@ double unwrapAngle(double lastEmitted, double angle) {
   }
   while (!std::isnan(result) && turns > 1) {
     double fewer = neighbour(angle, result, turns, -1);
-    if (std::isnan(fewer)) {  // the closed form cannot tell: the rule will
-      result = fewer;
-      break;
-    }
+    if (std::isnan(fewer)) return fewer;  // the closed form cannot tell: the rule will
     if (needsAnotherTurn(lastEmitted, fewer)) break;
     result = fewer;
     --turns;
   }
+  return result;
+}
+
+// Where the search starts: only an estimate, checked by the search, so a
+// multiplication and a truncation serve as well as a division and a ceiling.
+std::int64_t estimatedTurns(double lastEmitted, double angle) {
+  const std::int64_t turns =
+      static_cast<std::int64_t>((lastEmitted - HALF_TURN - angle) * (1.0 / TURN)) + 1;
+  return turns < 1 ? 1 : turns;
+}
+
+// The rule's first steps, shared by both forms: true when they settle the
+// result, left in `angle`; otherwise `angle` is past its first addition and
+// needs further turns that the closed form can count.
+bool settledWithoutTheClosedForm(double lastEmitted, double& angle) {
+  if (angle < 0) angle += TURN;
+  if (!needsAnotherTurn(lastEmitted, angle)) return true;
+  // The first addition, from anywhere in [0, 360), may round at any bit.
+  angle += TURN;
+  if (!needsAnotherTurn(lastEmitted, angle)) return true;
+  if (!(lastEmitted < CLOSED_FORM_LIMIT)) {
+    angle = unwrapAngleByTurns(lastEmitted, angle);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+double unwrapAngle(double lastEmitted, double angle) {
+  if (settledWithoutTheClosedForm(lastEmitted, angle)) return angle;
+  std::int64_t turns = estimatedTurns(lastEmitted, angle);
+  const double result = searchTurns(lastEmitted, angle, turns);
   return std::isnan(result) ? unwrapAngleByTurns(lastEmitted, angle) : result;
+}
+
+double AngleUnwrapper::unwrap(double lastEmitted, double angle) {
+  if (settledWithoutTheClosedForm(lastEmitted, angle)) return angle;
+  if (turns_ > 0) {
+    // The count is right when its result passes the rule's test and one
+    // fewer does not (none fewer than one: `angle` itself failed it).
+    const double result = afterTurns(angle, turns_);
+    if (!std::isnan(result) && !needsAnotherTurn(lastEmitted, result) &&
+        (turns_ == 1 || needsAnotherTurn(lastEmitted, neighbour(angle, result, turns_, -1))))
+      return result;
+  }
+  std::int64_t turns = estimatedTurns(lastEmitted, angle);
+  const double result = searchTurns(lastEmitted, angle, turns);
+  if (std::isnan(result)) {
+    turns_ = 0;
+    return unwrapAngleByTurns(lastEmitted, angle);
+  }
+  turns_ = turns;
+  return result;
 }

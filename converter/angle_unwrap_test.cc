@@ -10,12 +10,43 @@
 
 namespace {
 
-void expectSameAsTheRule(double lastEmitted, double angle) {
-  double expected = unwrapAngleByTurns(lastEmitted, angle);
-  double got = unwrapAngle(lastEmitted, angle);
+void expectBitsEqual(double got, double expected, double lastEmitted, double angle,
+                     const char* form) {
   ASSERT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(expected))
-      << std::hexfloat << "last " << lastEmitted << " angle " << angle << " got " << got
-      << " expected " << expected;
+      << form << std::hexfloat << ": last " << lastEmitted << " angle " << angle << " got "
+      << got << " expected " << expected;
+}
+
+// Both forms against the rule. The cached form is asked twice: by an
+// unwrapper that last saw some other pair (so its turn count is usually
+// wrong) and, again, by the same unwrapper now holding this pair's count.
+void expectSameAsTheRule(double lastEmitted, double angle) {
+  static AngleUnwrapper unwrapper;
+  const double expected = unwrapAngleByTurns(lastEmitted, angle);
+  expectBitsEqual(unwrapAngle(lastEmitted, angle), expected, lastEmitted, angle, "closed form");
+  expectBitsEqual(unwrapper.unwrap(lastEmitted, angle), expected, lastEmitted, angle,
+                  "cached, count from another pair");
+  expectBitsEqual(unwrapper.unwrap(lastEmitted, angle), expected, lastEmitted, angle,
+                  "cached, count from this pair");
+}
+
+// Unwraps `raws` in turn as the conversion does, each against the angle
+// written before it, with the re-base into one turn past 1,000,000 degrees,
+// checking the cached form at every step.
+void expectSequenceLikeTheRule(double lastEmitted, const std::vector<double>& raws) {
+  AngleUnwrapper unwrapper;
+  for (double raw : raws) {
+    const double expected = unwrapAngleByTurns(lastEmitted, raw);
+    expectBitsEqual(unwrapper.unwrap(lastEmitted, raw), expected, lastEmitted, raw, "cached");
+    lastEmitted = expected > 1000000 ? std::fmod(expected, 360) : expected;
+  }
+}
+
+// Raw angles of a point turning `step` degrees at a time from `start`.
+std::vector<double> turning(double start, double step, int count) {
+  std::vector<double> raws;
+  for (int i = 0; i < count; ++i) raws.push_back(std::remainder(start + step * i, 360.0));
+  return raws;
 }
 
 }  // namespace
@@ -75,4 +106,43 @@ TEST(UnwrapAngle, AdversarialPairsMatchTheRuleBitForBit) {
       for (double near : {landed + 180, std::nextafter(landed + 180, 0.0), std::nextafter(landed + 180, 1e9)})
         expectSameAsTheRule(near, a);
     }
+}
+
+TEST(AngleUnwrapper, SequencesMatchTheRuleBitForBit) {
+  // Steady turning both ways, through the re-base; then jumps, where the
+  // count found last time is wrong by up to half a turn's worth of turns.
+  expectSequenceLikeTheRule(0, turning(0, 0.667, 20000));
+  expectSequenceLikeTheRule(0, turning(0, 97.3, 25000));  // two re-bases
+  expectSequenceLikeTheRule(999000, turning(10, 0.0123456789, 10000));
+  expectSequenceLikeTheRule(500000, turning(170, -0.731, 10000));
+  std::mt19937_64 random(19);
+  std::uniform_real_distribution<double> anywhere(-180, 180);
+  std::vector<double> jumps = {0};
+  for (int i = 1; i < 20000; ++i) jumps.push_back(i % 3 == 0 ? anywhere(random) : jumps.back() + 1);
+  expectSequenceLikeTheRule(0, jumps);
+}
+
+TEST(AngleUnwrapper, SequencesAcrossBinadeEdgesMatchTheRuleBitForBit) {
+  // The written angle climbs through each power of two a print reaches,
+  // where the additions start to round and the count's result moves to
+  // another binade; steps of full-mantissa sizes make every rounding work.
+  for (int e = 9; e <= 20; ++e) {
+    const double edge = std::ldexp(1.0, e);
+    const double start = edge - 1500 - std::fmod(edge - 1500, 360.0);
+    expectSequenceLikeTheRule(start, turning(0.1234567890123, 0.7071067811865476, 6000));
+    expectSequenceLikeTheRule(start, turning(359.9, -0.5773502691896257, 200));
+  }
+}
+
+TEST(AngleUnwrapper, LargeTurnCountsMatchTheRuleBitForBit) {
+  // Far past any print: the roundings span up to 22 bits.
+  std::mt19937_64 random(23);
+  for (double last : {0x1p24 + 179.0, 0x1p25 - 181.0, 0x1p27, 0x1p30 - 0.5}) {
+    for (int i = 0; i < 6; ++i) {
+      const double angle =
+          std::bit_cast<double>((std::bit_cast<std::uint64_t>(100.0) | 1) + (random() & ((1ULL << 50) - 2)));
+      expectSameAsTheRule(last, angle);
+      expectSameAsTheRule(last, -angle);
+    }
+  }
 }

@@ -1,10 +1,12 @@
 #include "converter/file_io.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <stdexcept>
 #include <system_error>
 #include <vector>
 
@@ -84,18 +86,39 @@ FileHandle openRegularFileForReading(const std::string& path, struct stat& info)
   return file;
 }
 
+bool isLockedByAnother(FileHandle& file) {
+  // flock, not fcntl: a POSIX record lock would be dropped as soon as the
+  // run closed any other descriptor of the file, such as the one it
+  // rewrites it through.
+  for (;;) {
+    if (::flock(file.fd(), LOCK_EX | LOCK_NB) == 0) return false;
+    if (errno == EWOULDBLOCK) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+bool isUnchangedSince(FileHandle& file, const struct stat& before) {
+  struct stat now;
+  if (::fstat(file.fd(), &now) != 0) throwSystemError(errno, "cannot read " + file.path());
+  return now.st_size == before.st_size && now.st_mtim.tv_sec == before.st_mtim.tv_sec &&
+         now.st_mtim.tv_nsec == before.st_mtim.tv_nsec;
+}
+
 FileHandle openForRewriting(const std::string& path) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) throwSystemError(errno, "cannot write " + path);
   return FileHandle(fd, path);
 }
 
-void copyBytes(FileHandle& from, FileHandle& to) {
+std::uint64_t copyBytes(FileHandle& from, FileHandle& to, const Checkpoint& checkpoint) {
   std::vector<char> block(1 << 20);
+  std::uint64_t copied = 0;
   for (;;) {
+    if (checkpoint) checkpoint();
     std::size_t got = from.read(block.data(), block.size());
-    if (got == 0) return;
+    if (got == 0) return copied;
     to.writeAll(std::string_view(block.data(), got));
+    copied += got;
   }
 }
 
@@ -117,13 +140,18 @@ void syncDirectoryOf(const std::string& path) {
 
 }  // namespace
 
-void replaceWithCompleteCopy(FileHandle& source, const std::string& path, mode_t mode) {
+void replaceWithCompleteCopy(FileHandle& source, const struct stat& sourceInfo,
+                             const std::string& path, mode_t mode, const Checkpoint& checkpoint) {
   std::string temporary = path + ".XXXXXX";
   int fd = ::mkstemp(temporary.data());
   if (fd < 0) throwSystemError(errno, "cannot write " + path);
   FileHandle copy(fd, path);
   try {
-    copyBytes(source, copy);
+    const std::uint64_t copied = copyBytes(source, copy, checkpoint);
+    if (copied != static_cast<std::uint64_t>(sourceInfo.st_size) ||
+        !isUnchangedSince(source, sourceInfo))
+      throw std::runtime_error(source.path() + " changed while it was being copied to " + path +
+                               " (another program is writing to it)");
     if (::fchmod(copy.fd(), mode) != 0) throwSystemError(errno, "cannot write " + path);
     copy.sync();
     copy.close();

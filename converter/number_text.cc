@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "converter/decimal_digits.h"
+
 namespace {
 
 using u128 = unsigned __int128;
@@ -45,54 +47,59 @@ char* writeDigits(std::uint64_t n, char* out) {
 }
 
 // n < 10^8 in decimal without a branch on its length: all eight digits are
-// stored at once, leading zeros shifted out, and `out` moves past the rest.
+// made at once, the leading zeros shifted out, and `out` moves past the rest.
 // Needs 8 writable bytes at `out`.
 char* writeShortDigits(std::uint32_t n, char* out) {
-  char digits[8];
-  std::memcpy(digits, digitPair(n / 1000000), 2);
-  std::memcpy(digits + 2, digitPair(n / 10000 % 100), 2);
-  std::memcpy(digits + 4, digitPair(n / 100 % 100), 2);
-  std::memcpy(digits + 6, digitPair(n % 100), 2);
-  std::uint64_t word;
-  std::memcpy(&word, digits, 8);
-  // Little-endian: the leading digits are the low bytes.
-  const int length = n == 0 ? 1 : 8 - std::countr_zero(word ^ 0x3030303030303030ULL) / 8;
-  word >>= 8 * (8 - length);
-  std::memcpy(out, &word, 8);
-  return out + length;
+  const std::uint64_t digits = eightDigits(n);
+  // The last digit is always written, so 0 is "0".
+  const int leadingZeros = std::countr_zero((digits ^ EIGHT_ZERO_DIGITS) | 1ULL << 56) / 8;
+  storeText(out, digits >> (8 * leadingZeros));
+  return out + 8 - leadingZeros;
 }
 
-// Five digits of n < 10^5, zero padded, in 32-bit arithmetic.
-void writeFiveDigits(std::uint32_t n, char* out) {
-  const std::uint32_t first = n / 10000, rest = n % 10000;
-  out[0] = static_cast<char>('0' + first);
-  std::memcpy(out + 1, digitPair(rest / 100), 2);
-  std::memcpy(out + 3, digitPair(rest % 100), 2);
-}
-
-// Ten digits, zero padded: two independent halves the processor overlaps.
+// Ten digits, zero padded: the first two from the pair table, the other
+// eight at once.
 char* writeFraction(std::uint64_t n, char* out) {
-  const std::uint32_t high = static_cast<std::uint32_t>(n / 100000);
-  writeFiveDigits(high, out);
-  writeFiveDigits(static_cast<std::uint32_t>(n - std::uint64_t{high} * 100000), out + 5);
+  const std::uint64_t first = n / 100000000;
+  std::memcpy(out, digitPair(first), 2);
+  storeText(out + 2, eightDigits(static_cast<std::uint32_t>(n - first * 100000000)));
   return out + 10;
+}
+
+constexpr std::uint64_t TEN_POW_16 = 10000000000000000ULL;
+
+// The text of a magnitude below 10^6, given as scaled = |value| * 10^10 <
+// 10^16: its sixteen digits, zero padded, are two words of eight made side by
+// side, the first holding six whole digits and two decimals. The whole
+// digits' leading zeros are shifted out (the last one stays, so 0 is "0"),
+// the point goes in after them, then the decimals. Needs 19 writable bytes.
+char* writeScaledBelowTenPow16(std::uint64_t scaled, char* out) {
+  const std::uint64_t high = scaled / 100000000;
+  const SixteenDigits digits = sixteenDigits(static_cast<std::uint32_t>(high),
+                                             static_cast<std::uint32_t>(scaled - high * 100000000));
+  const int leadingZeros = std::countr_zero((digits.first ^ EIGHT_ZERO_DIGITS) | 1ULL << 40) / 8;
+  storeText(out, digits.first >> (8 * leadingZeros));
+  out += 6 - leadingZeros;
+  storeText(out, '.' | (digits.first >> 48) << 8);
+  storeText(out + 3, digits.last);
+  return out + 11;
 }
 
 // |value| * 10^10 rounded to the nearest integer, ties to even, computed
 // exactly from the binary mantissa, for 2^-11 <= |value| < 2^30: the sizes
 // moves carry, where the shift is below 64 and the result fits a 64-bit
-// word, so no branches are needed.
+// word, so no branches are needed. Adding half the divisor less one, plus the
+// quotient's lowest bit, carries past the shift exactly when the quotient
+// must round up.
 std::uint64_t scaledMagnitudeOfUsualSize(std::uint64_t bits) {
   const std::uint64_t mantissa = (bits & ((1ULL << 52) - 1)) | (1ULL << 52);
   const int shift = 1075 - static_cast<int>((bits >> 52) & 0x7FF);  // 23 .. 63
-  const u128 scaled = static_cast<u128>(mantissa) * TEN_POW_10;
+  u128 scaled = static_cast<u128>(mantissa) * TEN_POW_10;
+  const std::uint64_t odd = (static_cast<std::uint64_t>(scaled) >> shift) & 1;
+  scaled += (1ULL << (shift - 1)) - 1 + odd;
   const std::uint64_t low = static_cast<std::uint64_t>(scaled);
   const std::uint64_t high = static_cast<std::uint64_t>(scaled >> 64);
-  const std::uint64_t quotient = (low >> shift) | (high << (64 - shift));
-  const std::uint64_t remainder = low & ((1ULL << shift) - 1);
-  const std::uint64_t half = 1ULL << (shift - 1);
-  const std::uint64_t roundUp = (remainder > half) | ((remainder == half) & quotient);
-  return quotient + (roundUp & 1);
+  return (low >> shift) | (high << (64 - shift));
 }
 
 // The same for any |value| < 2^64.
@@ -117,11 +124,6 @@ u128 scaledMagnitude(std::uint64_t bits) {
 
 }  // namespace
 
-bool fitsNumberText(double value) {
-  // At most 115 integer digits, a sign, a point and ten decimals.
-  return std::isfinite(value) && std::fabs(value) < 1e115;
-}
-
 std::size_t formatFixed10(double value, char* out) {
   if (!(std::fabs(value) < 18446744073709551616.0)) {  // 2^64, NaN and infinities too
     int len = std::snprintf(out, NUMBER_TEXT_CAPACITY, "%.10lf", value);
@@ -129,25 +131,31 @@ std::size_t formatFixed10(double value, char* out) {
                                                          : NUMBER_TEXT_CAPACITY - 1;
   }
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
-  char* p = out;
-  if (bits >> 63) *p++ = '-';
+  *out = '-';
+  char* p = out + (bits >> 63);
   const std::uint64_t biasedExponent = (bits >> 52) & 0x7FF;
-  const u128 scaled = biasedExponent >= 1023 - 11 && biasedExponent < 1023 + 30
-                          ? scaledMagnitudeOfUsualSize(bits)
-                          : scaledMagnitude(bits);
-  std::uint64_t whole, fraction;
-  if ((scaled >> 64) == 0) {
-    const std::uint64_t small = static_cast<std::uint64_t>(scaled);
-    whole = small / TEN_POW_10;
-    fraction = small % TEN_POW_10;
+  u128 scaled;
+  if (biasedExponent >= 1023 - 11 && biasedExponent < 1023 + 30) {
+    scaled = scaledMagnitudeOfUsualSize(bits);
   } else {
-    whole = static_cast<std::uint64_t>(scaled / TEN_POW_10);
-    fraction = static_cast<std::uint64_t>(scaled % TEN_POW_10);
+    scaled = scaledMagnitude(bits);
   }
-  p = whole < 100000000 ? writeShortDigits(static_cast<std::uint32_t>(whole), p)
-                        : writeDigits(whole, p);
-  *p++ = '.';
-  p = writeFraction(fraction, p);
+  if (scaled < TEN_POW_16) {
+    p = writeScaledBelowTenPow16(static_cast<std::uint64_t>(scaled), p);
+  } else {
+    std::uint64_t whole, fraction;
+    if ((scaled >> 64) == 0) {  // a 64-bit division, not the 128-bit library call
+      whole = static_cast<std::uint64_t>(scaled) / TEN_POW_10;
+      fraction = static_cast<std::uint64_t>(scaled) % TEN_POW_10;
+    } else {
+      whole = static_cast<std::uint64_t>(scaled / TEN_POW_10);
+      fraction = static_cast<std::uint64_t>(scaled % TEN_POW_10);
+    }
+    p = whole < 100000000 ? writeShortDigits(static_cast<std::uint32_t>(whole), p)
+                          : writeDigits(whole, p);
+    *p++ = '.';
+    p = writeFraction(fraction, p);
+  }
   *p = '\0';
   return static_cast<std::size_t>(p - out);
 }

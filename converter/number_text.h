@@ -1,6 +1,7 @@
 // Number text read from words and written into moves.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -8,8 +9,11 @@
 // Room for one "%.10lf" number and its terminating NUL.
 constexpr std::size_t NUMBER_TEXT_CAPACITY = 128;
 
-// True when `value` is finite and its "%.10lf" text fits NUMBER_TEXT_CAPACITY.
-bool fitsNumberText(double value);
+// True when `value` is finite and its "%.10lf" text fits NUMBER_TEXT_CAPACITY:
+// at most 115 integer digits, a sign, a point and ten decimals. One
+// comparison covers both, since NaN compares false and the infinities lie
+// beyond the bound.
+inline bool fitsNumberText(double value) { return std::fabs(value) < 1e115; }
 
 // Writes `value` exactly as printf("%.10lf") does (ties to even, "-0.0000000000"
 // for negative zero) into `out`, which holds NUMBER_TEXT_CAPACITY bytes, and

@@ -1,5 +1,7 @@
 #include "converter/number_text.h"
 
+#include "converter/decimal_digits.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -7,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -50,6 +53,59 @@ TEST(FormatFixed10, EveryTieAtTheTenthDecimalRoundsLikePrintf) {
   }
 }
 
+TEST(FormatFixed10, TiesAtEveryMagnitudeRoundLikePrintf) {
+  // Odd multiples of 2^-11 up to 2^30, where the digits come from the
+  // mantissa's high bits and the rounding carry is widest.
+  std::mt19937_64 random(5);
+  for (int i = 0; i < 200000; ++i) {
+    const int bits = 18 + static_cast<int>(random() % 23);
+    const double v = std::ldexp(static_cast<double>((random() & ((1ULL << bits) - 1)) | 1), -11);
+    ASSERT_EQ(ourText(v), printfText(v)) << std::hexfloat << v;
+    ASSERT_EQ(ourText(-v), printfText(-v)) << std::hexfloat << -v;
+  }
+}
+
+TEST(FormatFixed10, EveryDigitCountAndCarryMatchesPrintf) {
+  // Around each power of ten the whole part gains a digit, and just below it
+  // less half a unit of the tenth decimal the fraction carries into it.
+  for (int k = -12; k <= 22; ++k) {
+    const double power = std::pow(10.0, k);
+    for (double centre : {power, power - 5e-11, power + 5e-11, 2 * power, 9.5 * power}) {
+      double v = centre;
+      for (int step = 0; step < 40; ++step) v = std::nextafter(v, 0.0);
+      for (int step = 0; step < 80; ++step, v = std::nextafter(v, 1e300)) {
+        ASSERT_EQ(ourText(v), printfText(v)) << std::hexfloat << v;
+        ASSERT_EQ(ourText(-v), printfText(-v)) << std::hexfloat << -v;
+      }
+    }
+  }
+}
+
+// Exhaustive, since each lane split is exact only over its range, in ten
+// slices that run side by side. The expected digits count up like an
+// odometer, the last digit in the highest byte. The sixteen digits take each
+// value in both halves, beside another one.
+class EightDigits : public testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(EightDigits, EveryValueOfASliceBelowTenPow8) {
+  constexpr std::uint32_t SLICE = 10000000;
+  const std::uint32_t begin = GetParam() * SLICE;
+  char odometer[9];
+  std::snprintf(odometer, sizeof odometer, "%08u", begin);
+  for (std::uint32_t n = begin; n < begin + SLICE; ++n) {
+    std::uint64_t expected;
+    std::memcpy(&expected, odometer, 8);
+    if constexpr (std::endian::native == std::endian::big) expected = __builtin_bswap64(expected);
+    ASSERT_EQ(eightDigits(n), expected) << n;
+    const SixteenDigits digits = sixteenDigits(n, 99999999 - n);
+    ASSERT_EQ(digits.first, expected) << n;
+    ASSERT_EQ(digits.last, eightDigits(99999999 - n)) << n;
+    for (int k = 7; k >= 0 && ++odometer[k] > '9'; --k) odometer[k] = '0';
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Slices, EightDigits, testing::Range<std::uint32_t>(0, 10));
+
 TEST(FormatFixed10, RandomValuesMatchPrintf) {
   std::mt19937_64 random(20261222);
   std::uniform_real_distribution<double> angle(0.0, 1100000.0);
@@ -66,12 +122,14 @@ TEST(FormatFixed10, RandomValuesMatchPrintf) {
 }
 
 TEST(FormatFixed10, ValuesTooLongForTheBufferDoNotFit) {
-  EXPECT_TRUE(fitsNumberText(9.99e114));
-  EXPECT_FALSE(fitsNumberText(1e115));
-  EXPECT_FALSE(fitsNumberText(-1e300));
-  EXPECT_FALSE(fitsNumberText(std::nan("")));
-  EXPECT_FALSE(fitsNumberText(std::numeric_limits<double>::infinity()));
-  EXPECT_LT(printfText(-9.99e114).size(), NUMBER_TEXT_CAPACITY);
+  const double largest = std::nextafter(1e115, 0.0);
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double v : {9.99e114, largest, -largest, 0.0, -0.0}) EXPECT_TRUE(fitsNumberText(v)) << v;
+  for (double v : {1e115, -1e115, -1e300, std::numeric_limits<double>::max(), inf, -inf,
+                   std::nan(""), -std::nan("")})
+    EXPECT_FALSE(fitsNumberText(v)) << v;
+  EXPECT_EQ(printfText(-largest).size(), NUMBER_TEXT_CAPACITY - 1);
+  EXPECT_EQ(ourText(-largest), printfText(-largest));
 }
 
 TEST(WordValue, ReadsLikeAtofFromTheSecondCharacter) {

@@ -47,6 +47,34 @@ bool isCutShortCopyOf(FileHandle& input, const struct stat& inputInfo, const std
   return true;
 }
 
+// True when `path` is a file that does not start with the header: the
+// original of an earlier run, as far as can be told.
+bool holdsAnOriginal(const std::string& path) {
+  try {
+    struct stat info;
+    FileHandle file = openRegularFileForReading(path, info);
+    return !startsWithOurHeader(file);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// `name` as one word for a POSIX shell, quoted only where it needs to be.
+std::string shellWord(const std::string& name) {
+  const bool plain = !name.empty() && name.find_first_not_of(
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._/+,:@%=-") == std::string::npos;
+  // A leading dash would be read as an option.
+  const std::string word = name.starts_with('-') ? "./" + name : name;
+  if (plain) return word;
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string copyBackCommand(const std::string& backupPath, const std::string& inputPath) {
+  return "cp " + shellWord(backupPath) + " " + shellWord(inputPath);
+}
+
 bool isSameFile(const struct stat& file, const std::string& otherPath) {
   struct stat other;
   return ::stat(otherPath.c_str(), &other) == 0 && other.st_dev == file.st_dev &&
@@ -68,34 +96,54 @@ void OrvaneConverter::setupBackupFile() {
   backupFile += BACKUP_SUFFIX;
   console_ << backupFile << std::endl;
 
-  struct stat info;
-  FileHandle input = openRegularFileForReading(inFile, info);
-  if (startsWithOurHeader(input))
-    throw std::runtime_error(inFile + " was already converted (it starts with the \"" +
-                             HEADER_START +
-                             "\" header); converting it again would replace the backup of the original");
-  if (isCutShortCopyOf(input, info, backupFile))
+  input_ = openRegularFileForReading(inFile, inputInfo_);
+  // Before anything else: a second run must not even read what the first
+  // is in the middle of writing.
+  if (isLockedByAnother(input_))
+    throw std::runtime_error("another conversion of " + inFile +
+                             " is running; this run leaves both files alone");
+  if (startsWithOurHeader(input_)) {
+    std::string reason = inFile + " was already converted (it starts with the \"" + HEADER_START +
+                         "\" header); converting it again would replace the backup of the original";
+    if (holdsAnOriginal(backupFile))
+      reason += ". If an earlier run was interrupted, the original is in " + backupFile + ": " +
+                copyBackCommand(backupFile, inFile);
+    throw std::runtime_error(reason);
+  }
+  if (isCutShortCopyOf(input_, inputInfo_, backupFile))
     throw std::runtime_error(inFile + " is the beginning of its backup " + backupFile +
                              ": an earlier run was interrupted while rewriting it, and the original "
-                             "is in " + backupFile + "; copy it back before converting again");
-  if (isSameFile(info, backupFile))
+                             "is in " + backupFile + "; copy it back before converting again: " +
+                             copyBackCommand(backupFile, inFile));
+  if (isSameFile(inputInfo_, backupFile))
     throw std::runtime_error("the backup path " + backupFile + " is the input file " + inFile +
                              " itself (a link); copying onto it would empty it");
-  replaceWithCompleteCopy(input, backupFile, info.st_mode & 0777);
-  input.close();
+  replaceWithCompleteCopy(input_, inputInfo_, backupFile, inputInfo_.st_mode & 0777, checkpoint_);
   backupComplete_ = true;
 }
 
 void OrvaneConverter::convertGcodeToPcode() {
   if (!backupComplete_)
     throw std::logic_error("no complete backup of " + inFile + " exists; it is left as it is");
+  checkpoint_();
+  // Another program could have written the input after the copy was taken:
+  // its lines would be in neither file.
+  if (!isUnchangedSince(input_, inputInfo_))
+    throw std::runtime_error(inFile + " changed after it was copied to " + backupFile +
+                             " (another program is writing to it); it is left as it is");
   struct stat info;
   FileHandle backup = openRegularFileForReading(backupFile, info);
   FileHandle output = openForRewriting(inFile);
-  LineReader lines([&backup](char* buffer, std::size_t capacity) {
+  rewriting_ = true;
+  // One look at the checkpoint per block read or written, off the per-line path.
+  LineReader lines([this, &backup](char* buffer, std::size_t capacity) {
+    checkpoint_();
     return backup.read(buffer, capacity);
   });
-  OutputBuffer out([&output](std::string_view bytes) { output.writeAll(bytes); });
+  OutputBuffer out([this, &output](std::string_view bytes) {
+    checkpoint_();
+    output.writeAll(bytes);
+  });
   convertLines(lines, out, state, console_, std::time(nullptr));
   output.close();
   backup.close();
@@ -103,7 +151,7 @@ void OrvaneConverter::convertGcodeToPcode() {
 }
 
 void OrvaneConverter::revertGcodeFromBackup() {
-  if (!backupComplete_) return;
+  if (!rewriting_) return;
   struct stat info;
   FileHandle backup = openRegularFileForReading(backupFile, info);
   FileHandle input = openForRewriting(inFile);

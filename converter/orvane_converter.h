@@ -6,12 +6,16 @@
 #include <ostream>
 #include <string>
 
+#include "converter/file_io.h"
 #include "converter/machine_state.h"
 
 class OrvaneConverter {
  public:
-  explicit OrvaneConverter(std::string inFile, std::ostream& console = std::cout)
-      : inFile(std::move(inFile)), console_(console) {}
+  // `checkpoint` is called between the blocks of the backup and of the pass;
+  // whatever it throws stops the run there, as any failure does.
+  explicit OrvaneConverter(std::string inFile, std::ostream& console = std::cout,
+                           Checkpoint checkpoint = [] {})
+      : inFile(std::move(inFile)), console_(console), checkpoint_(std::move(checkpoint)) {}
   OrvaneConverter(const OrvaneConverter&) = delete;
   OrvaneConverter& operator=(const OrvaneConverter&) = delete;
 
@@ -22,14 +26,16 @@ class OrvaneConverter {
   void initializeLastKnownPositionHolders();
 
   // Derives the backup name (the input path less its last five characters,
-  // plus "bak"), prints it and copies the input there, synced to disk.
+  // plus "bak"), prints it, locks the input for the rest of the run and
+  // copies it there, synced to disk.
   void setupBackupFile();
 
   // Reads the backup and writes the converted file over the input path.
   // Refuses unless this run made a complete backup.
   void convertGcodeToPcode();
 
-  // Copies the backup back over the input path, when this run made one.
+  // Copies the backup back over the input path, when this run has begun
+  // rewriting it.
   void revertGcodeFromBackup();
 
  private:
@@ -37,7 +43,14 @@ class OrvaneConverter {
   std::string backupFile;
   MachineState state;
   std::ostream& console_;
+  Checkpoint checkpoint_;
+  // The input, open from the backup to the end of the run: it holds the
+  // lock that keeps a second run off the file.
+  FileHandle input_;
+  struct stat inputInfo_ = {};
   // Set once this run's backup is complete and on disk: only then may the
-  // input be rewritten or restored.
+  // input be rewritten.
   bool backupComplete_ = false;
+  // Set once the input is opened for rewriting: only then is it restored.
+  bool rewriting_ = false;
 };

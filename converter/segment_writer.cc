@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "converter/angle_unwrap.h"
 #include "converter/centre_compensation.h"
 #include "converter/number_text.h"
 
@@ -83,7 +82,7 @@ double SegmentWriter::nextExtruderValue() const {
 void SegmentWriter::writeSegment(double x, double y) {
   const double radius = std::sqrt(x * x + y * y);
   const double extruder = nextExtruderValue();
-  const double angle = unwrapAngle(lastEmittedAngle_, std::atan2(y, x) * DEGREES_PER_RADIAN);
+  const double angle = unwrapper_.unwrap(lastEmittedAngle_, std::atan2(y, x) * DEGREES_PER_RADIAN);
   checkWritable(radius, lineNumber_, line_);
   checkWritable(angle, lineNumber_, line_);
   if (writesExtruder_ && !retracted_) checkWritable(extruder, lineNumber_, line_);

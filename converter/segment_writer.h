@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "converter/angle_unwrap.h"
 #include "converter/machine_state.h"
 #include "converter/output_buffer.h"
 
@@ -64,6 +65,7 @@ class SegmentWriter {
 
   MachineState& state_;
   OutputBuffer& out_;
+  AngleUnwrapper unwrapper_;
   double lastEmittedAngle_ = 0;
   // What the machine holds after the lines written so far: relative moves
   // are written as steps from these.

@@ -3,9 +3,11 @@
 #include <exception>
 
 #include "converter/orvane_converter.h"
+#include "driver/interrupts.h"
 
 int runConversion(const std::string& path, std::ostream& console) {
-  OrvaneConverter converter(path, console);
+  OrvaneConverter converter(path, console, stopIfInterrupted);
+  int status = 1;
   try {
     console << "Processing .... " << converter.getInFile() << std::endl;
     converter.initializeLastKnownPositionHolders();
@@ -15,6 +17,9 @@ int runConversion(const std::string& path, std::ostream& console) {
   } catch (const std::exception& error) {
     console << "Orvane Conversion failed for the following reason!!!" << std::endl;
     console << error.what() << std::endl;
+    // The shell's convention, so that a script or a loop stops too.
+    if (auto* interrupted = dynamic_cast<const Interrupted*>(&error))
+      status = 128 + interrupted->signal();
   }
   try {
     converter.revertGcodeFromBackup();
@@ -22,5 +27,5 @@ int runConversion(const std::string& path, std::ostream& console) {
     console << "Orvane could not restore " << path << " (" << error.what()
             << "); the original is still in " << converter.getBackupFile() << std::endl;
   }
-  return 1;
+  return status;
 }

@@ -6,5 +6,6 @@
 
 // Converts the file at `path` in place, printing progress and the result on
 // `console`. Returns the exit status: 0 when the conversion completed, 1
-// when it failed (the file is then restored from its backup, if one was made).
+// when it failed, 128 + the signal's number when a signal stopped it (the
+// file is then restored from its backup, if this run had begun rewriting it).
 int runConversion(const std::string& path, std::ostream& console);

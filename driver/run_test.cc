@@ -54,7 +54,7 @@ TEST(Run, BackupNameAndConsoleLines) {
     ScratchDir dir;
     std::filesystem::create_directories(std::filesystem::path(dir / c.input).parent_path());
     writeFile(dir / c.input, original);
-    RunResult run = runOrvane({c.input, "ignored.gcode"}, dir.path());
+    RunResult run = runOrvane({c.input}, dir.path());
     EXPECT_EQ(run.exitStatus, 0) << c.input;
     EXPECT_EQ(run.console, PROCESSING + c.input + "\n" + c.backup + "\n" + COMPLETED);
     EXPECT_EQ(readFile(dir / c.backup), original) << c.input;
@@ -121,8 +121,17 @@ TEST(Run, EveryFailureKeepsTheInputAndSaysWhy) {
          writeFile(dir / "part.bak", OLD_BACKUP);
        },
        "part.gcode was already converted (it starts with the \"; Orvane Converter\" header); "
-       "converting it again would replace the backup of the original",
+       "converting it again would replace the backup of the original. If an earlier run was "
+       "interrupted, the original is in part.bak: cp part.bak part.gcode",
        RLIM_INFINITY, true},
+      {"already converted, and so is its backup",
+       [](const ScratchDir& dir) {
+         writeFile(dir / "part.gcode", "; Orvane Converter 1.141023a\n; \nG1 X1.0 Y0.0 \n");
+         writeFile(dir / "part.bak", "; Orvane Converter 1.141023a\n");
+       },
+       "part.gcode was already converted (it starts with the \"; Orvane Converter\" header); "
+       "converting it again would replace the backup of the original",
+       RLIM_INFINITY, false},
       {"backup path is a folder",
        [](const ScratchDir& dir) {
          writeFile(dir / "part.gcode", INPUT);
@@ -154,7 +163,8 @@ TEST(Run, EveryFailureKeepsTheInputAndSaysWhy) {
          writeFile(dir / "part.bak", INPUT);
        },
        "part.gcode is the beginning of its backup part.bak: an earlier run was interrupted while "
-       "rewriting it, and the original is in part.bak; copy it back before converting again",
+       "rewriting it, and the original is in part.bak; copy it back before converting again: "
+       "cp part.bak part.gcode",
        RLIM_INFINITY, false},
       {"input emptied by an interrupted run",
        [](const ScratchDir& dir) {
@@ -162,7 +172,8 @@ TEST(Run, EveryFailureKeepsTheInputAndSaysWhy) {
          writeFile(dir / "part.bak", INPUT);
        },
        "part.gcode is the beginning of its backup part.bak: an earlier run was interrupted while "
-       "rewriting it, and the original is in part.bak; copy it back before converting again",
+       "rewriting it, and the original is in part.bak; copy it back before converting again: "
+       "cp part.bak part.gcode",
        RLIM_INFINITY, false},
       {"header cut short by an interrupted run",
        [](const ScratchDir& dir) { writeFile(dir / "part.gcode", "; Orv"); },
@@ -187,9 +198,7 @@ TEST(Run, EveryFailureKeepsTheInputAndSaysWhy) {
     if (f.oldBackupKept) {
       EXPECT_EQ(readFile(dir / "part.bak"), OLD_BACKUP) << f.name;
     }
-    // No temporary copy is left behind.
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-      EXPECT_EQ(entry.path().filename().string().find("bak."), std::string::npos) << f.name;
+    EXPECT_TRUE(temporaryCopiesIn(dir.path()).empty()) << f.name;
   }
 }
 
@@ -203,4 +212,37 @@ TEST(Run, PathTooShortForABackupNameLeavesTheInputAlone) {
                              "be made from it\n");
   EXPECT_EQ(readFile(dir / "a.gc"), INPUT);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(Run, ReadOnlyInputFailsWithoutARestoreLineAndIsUntouched) {
+  ScratchDir dir;
+  writeFile(dir / "part.gcode", INPUT);
+  ::chmod((dir / "part.gcode").c_str(), 0444);
+  // Root may write any file: the shim refuses the write as the mode would.
+  RunResult run = runOrvane({"part.gcode"}, dir.path(),
+                            {.environment = withFaultShim({"ORVANE_READ_ONLY=part.gcode"})});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.console, PROCESSING + "part.gcode\npart.bak\n" + FAILED +
+                             "cannot write part.gcode: Permission denied\n");
+  EXPECT_EQ(readFile(dir / "part.gcode"), INPUT);
+  struct stat info;
+  ASSERT_EQ(::stat((dir / "part.gcode").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0444u);
+}
+
+TEST(Run, TheFileKeepsItsInodeModeOwnerAndLinks) {
+  ScratchDir dir;
+  writeFile(dir / "part.gcode", INPUT);
+  ::chmod((dir / "part.gcode").c_str(), 0640);
+  std::filesystem::create_hard_link(dir / "part.gcode", dir / "other.gcode");
+  struct stat before, after;
+  ASSERT_EQ(::stat((dir / "part.gcode").c_str(), &before), 0);
+  EXPECT_EQ(runOrvane({"part.gcode"}, dir.path()).exitStatus, 0);
+  ASSERT_EQ(::stat((dir / "part.gcode").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_nlink, 2u);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  EXPECT_TRUE(readFile(dir / "other.gcode").starts_with("; Orvane Converter"));
 }

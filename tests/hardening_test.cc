@@ -1,12 +1,17 @@
-// The user's file survives whatever happens to a run: hostile input, a run
-// killed at any moment, and any file-system call failing.
+// The user's file survives whatever happens to a run: hostile input, a
+// second run on the same file, another program writing it, a signal or a
+// kill at any moment, a console closed early, and any file-system call
+// failing.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
-#include <chrono>
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -15,6 +20,8 @@
 #include "tests/run_orvane.h"
 
 namespace {
+
+const std::string OLD_BACKUP = "an older backup\n";
 
 // A generated print of about `layers` * 50 KB, optionally ending in a move
 // that cannot be cut, so that the pass fails at its very end and the file is
@@ -29,6 +36,42 @@ std::string generatedPrint(const char* kind, int layers, bool failsAtTheEnd) {
   return print;
 }
 
+// What an undisturbed run makes of `original`, date line left out.
+std::string conversionOf(const std::string& original) {
+  ScratchDir dir;
+  writeFile(dir / "part.gcode", original);
+  EXPECT_EQ(runOrvane({"part.gcode"}, dir.path()).exitStatus, 0);
+  return withoutDate(readFile(dir / "part.gcode"));
+}
+
+// How many file calls of each kind (open, read, write, ...) a run on
+// `original` makes.
+std::map<std::string, long> callCounts(const std::string& original) {
+  ScratchDir dir;
+  writeFile(dir / "part.gcode", original);
+  runOrvane({"part.gcode"}, dir.path(),
+            {.environment = withFaultShim({"ORVANE_CALL_COUNTS=" + (dir / "counts")})});
+  std::map<std::string, long> counts;
+  std::ifstream in(dir / "counts");
+  std::string kind;
+  long n = 0;
+  while (in >> kind >> n) counts[kind] = n;
+  return counts;
+}
+
+RunOptions stoppingAt(const std::string& call) {
+  return {.environment = withFaultShim({"ORVANE_STOP_AT=" + call})};
+}
+
+// Every file in `dir` with its bytes.
+std::map<std::string, std::string> snapshot(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    files[entry.path().filename().string()] =
+        entry.is_regular_file() ? readFile(entry.path().string()) : "(not a regular file)";
+  return files;
+}
+
 // The original is at the input path or, whole, in the backup.
 void expectOriginalKept(const ScratchDir& dir, const std::string& original, const std::string& what) {
   const bool atInput = std::filesystem::is_regular_file(dir / "part.gcode") &&
@@ -36,6 +79,18 @@ void expectOriginalKept(const ScratchDir& dir, const std::string& original, cons
   const bool inBackup = std::filesystem::is_regular_file(dir / "part.bak") &&
                         readFile(dir / "part.bak") == original;
   EXPECT_TRUE(atInput || inBackup) << what;
+}
+
+bool startsWithHeader(const std::string& file) { return file.starts_with("; Orvane Converter"); }
+
+// Equal bytes; on a difference, where it starts rather than a diff of
+// megabytes.
+::testing::AssertionResult sameBytes(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return ::testing::AssertionSuccess();
+  std::size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  return ::testing::AssertionFailure() << actual.size() << " bytes where " << expected.size()
+                                       << " were expected, differing from byte " << at;
 }
 
 }  // namespace
@@ -83,7 +138,7 @@ TEST(Hostile, EveryInputConvertsOrFailsCleanly) {
   }
 }
 
-TEST(Hostile, PathsAreUsedExactlyAsTyped) {
+TEST(Hostile, PathsAreUsedExactlyAsTypedAndQuotedInTheCopyBackCommand) {
   const char* names[] = {"my part 'v2\".gcode", "-rf.gcode", "pi\xc3\xa8" "ce.gcode", "$(reboot).gcode",
                          "semi;colon.gcode"};
   for (const char* name : names) {
@@ -94,80 +149,294 @@ TEST(Hostile, PathsAreUsedExactlyAsTyped) {
     std::string backup = std::string(name, std::strlen(name) - 5) + "bak";
     EXPECT_EQ(run.console, "Processing .... " + std::string(name) + "\n" + backup + "\n" + COMPLETED);
     EXPECT_EQ(readFile(dir / backup), "G1 X1 Y1 E1\n") << name;
+    // Run again, the refusal gives a command that puts the original back,
+    // whatever the name holds.
+    RunResult again = runOrvane({name}, dir.path());
+    EXPECT_EQ(again.exitStatus, 1) << name;
+    const std::string hint = "the original is in " + backup + ": ";
+    std::size_t at = again.console.find(hint);
+    ASSERT_NE(at, std::string::npos) << again.console;
+    std::string command = again.console.substr(at + hint.size());
+    command.pop_back();  // the line feed
+    EXPECT_TRUE(command.starts_with("cp ")) << command;
+    writeFile(dir / "command", "cd \"$(dirname \"$0\")\" && " + command + "\n");
+    EXPECT_EQ(std::system(("sh " + (dir / "command")).c_str()), 0) << command;
+    EXPECT_EQ(readFile(dir / name), "G1 X1 Y1 E1\n") << command;
   }
 }
 
-TEST(Interrupted, KilledAtAnyMomentTheOriginalSurvivesAndASecondRunKeepsIt) {
-  const std::string original = generatedPrint("centred", 60, true);
-  double duration;
-  {
+TEST(Concurrent, ASecondRunDuringTheFirstRefusesAndTouchesNothing) {
+  const std::string original = generatedPrint("centred", 40, false);
+  const std::string converted = conversionOf(original);
+  const long writes = callCounts(original)["write"];
+  ASSERT_GT(writes, 12);
+  // The first run is caught in its backup (the copy's writes, its sync, the
+  // rename) and all through its pass.
+  std::vector<std::string> moments = {"write:1", "write:2", "fsync:1", "rename:1"};
+  for (long n = 3; n < writes; n += writes / 10) moments.push_back("write:" + std::to_string(n));
+  moments.push_back("write:" + std::to_string(writes));
+  bool throughALink = false;
+  for (const std::string& moment : moments) {
     ScratchDir dir;
     writeFile(dir / "part.gcode", original);
-    auto start = std::chrono::steady_clock::now();
-    RunResult run = runOrvane({"part.gcode"}, dir.path());
-    duration = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ASSERT_EQ(run.exitStatus, 1);  // the last move cannot be cut: backup, pass, restore
-    ASSERT_EQ(readFile(dir / "part.gcode"), original);
+    // Every other time the second run names the file by another link.
+    throughALink = !throughALink;
+    std::filesystem::create_hard_link(dir / "part.gcode", dir / "same.gcode");
+    const std::string second = throughALink ? "same.gcode" : "part.gcode";
+    OrvaneProcess first({"part.gcode"}, dir.path(), stoppingAt(moment));
+    ASSERT_TRUE(first.waitUntilStopped()) << moment;
+    const auto before = snapshot(dir.path());
+    RunResult refused = runOrvane({second}, dir.path());
+    EXPECT_EQ(refused.exitStatus, 1) << moment;
+    EXPECT_EQ(refused.console, PROCESSING + second + "\n" + second.substr(0, 4) + ".bak\n" + FAILED +
+                                   "another conversion of " + second +
+                                   " is running; this run leaves both files alone\n")
+        << moment;
+    EXPECT_TRUE(snapshot(dir.path()) == before) << moment;
+    first.resume();
+    RunResult done = first.finish();
+    EXPECT_EQ(done.exitStatus, 0) << moment << "\n" << done.console;
+    EXPECT_TRUE(sameBytes(readFile(dir / "part.bak"), original)) << moment;
+    EXPECT_TRUE(sameBytes(withoutDate(readFile(dir / "part.gcode")), converted)) << moment;
   }
-  std::map<std::string, int> phases;
-  for (int point = 0; point < 20; ++point) {
-    // The first few kill points crowd the start, where the backup is made.
-    const double at = point < 5 ? duration * 0.01 * (point + 1) : duration * (point - 4) / 15.0;
+}
+
+TEST(Concurrent, OfTwoRunsStartedTogetherOneConvertsAndTheOtherRefuses) {
+  const std::string original = generatedPrint("centred", 40, false);
+  const std::string converted = conversionOf(original);
+  for (int i = 0; i < 10; ++i) {
     ScratchDir dir;
     writeFile(dir / "part.gcode", original);
-    writeFile(dir / "part.bak", "an older backup\n");
-    RunResult killed = runOrvane({"part.gcode"}, dir.path(), {.killAfterSeconds = at});
+    OrvaneProcess a({"part.gcode"}, dir.path());
+    OrvaneProcess b({"part.gcode"}, dir.path());
+    RunResult runs[] = {a.finish(), b.finish()};
+    int converting = 0;
+    for (const RunResult& run : runs) {
+      if (run.exitStatus == 0) {
+        ++converting;
+        continue;
+      }
+      EXPECT_EQ(run.exitStatus, 1) << run.console;
+      // Refused while the other held the file, or after it had finished.
+      EXPECT_TRUE(run.console.find("another conversion of part.gcode is running") != std::string::npos ||
+                  run.console.find("part.gcode was already converted") != std::string::npos)
+          << run.console;
+    }
+    EXPECT_EQ(converting, 1);
+    EXPECT_TRUE(sameBytes(readFile(dir / "part.bak"), original));
+    EXPECT_TRUE(sameBytes(withoutDate(readFile(dir / "part.gcode")), converted));
+  }
+}
+
+TEST(Concurrent, AFileWrittenByAnotherProgramDuringTheBackupIsLeftAsItIs) {
+  const std::string original = generatedPrint("offset", 10, false);
+  const std::string appended = "M117 written by another program\n";
+  struct Case {
+    const char* moment;
+    std::string reason;
+    std::string backupAfter;
+  } cases[] = {
+      {"write:1",
+       "part.gcode changed while it was being copied to part.bak (another program is writing to it)",
+       OLD_BACKUP},
+      {"rename:1",
+       "part.gcode changed after it was copied to part.bak (another program is writing to it); "
+       "it is left as it is",
+       original},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    writeFile(dir / "part.gcode", original);
+    writeFile(dir / "part.bak", OLD_BACKUP);
+    OrvaneProcess run({"part.gcode"}, dir.path(), stoppingAt(c.moment));
+    ASSERT_TRUE(run.waitUntilStopped()) << c.moment;
+    std::ofstream(dir / "part.gcode", std::ios::app) << appended;
+    run.resume();
+    RunResult result = run.finish();
+    EXPECT_EQ(result.exitStatus, 1) << c.moment;
+    EXPECT_EQ(result.console, PROCESSING + "part.gcode\npart.bak\n" + FAILED + c.reason + "\n");
+    EXPECT_TRUE(sameBytes(readFile(dir / "part.gcode"), original + appended)) << c.moment;
+    EXPECT_TRUE(sameBytes(readFile(dir / "part.bak"), c.backupAfter)) << c.moment;
+    EXPECT_TRUE(temporaryCopiesIn(dir.path()).empty()) << c.moment;
+  }
+}
+
+TEST(Interrupted, EachSignalAtEachMomentEndsInTheOriginal) {
+  const std::string original = generatedPrint("centred", 40, false);
+  const std::string converted = conversionOf(original);
+  const long writes = callCounts(original)["write"];
+  ASSERT_GT(writes, 8);
+  struct Moment {
+    const char* name;
+    std::string call;
+    bool inPass;
+  } moments[] = {
+      {"backup", "write:2", false},
+      {"early pass", "write:" + std::to_string(writes / 4), true},
+      // The last write is the pass's last block, after its last safe point.
+      {"late pass", "write:" + std::to_string(writes - 1), true},
+  };
+  const std::pair<int, const char*> signals[] = {
+      {SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"}};
+  for (const auto& [signal, name] : signals) {
+    for (const Moment& moment : moments) {
+      const std::string what = std::string(name) + " in the " + moment.name;
+      ScratchDir dir;
+      writeFile(dir / "part.gcode", original);
+      writeFile(dir / "part.bak", OLD_BACKUP);
+      OrvaneProcess run({"part.gcode"}, dir.path(), stoppingAt(moment.call));
+      ASSERT_TRUE(run.waitUntilStopped()) << what;
+      // Caught where it was meant to be.
+      if (moment.inPass) {
+        EXPECT_TRUE(startsWithHeader(readFile(dir / "part.gcode"))) << what;
+      } else {
+        EXPECT_EQ(temporaryCopiesIn(dir.path()).size(), 1u) << what;
+      }
+      run.sendSignal(signal);
+      run.resume();
+      RunResult result = run.finish();
+      EXPECT_EQ(result.signal, 0) << what;
+      EXPECT_EQ(result.exitStatus, 128 + signal) << what;
+      EXPECT_EQ(result.console,
+                PROCESSING + "part.gcode\npart.bak\n" + FAILED + "interrupted by " + name + "\n")
+          << what;
+      EXPECT_TRUE(sameBytes(readFile(dir / "part.gcode"), original)) << what;
+      // Interrupted in the backup, the older backup is still there.
+      EXPECT_TRUE(sameBytes(readFile(dir / "part.bak"), moment.inPass ? original : OLD_BACKUP)) << what;
+      EXPECT_TRUE(temporaryCopiesIn(dir.path()).empty()) << what;
+      RunResult again = runOrvane({"part.gcode"}, dir.path());
+      EXPECT_EQ(again.exitStatus, 0) << what << "\n" << again.console;
+      EXPECT_TRUE(sameBytes(withoutDate(readFile(dir / "part.gcode")), converted)) << what;
+    }
+  }
+}
+
+TEST(Interrupted, SignalsIgnoredAtTheStartStayIgnored) {
+  // nohup, or a shell's background job: a closed terminal or a Ctrl-C meant
+  // for the foreground does not stop the conversion.
+  const std::string original = generatedPrint("offset", 10, false);
+  ScratchDir dir;
+  writeFile(dir / "part.gcode", original);
+  RunOptions options = stoppingAt("write:2");
+  options.ignoredSignals = {SIGHUP, SIGINT};
+  OrvaneProcess run({"part.gcode"}, dir.path(), options);
+  ASSERT_TRUE(run.waitUntilStopped());
+  run.sendSignal(SIGHUP);
+  run.sendSignal(SIGINT);
+  run.resume();
+  RunResult result = run.finish();
+  EXPECT_EQ(result.exitStatus, 0) << result.console;
+  EXPECT_TRUE(result.console.ends_with(COMPLETED));
+  EXPECT_TRUE(sameBytes(withoutDate(readFile(dir / "part.gcode")), conversionOf(original)));
+}
+
+TEST(Interrupted, NeitherASignalNorASecondRunCutsTheRestoreShort) {
+  const std::string original = generatedPrint("centred", 40, true);
+  const long writes = callCounts(original)["write"];
+  ScratchDir dir;
+  writeFile(dir / "part.gcode", original);
+  OrvaneProcess run({"part.gcode"}, dir.path(), stoppingAt("write:" + std::to_string(writes - 1)));
+  ASSERT_TRUE(run.waitUntilStopped());
+  ASSERT_FALSE(startsWithHeader(readFile(dir / "part.gcode")));  // restoring
+  // The lock outlives the pass's own opening and closing of the file.
+  RunResult second = runOrvane({"part.gcode"}, dir.path());
+  EXPECT_EQ(second.exitStatus, 1);
+  EXPECT_TRUE(second.console.ends_with("another conversion of part.gcode is running; this run "
+                                       "leaves both files alone\n"))
+      << second.console;
+  run.sendSignal(SIGTERM);
+  run.resume();
+  RunResult result = run.finish();
+  // The run failed for its own reason; the signal cut nothing short.
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_TRUE(result.console.ends_with("move too long to cut into segments: G1 X1e12 Y0\n"))
+      << result.console;
+  EXPECT_TRUE(sameBytes(readFile(dir / "part.gcode"), original));
+}
+
+TEST(Interrupted, KilledAtAnyMomentTheOriginalSurvivesAndASecondRunKeepsIt) {
+  // The last move cannot be cut: the run backs up, converts, fails and
+  // restores, and is killed in each of these.
+  const std::string original = generatedPrint("centred", 40, true);
+  const std::map<std::string, long> counts = callCounts(original);
+  std::vector<std::string> moments;
+  for (const auto& [kind, count] : counts) {
+    if (count == 0) continue;
+    for (long n : {1L, (count + 1) / 2, count}) moments.push_back(kind + ":" + std::to_string(n));
+  }
+  const long writes = counts.at("write");
+  for (long n = 2; n < writes; n += std::max(1L, writes / 12)) moments.push_back("write:" + std::to_string(n));
+  std::map<std::string, int> phases;
+  for (const std::string& moment : moments) {
+    ScratchDir dir;
+    writeFile(dir / "part.gcode", original);
+    writeFile(dir / "part.bak", OLD_BACKUP);
+    OrvaneProcess run({"part.gcode"}, dir.path(), stoppingAt(moment));
+    ASSERT_TRUE(run.waitUntilStopped()) << moment;
     const std::string input = readFile(dir / "part.gcode");
     const bool backupWhole = readFile(dir / "part.bak") == original;
-    phases[killed.signal == 0                                   ? "finished"
-           : !backupWhole                                        ? "backup"
-           : input.starts_with("; Orvane Converter")             ? "pass"
-           : input == original                                   ? "between"
-                                                                 : "restore"]++;
-    expectOriginalKept(dir, original, "killed at " + std::to_string(at));
+    phases[!backupWhole || !temporaryCopiesIn(dir.path()).empty() ? "backup"
+           : startsWithHeader(input)                               ? "pass"
+           : input == original                                     ? "original in place"
+           : input.empty()                                         ? "input emptied"
+                                                                   : "restore"]++;
+    run.sendSignal(SIGKILL);
+    EXPECT_EQ(run.finish().signal, SIGKILL) << moment;
+    expectOriginalKept(dir, original, "killed at " + moment);
     RunResult again = runOrvane({"part.gcode"}, dir.path());
-    EXPECT_EQ(again.signal, 0);
-    expectOriginalKept(dir, original, "run again after a kill at " + std::to_string(at));
+    EXPECT_EQ(again.signal, 0) << moment;
+    expectOriginalKept(dir, original, "run again after a kill at " + moment);
   }
   std::ostringstream seen;
   for (const auto& [phase, count] : phases) seen << phase << " " << count << "  ";
-  std::cout << "kill points by phase: " << seen.str() << "\n";
+  std::cout << "kills by phase: " << seen.str() << "\n";
+  EXPECT_GT(phases["backup"], 0) << seen.str();
+  EXPECT_GT(phases["pass"], 0) << seen.str();
+  EXPECT_GT(phases["restore"], 0) << seen.str();
+}
+
+TEST(Console, ClosedEarlyCostsOnlyItsLines) {
+  // Two spaces in a move line print a console line per empty word: mid-file,
+  // far more of them than a pipe holds once its reader has gone.
+  const std::string print = generatedPrint("offset", 10, false);
+  const std::size_t middle = print.find('\n', print.size() / 2) + 1;
+  std::string emptyWords;
+  for (int i = 0; i < 5000; ++i) emptyWords += "G1 X1  Y2 E" + std::to_string(i) + "\n";
+  const std::string original = print.substr(0, middle) + emptyWords + print.substr(middle);
+  ScratchDir dir, elsewhere;
+  writeFile(dir / "part.gcode", original);
+  writeFile(elsewhere / "pipeline",
+            "cd '" + dir.path() + "' && '" + ORVANE_BINARY +
+                "' part.gcode | head -1 > '" + (elsewhere / "head") + "'\nexit ${PIPESTATUS[0]}\n");
+  const int status = std::system(("bash " + (elsewhere / "pipeline")).c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(readFile(elsewhere / "head"), PROCESSING + "part.gcode\n");
+  EXPECT_TRUE(sameBytes(readFile(dir / "part.bak"), original));
+  EXPECT_TRUE(sameBytes(withoutDate(readFile(dir / "part.gcode")), conversionOf(original)));
 }
 
 TEST(FaultInjection, EveryFailingFileCallKeepsTheOriginal) {
   const std::string converts = generatedPrint("offset", 20, false);
   const std::string failsAtTheEnd = generatedPrint("offset", 20, true);
-  const std::string preload = std::string("LD_PRELOAD=") + FAULTY_IO_LIBRARY;
   int faults = 0;
   for (const std::string* original : {&converts, &failsAtTheEnd}) {
-    std::map<std::string, long> counts;
-    {
-      ScratchDir dir;
-      writeFile(dir / "part.gcode", *original);
-      runOrvane({"part.gcode"}, dir.path(),
-                {.environment = {preload, "ORVANE_CALL_COUNTS=" + (dir / "counts"),
-                                 "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"}});
-      std::ifstream in(dir / "counts");
-      std::string kind;
-      long n = 0;
-      while (in >> kind >> n) counts[kind] = n;
-    }
-    ASSERT_GT(counts["write"], 4);
+    const std::map<std::string, long> counts = callCounts(*original);
+    ASSERT_GT(counts.at("write"), 4);
     for (const auto& [kind, count] : counts) {
       for (long n = 1; n <= count; ++n) {
         const std::string fault = kind + ":" + std::to_string(n);
         ScratchDir dir;
         writeFile(dir / "part.gcode", *original);
-        writeFile(dir / "part.bak", "an older backup\n");
+        writeFile(dir / "part.bak", OLD_BACKUP);
         RunResult run = runOrvane({"part.gcode"}, dir.path(),
-                                  {.environment = {preload, "ORVANE_FAULTS=" + fault,
-                                                   "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"}});
+                                  {.environment = withFaultShim({"ORVANE_FAULTS=" + fault})});
         ++faults;
         ASSERT_EQ(run.signal, 0) << fault;
         ASSERT_TRUE(run.exitStatus == 0 || run.exitStatus == 1) << fault;
         if (run.exitStatus == 0) {
           EXPECT_TRUE(run.console.ends_with(COMPLETED)) << fault;
-          EXPECT_EQ(readFile(dir / "part.bak"), *original) << fault;
+          EXPECT_TRUE(sameBytes(readFile(dir / "part.bak"), *original)) << fault;
           continue;
         }
         // A clear reason on the line after the failure line.

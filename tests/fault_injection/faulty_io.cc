@@ -3,12 +3,18 @@
 //
 //   ORVANE_FAULTS="write:3,read:7"   fail the 3rd write and the 7th read
 //   ORVANE_CALL_COUNTS=FILE          write how many calls of each kind ran
+//   ORVANE_STOP_AT="write:3"         stop (SIGSTOP) just before the 3rd write,
+//                                    for a test to look, signal or kill
+//   ORVANE_READ_ONLY=PATH            opening PATH for writing fails with
+//                                    EACCES, as for a file without write
+//                                    permission (even when run as root)
 //
 // Only calls on files count: standard input, output and error are left alone.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -23,22 +29,23 @@ const int ERRORS[KINDS] = {EACCES, EIO, ENOSPC, EIO, EIO, EIO};
 
 long counts[KINDS];
 long failAt[KINDS][8];
+long stopAt[KINDS][8];
 
 bool parsed = false;
 
-void parseFaults() {
-  parsed = true;
-  const char* faults = std::getenv("ORVANE_FAULTS");
-  if (faults == nullptr) return;
+// Reads "KIND:N,KIND:N" from the variable `name` into `calls`.
+void parseCalls(const char* name, long (&calls)[KINDS][8]) {
+  const char* list = std::getenv(name);
+  if (list == nullptr) return;
   char copy[512];
-  std::snprintf(copy, sizeof copy, "%s", faults);
+  std::snprintf(copy, sizeof copy, "%s", list);
   for (char* item = std::strtok(copy, ","); item != nullptr; item = std::strtok(nullptr, ",")) {
     char* colon = std::strchr(item, ':');
     if (colon == nullptr) continue;
     *colon = '\0';
     for (int k = 0; k < KINDS; ++k) {
       if (std::strcmp(item, NAMES[k]) != 0) continue;
-      for (long& slot : failAt[k])
+      for (long& slot : calls[k])
         if (slot == 0) {
           slot = std::atol(colon + 1);
           break;
@@ -47,13 +54,27 @@ void parseFaults() {
   }
 }
 
-// Counts the call; true when this one is to fail.
-bool failsNow(Kind kind) {
-  if (!parsed) parseFaults();
-  long n = ++counts[kind];
-  for (long at : failAt[kind])
+bool isListed(const long (&calls)[8], long n) {
+  for (long at : calls)
     if (at == n) return true;
   return false;
+}
+
+// Counts the call, stops first if asked to; true when this one is to fail.
+bool failsNow(Kind kind) {
+  if (!parsed) {
+    parsed = true;
+    parseCalls("ORVANE_FAULTS", failAt);
+    parseCalls("ORVANE_STOP_AT", stopAt);
+  }
+  long n = ++counts[kind];
+  if (isListed(stopAt[kind], n)) std::raise(SIGSTOP);
+  return isListed(failAt[kind], n);
+}
+
+bool isReadOnly(const char* path, int flags) {
+  const char* readOnly = std::getenv("ORVANE_READ_ONLY");
+  return readOnly != nullptr && (flags & O_ACCMODE) != O_RDONLY && std::strcmp(path, readOnly) == 0;
 }
 
 template <class F>
@@ -82,7 +103,7 @@ int open(const char* path, int flags, ...) {
     mode = va_arg(args, mode_t);
     va_end(args);
   }
-  if (failsNow(OPEN)) {
+  if (failsNow(OPEN) || isReadOnly(path, flags)) {
     errno = ERRORS[OPEN];
     return -1;
   }

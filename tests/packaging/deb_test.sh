@@ -8,12 +8,14 @@ cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" > "$work/cpack.log" 
 deb=$(ls "$work"/orvane_*.deb)
 [ "$(basename "$deb")" = "orvane_${version}_$(dpkg --print-architecture).deb" ]
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort > "$work/files"
-printf '%s\n' ./usr/bin/orvane ./usr/share/man/man1/orvane.1 > "$work/expected"
+printf '%s\n' ./usr/bin/orvane ./usr/share/man/man1/orvane.1 \
+  ./usr/bin/orvane-view ./usr/share/man/man1/orvane-view.1 | sort > "$work/expected"
 diff -u "$work/expected" "$work/files"
 [ "$(dpkg-deb -f "$deb" Package)" = orvane ]
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ]
 dpkg-deb -f "$deb" Maintainer | grep -q .
 dpkg-deb -f "$deb" Description | grep -q "radius"
+dpkg-deb -f "$deb" Description | grep -q "orvane-view"
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libc6 libstdc++6; do
   echo "$depends" | grep -q "$lib" || { echo "Depends lacks $lib: $depends"; exit 1; }

@@ -1,0 +1,33 @@
+// The command line: the one file to convert, or what to answer instead.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+enum class Request { convert, help, version, noFile, usageError };
+
+struct CommandLine {
+  Request request = Request::noFile;
+  std::string path;     // the file to convert, exactly as typed
+  std::string problem;  // what is wrong with the command line, for a usage error
+};
+
+// Reads the arguments that follow the program name. `--help`/`-h` and
+// `--version` are answered wherever they stand; any other argument that
+// begins with '-' is a path only when `exists` says something is there, or
+// after `--`. Exactly one path is converted: a slicer appends its file last,
+// so a second path means the script line carries a word of its own.
+CommandLine parseCommandLine(const std::vector<std::string>& arguments,
+                             bool (*exists)(const std::string& path));
+
+// Whether anything at all, a dangling link included, is at `path`.
+bool pathExists(const std::string& path);
+
+// The version as the output's header line carries it.
+std::string versionText();
+
+// Answers a command line that converts nothing: the help or the version on
+// `out`, the no-file line on `out`, a usage error on `errors` (where a
+// slicer shows it). Returns the exit status.
+int answerWithoutConverting(const CommandLine& line, std::ostream& out, std::ostream& errors);

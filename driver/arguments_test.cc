@@ -1,0 +1,122 @@
+// What people type at the tool and what slicers append to a script line.
+#include "driver/arguments.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/run_orvane.h"
+
+namespace {
+
+// The folder of the table below holds part.gcode, -part.gcode and --help.
+bool inTableFolder(const std::string& path) {
+  return path == "part.gcode" || path == "-part.gcode" || path == "--help";
+}
+
+}  // namespace
+
+TEST(Arguments, EachCommandLineIsReadAsItsUserMeansIt) {
+  struct Case {
+    std::vector<std::string> arguments;
+    Request request;
+    std::string path;     // for Request::convert
+    std::string problem;  // for Request::usageError
+  } cases[] = {
+      {{}, Request::noFile},
+      {{"--"}, Request::noFile},
+      {{"part.gcode"}, Request::convert, "part.gcode"},
+      {{" part.gcode"}, Request::convert, " part.gcode"},      // as typed
+      {{"missing.gcode"}, Request::convert, "missing.gcode"},  // the run says it cannot read it
+      {{"--help"}, Request::help},
+      {{"-h"}, Request::help},
+      {{"part.gcode", "--help"}, Request::help},
+      {{"--version"}, Request::version},
+      {{"--version", "part.gcode"}, Request::version},
+      {{"--help", "--bogus"}, Request::help},
+      {{"-part.gcode"}, Request::convert, "-part.gcode"},  // an existing file
+      {{"--", "--help"}, Request::convert, "--help"},
+      {{"--", "-x.gcode"}, Request::convert, "-x.gcode"},
+      {{"--", "--"}, Request::convert, "--"},
+      {{"--bogus", "--help"}, Request::usageError, "", "unknown option --bogus"},
+      // A script line `orvane --verbose`: the slicer's path comes after it.
+      {{"--verbose", "part.gcode"}, Request::usageError, "", "unknown option --verbose"},
+      {{"part.gcode", "-v"}, Request::usageError, "", "unknown option -v"},
+      {{"-V"}, Request::usageError, "", "unknown option -V"},
+      {{"-"}, Request::usageError, "", "unknown option -"},
+      {{"--help=all"}, Request::usageError, "", "unknown option --help=all"},
+      {{"-x.gcode"}, Request::usageError, "", "unknown option -x.gcode"},
+      // A script line `orvane part.gcode`, or `orvane 1>&2` run without a shell.
+      {{"extra", "part.gcode"}, Request::usageError, "",
+       "one file per run, but 2 were given: extra part.gcode"},
+      {{"a.gcode", "--", "b.gcode", "-c"}, Request::usageError, "",
+       "one file per run, but 3 were given: a.gcode b.gcode -c"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.arguments) shown += "[" + argument + "]";
+    const CommandLine line = parseCommandLine(c.arguments, inTableFolder);
+    EXPECT_EQ(line.request, c.request) << shown;
+    EXPECT_EQ(line.path, c.path) << shown;
+    EXPECT_EQ(line.problem, c.problem) << shown;
+  }
+}
+
+TEST(Arguments, ADanglingLinkIsSomethingThere) {
+  ScratchDir dir;
+  std::filesystem::create_symlink("nowhere", dir / "-link.gcode");
+  EXPECT_TRUE(pathExists(dir / "-link.gcode"));
+  EXPECT_FALSE(pathExists(dir / "-other.gcode"));
+}
+
+TEST(Arguments, HelpAndVersionAnswerAndTouchNothing) {
+  ScratchDir dir;
+  RunResult help = runOrvane({"--help"}, dir.path());
+  EXPECT_EQ(help.exitStatus, 0);
+  EXPECT_TRUE(help.console.starts_with("Usage: orvane [--] FILE\n")) << help.console;
+  for (const char* part : {"last five characters", "bak", "Exit status", "man orvane"})
+    EXPECT_NE(help.console.find(part), std::string::npos) << part;
+  EXPECT_EQ(help.errors, "");
+  EXPECT_EQ(runOrvane({"-h"}, dir.path()).console, help.console);
+
+  RunResult version = runOrvane({"--version"}, dir.path());
+  EXPECT_EQ(version.exitStatus, 0);
+  EXPECT_EQ(version.errors, "");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+
+  // The version is the one the header line of a converted file carries.
+  writeFile(dir / "part.gcode", "G28\n");
+  ASSERT_EQ(runOrvane({"part.gcode"}, dir.path()).exitStatus, 0);
+  const std::string converted = readFile(dir / "part.gcode");
+  const std::string header = converted.substr(0, converted.find('\n'));
+  EXPECT_EQ(version.console, "orvane " + header.substr(header.rfind(' ') + 1) + "\n");
+}
+
+TEST(Arguments, UsageErrorsTouchNothing) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--verbose", "part.gcode"}, {"part.gcode", "other.gcode"}}) {
+    ScratchDir dir;
+    writeFile(dir / "part.gcode", "G1 X10 Y0 E1\n");
+    RunResult run = runOrvane(arguments, dir.path());
+    EXPECT_EQ(run.exitStatus, 2) << arguments[0];
+    EXPECT_EQ(run.console, "");
+    EXPECT_TRUE(run.errors.starts_with("orvane: ")) << run.errors;
+    EXPECT_TRUE(run.errors.ends_with("\nUsage: orvane [--] FILE (orvane --help tells more)\n"));
+    EXPECT_EQ(readFile(dir / "part.gcode"), "G1 X10 Y0 E1\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+  }
+}
+
+TEST(Arguments, FilesWhoseNamesBeginWithADashAreConverted) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"-part.gcode"}, {"--", "-part.gcode"}}) {
+    ScratchDir dir;
+    writeFile(dir / "-part.gcode", "G28\n");
+    RunResult run = runOrvane(arguments, dir.path());
+    EXPECT_EQ(run.exitStatus, 0) << arguments.size();
+    EXPECT_EQ(run.console, PROCESSING + "-part.gcode\n-part.bak\n" + COMPLETED);
+    EXPECT_EQ(readFile(dir / "-part.bak"), "G28\n");
+  }
+}

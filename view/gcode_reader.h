@@ -1,0 +1,30 @@
+// A G-code file read line by line as its machine runs it: the steps of the
+// head's path (what draws), and the filament fed.
+#pragma once
+
+#include <cstdint>
+
+#include "converter/line_reader.h"
+#include "view/firmware.h"
+#include "view/gcode_line.h"
+#include "view/layers.h"
+
+namespace view {
+
+struct GcodeReader {
+  explicit GcodeReader(LineReader& lines) : lines(lines) {}
+
+  LineReader& lines;
+  Firmware firmware;
+  GcodeLine line;
+  std::uint64_t lineNumber = 0;
+  std::uint64_t motionLines = 0;  // lines that name X or Y in a move
+  double filament = 0;            // E fed, retractions taken off
+  double filamentWithFlow = 0;    // the same with each move's M221 factor
+};
+
+// Reads lines until one gives a step of the path: a move in X or Y (travel
+// or extrusion), or a G92 that renames X or Y. False at the end of the file.
+bool nextStep(GcodeReader& reader, Step& step);
+
+}  // namespace view

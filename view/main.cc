@@ -1,0 +1,21 @@
+// orvane-view: a page showing what the radius/angle printer will do with a
+// G-code file, layer by layer.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "view/arguments.h"
+#include "view/run_view.h"
+
+int main(int argc, char** argv) {
+  view::ParsedArguments parsed = view::parseViewArguments(std::vector<std::string>(argv + 1, argv + argc));
+  if (parsed.options.help) {
+    std::cout << view::VIEW_USAGE;
+    return 0;
+  }
+  if (!parsed.error.empty()) {
+    std::cerr << "orvane-view: " << parsed.error << "\n" << view::VIEW_USAGE;
+    return 1;
+  }
+  return view::runView(parsed.options, std::cout, std::cerr);
+}

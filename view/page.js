@@ -1,0 +1,336 @@
+'use strict';
+// The preview page: one layer at a time, seen from above, the machine's
+// centre in the middle. The data comes from the elements #summary-data (JSON)
+// and #layer-data (one JSON line per layer, its path as base64 runs).
+(function () {
+  const COLOUR = {
+    bed: '#fcfaf4', extrusion: '#1f5fbf', travel: '#e68200', original: '#bebebe',
+    mark: '#d600a0', band: '#8a8778', centre: '#3b3a36',
+  };
+  const SPEED_BAND = 25, FLOW_BAND = 5;  // the override bands' radii
+  const KINDS = ['off the original\u2019s path', 'travel off the original\u2019s path',
+    'turn over 90\u00b0', 'G92 rename', 'no layer in the original'];
+
+  const summary = JSON.parse(document.getElementById('summary-data').textContent);
+  const layerText = document.getElementById('layer-data').textContent.split('\n').filter((s) => s.length);
+  const parsed = new Map();
+  function layer(i) {
+    if (!parsed.has(i)) parsed.set(i, JSON.parse(layerText[i]));
+    return parsed.get(i);
+  }
+
+  // Runs: kind, speed and flow in tenths, count, then zigzag varint steps in
+  // thousandths of a unit.
+  const decoded = new Map();
+  function decodeRuns(text) {
+    const binary = atob(text);
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    let at = 0;
+    const varint = () => {
+      let v = 0, scale = 1, b;
+      do { b = bytes[at++]; v += (b & 127) * scale; scale *= 128; } while (b & 128 && at < bytes.length);
+      return v;
+    };
+    const signed = () => { const u = varint(); return u % 2 ? -(u + 1) / 2 : u / 2; };
+    const runs = [];
+    while (at < bytes.length) {
+      const extrusion = varint() === 1, speed = varint() / 10, flow = varint() / 10, count = varint();
+      const xs = new Float64Array(count), ys = new Float64Array(count);
+      let x = 0, y = 0;
+      for (let i = 0; i < count; ++i) { x += signed(); y += signed(); xs[i] = x / 1000; ys[i] = y / 1000; }
+      runs.push({ extrusion, speed, flow, xs, ys });
+    }
+    return runs;
+  }
+  function runsOf(i, which) {
+    const key = which + i;
+    if (!decoded.has(key)) {
+      if (decoded.size > 16) decoded.delete(decoded.keys().next().value);
+      const text = layer(i)[which];
+      decoded.set(key, text ? decodeRuns(text) : []);
+    }
+    return decoded.get(key);
+  }
+
+  const $ = (id) => document.getElementById(id);
+  const canvas = $('bed'), ctx = canvas.getContext('2d');
+  const slider = $('layer-slider'), number = $('layer-number');
+  const count = layerText.length;
+  const state = {
+    layer: 0, colour: 'kind', travel: true, selected: -1,
+    view: { x: 0, y: 0, radius: defaultRadius() }, size: 100,
+  };
+  function defaultRadius() { return Math.max(summary.extent || 0, SPEED_BAND) * 1.05; }
+
+  function fmt(v, digits) { return Number(v).toLocaleString('en-US', { maximumFractionDigits: digits }); }
+  function el(tag, cls, text) {
+    const e = document.createElement(tag);
+    if (cls) e.className = cls;
+    if (text !== undefined) e.textContent = text;
+    return e;
+  }
+
+  function fillSummary() {
+    $('title').textContent = 'orvane-view \u2014 ' + summary.file;
+    const f = $('figures');
+    const add = (label, value, warn) => {
+      const s = el('span', warn ? 'warn' : '');
+      s.append(label + ' ', el('b', '', value));
+      f.append(s);
+    };
+    add('layers', fmt(summary.layers, 0));
+    add('segment lines', fmt(summary.motionLines, 0));
+    add('filament', fmt(summary.filament, 3) + ' (with the flow factors ' + fmt(summary.filamentWithFlow, 3) + ')');
+    if (summary.original !== null) {
+      add('original ' + summary.original, 'filament ' + fmt(summary.originalFilament, 3) + ', ' +
+        fmt(summary.comparedLayers, 0) + ' of ' + fmt(summary.layers, 0) + ' layers compared');
+    } else {
+      add('original', 'none (' + summary.originalNote + ')');
+    }
+    add('marked places', fmt(summary.markCount, 0), summary.markCount > 0);
+  }
+
+  function layout() {
+    const stage = $('stage');
+    const size = Math.max(100, Math.floor(Math.min(stage.clientWidth, stage.clientHeight) - 16));
+    const ratio = window.devicePixelRatio || 1;
+    canvas.style.width = canvas.style.height = size + 'px';
+    canvas.width = canvas.height = Math.round(size * ratio);
+    state.size = size;
+    ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
+  }
+
+  function scale() { return state.size / 2 / state.view.radius; }
+  function sx(x) { return state.size / 2 + (x - state.view.x) * scale(); }
+  function sy(y) { return state.size / 2 - (y - state.view.y) * scale(); }
+
+  function factorColour(run) {
+    // Speed 100 % (blue) to 300 % (red); flow 100 % (blue) down to 25 % (red).
+    const t = state.colour === 'speed' ? (run.speed - 100) / 200 : (100 - run.flow) / 75;
+    const c = Math.min(1, Math.max(0, t));
+    return 'hsl(' + Math.round(220 - 220 * c) + ', 75%, 45%)';
+  }
+
+  function strokeRuns(runs, style) {
+    // One path per colour keeps a dense layer quick to draw.
+    const groups = new Map();
+    for (const run of runs) {
+      const key = style(run);
+      if (key === null) continue;
+      if (!groups.has(key)) groups.set(key, []);
+      groups.get(key).push(run);
+    }
+    for (const [key, group] of groups) {
+      const [colour, width, dash] = key.split('|');
+      ctx.strokeStyle = colour;
+      ctx.lineWidth = Number(width);
+      ctx.setLineDash(dash ? [4, 3] : []);
+      ctx.beginPath();
+      for (const run of group) {
+        ctx.moveTo(sx(run.xs[0]), sy(run.ys[0]));
+        for (let i = 1; i < run.xs.length; ++i) ctx.lineTo(sx(run.xs[i]), sy(run.ys[i]));
+      }
+      ctx.stroke();
+    }
+    ctx.setLineDash([]);
+  }
+
+  function circle(r, colour, dash, label) {
+    ctx.strokeStyle = colour;
+    ctx.lineWidth = 1;
+    ctx.setLineDash(dash);
+    ctx.beginPath();
+    ctx.arc(sx(0), sy(0), r * scale(), 0, 2 * Math.PI);
+    ctx.stroke();
+    ctx.setLineDash([]);
+    if (label) {
+      ctx.fillStyle = colour;
+      ctx.font = '11px system-ui, sans-serif';
+      ctx.fillText(label, sx(0) + r * scale() * 0.7071 + 3, sy(0) - r * scale() * 0.7071 - 3);
+    }
+  }
+
+  function draw() {
+    const size = state.size;
+    ctx.fillStyle = COLOUR.bed;
+    ctx.fillRect(0, 0, size, size);
+    if (!count) return;
+    circle(SPEED_BAND, COLOUR.band, [6, 4], 'speed band r < ' + SPEED_BAND);
+    circle(FLOW_BAND, COLOUR.band, [2, 3], 'flow band r < ' + FLOW_BAND);
+    ctx.strokeStyle = COLOUR.centre;
+    ctx.lineWidth = 1;
+    ctx.beginPath();
+    ctx.moveTo(sx(0) - 6, sy(0)); ctx.lineTo(sx(0) + 6, sy(0));
+    ctx.moveTo(sx(0), sy(0) - 6); ctx.lineTo(sx(0), sy(0) + 6);
+    ctx.stroke();
+
+    strokeRuns(runsOf(state.layer, 'o'), () => COLOUR.original + '|4');
+    strokeRuns(runsOf(state.layer, 'd'), (run) => {
+      if (!run.extrusion) return state.travel ? COLOUR.travel + '|1|dash' : null;
+      return (state.colour === 'kind' ? COLOUR.extrusion : factorColour(run)) + '|1.5';
+    });
+
+    // Marks at one spot get their numbers one under the other.
+    const marks = layer(state.layer).marks;
+    const labels = new Map();
+    marks.forEach((m, i) => {
+      const selected = i === state.selected;
+      const x = sx(m[2]), y = sy(m[3]);
+      ctx.strokeStyle = COLOUR.mark;
+      ctx.lineWidth = selected ? 3 : 2;
+      ctx.beginPath();
+      ctx.arc(x, y, selected ? 12 : 8, 0, 2 * Math.PI);
+      ctx.stroke();
+      const spot = Math.round(x / 12) + ',' + Math.round(y / 12);
+      const stacked = labels.get(spot) || 0;
+      labels.set(spot, stacked + 1);
+      ctx.fillStyle = COLOUR.mark;
+      ctx.font = '600 12px system-ui, sans-serif';
+      ctx.fillText(String(i + 1), x + 10, y - 10 + 13 * stacked);
+    });
+  }
+
+  function showInfo() {
+    const l = layer(state.layer);
+    let original = 'no original';
+    if (summary.original !== null) original = l.compared ? 'compared with the original' : 'no layer at this height in the original';
+    $('layer-info').textContent = 'Z ' + fmt(l.z, 4) + ' \u00b7 lines ' + fmt(l.first, 0) + '\u2013' + fmt(l.last, 0) +
+      ' \u00b7 ' + fmt(l.motions, 0) + ' motions \u00b7 ' + original;
+    const list = $('marks');
+    list.replaceChildren();
+    l.marks.forEach((m, i) => {
+      const item = el('li', i === state.selected ? 'selected' : '');
+      item.append(el('span', 'n', String(i + 1)), ' ' + m[4]);
+      item.title = KINDS[m[0]];
+      item.addEventListener('click', () => { state.selected = i; update(); });
+      list.append(item);
+    });
+    if (!l.marks.length) list.append(el('li', '', 'none in this layer'));
+  }
+
+  function writeHash() {
+    const p = new URLSearchParams();
+    p.set('layer', String(state.layer + 1));
+    if (state.colour !== 'kind') p.set('colour', state.colour);
+    if (!state.travel) p.set('travel', '0');
+    if (Math.abs(state.view.radius - defaultRadius()) > 1e-9) p.set('radius', String(+state.view.radius.toPrecision(6)));
+    history.replaceState(null, '', '#' + p.toString());
+  }
+
+  function update() {
+    slider.value = String(state.layer + 1);
+    number.value = String(state.layer + 1);
+    $('colour').value = state.colour;
+    $('show-travel').checked = state.travel;
+    showLegend();
+    if (count) showInfo();
+    draw();
+    writeHash();
+  }
+
+  function showLayer(i) {
+    const next = Math.max(0, Math.min(count - 1, i));
+    if (next !== state.layer) state.selected = -1;
+    state.layer = next;
+    update();
+  }
+
+  function showLegend() {
+    const factor = state.colour !== 'kind';
+    $('scale-box').hidden = !factor;
+    if (!factor) return;
+    const speed = state.colour === 'speed';
+    $('scale').style.background = 'linear-gradient(to right, hsl(220,75%,45%), hsl(110,75%,45%), hsl(0,75%,45%))';
+    $('scale-low').textContent = speed ? '100 %' : '100 %';
+    $('scale-high').textContent = speed ? '300 %' : '25 %';
+    $('scale-range').textContent = speed
+      ? 'M220 speed factor; in this file ' + fmt(summary.lowestSpeed, 1) + ' to ' + fmt(summary.highestSpeed, 1) + ' %'
+      : 'M221 flow factor; in this file ' + fmt(summary.lowestFlow, 1) + ' to ' + fmt(summary.highestFlow, 1) + ' %';
+  }
+
+  // The next layer with marked places after (or before) the current one.
+  function stepMarked(direction) {
+    const marked = summary.markedLayers;
+    if (!marked.length) return;
+    let target = null;
+    if (direction > 0) target = marked.find((i) => i > state.layer);
+    else target = [...marked].reverse().find((i) => i < state.layer);
+    if (target === undefined || target === null) target = direction > 0 ? marked[0] : marked[marked.length - 1];
+    showLayer(target);
+    state.selected = 0;
+    update();
+  }
+
+  function readHash() {
+    const p = new URLSearchParams(location.hash.slice(1));
+    if (p.has('colour') && ['kind', 'speed', 'flow'].includes(p.get('colour'))) state.colour = p.get('colour');
+    if (p.has('travel')) state.travel = p.get('travel') !== '0';
+    const radius = Number(p.get('radius'));
+    state.view = { x: 0, y: 0, radius: radius > 0 ? radius : defaultRadius() };
+    const wanted = parseInt(p.get('layer'), 10);
+    if (wanted >= 1) {
+      // Through the slider, as a user would move it.
+      slider.value = String(wanted);
+      slider.dispatchEvent(new Event('input'));
+    } else {
+      update();
+    }
+  }
+
+  slider.max = String(Math.max(1, count));
+  number.max = String(Math.max(1, count));
+  $('layer-count').textContent = 'of ' + fmt(count, 0);
+  slider.addEventListener('input', () => showLayer(Number(slider.value) - 1));
+  number.addEventListener('change', () => showLayer(Number(number.value) - 1));
+  $('colour').addEventListener('change', (e) => { state.colour = e.target.value; update(); });
+  $('show-travel').addEventListener('change', (e) => { state.travel = e.target.checked; update(); });
+  $('previous-mark').addEventListener('click', () => stepMarked(-1));
+  $('next-mark').addEventListener('click', () => stepMarked(1));
+  $('reset-view').addEventListener('click', () => { state.view = { x: 0, y: 0, radius: defaultRadius() }; update(); });
+
+  document.addEventListener('keydown', (e) => {
+    if (e.target === number || e.target === slider || e.altKey || e.ctrlKey || e.metaKey) return;
+    const steps = { ArrowUp: 1, ArrowRight: 1, ArrowDown: -1, ArrowLeft: -1, PageUp: 10, PageDown: -10 };
+    if (e.key in steps) showLayer(state.layer + steps[e.key]);
+    else if (e.key === 'Home') showLayer(0);
+    else if (e.key === 'End') showLayer(count - 1);
+    else if (e.key === 'n') stepMarked(1);
+    else if (e.key === 'p') stepMarked(-1);
+    else if (e.key === 't') { state.travel = !state.travel; update(); }
+    else if (e.key === 'c') { state.colour = { kind: 'speed', speed: 'flow', flow: 'kind' }[state.colour]; update(); }
+    else if (e.key === '0') { state.view = { x: 0, y: 0, radius: defaultRadius() }; update(); }
+    else return;
+    e.preventDefault();
+  });
+
+  // Zoom about the pointer with the wheel; drag to pan.
+  canvas.addEventListener('wheel', (e) => {
+    e.preventDefault();
+    const rect = canvas.getBoundingClientRect();
+    const px = e.clientX - rect.left, py = e.clientY - rect.top;
+    const x = state.view.x + (px - state.size / 2) / scale(), y = state.view.y - (py - state.size / 2) / scale();
+    const factor = Math.exp(Math.sign(e.deltaY) * 0.15);
+    state.view.radius = Math.min(1e7, Math.max(0.05, state.view.radius * factor));
+    state.view.x = x - (px - state.size / 2) / scale();
+    state.view.y = y + (py - state.size / 2) / scale();
+    update();
+  }, { passive: false });
+  let drag = null;
+  canvas.addEventListener('pointerdown', (e) => { drag = { x: e.clientX, y: e.clientY }; canvas.setPointerCapture(e.pointerId); });
+  canvas.addEventListener('pointermove', (e) => {
+    if (!drag) return;
+    state.view.x -= (e.clientX - drag.x) / scale();
+    state.view.y += (e.clientY - drag.y) / scale();
+    drag = { x: e.clientX, y: e.clientY };
+    draw();
+  });
+  canvas.addEventListener('pointerup', () => { drag = null; writeHash(); });
+  window.addEventListener('resize', () => { layout(); draw(); });
+  window.addEventListener('hashchange', readHash);
+
+  fillSummary();
+  $('tolerance').textContent = String(summary.tolerance);
+  layout();
+  readHash();
+})();

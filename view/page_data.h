@@ -1,0 +1,43 @@
+// The compact text the page carries its drawing in: each layer's lines as
+// runs of points in thousandths of a unit, each point the step from the one
+// before, as variable-length integers in base64; and the JSON the page reads
+// its numbers and names from.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "view/head_path.h"
+
+namespace view {
+
+// What a run of the drawing shows; a run's points share it.
+struct RunStyle {
+  bool extrusion = false;
+  double speedFactor = 100, flowFactor = 100;  // percent
+  bool operator==(const RunStyle&) const = default;
+};
+
+// Appends one run to `bytes`: kind, speed and flow factors in tenths of a
+// percent, point count, the first point, then each step.
+void encodeRun(const RunStyle& style, const std::vector<Point>& points, std::string& bytes);
+
+// Decodes what encodeRun wrote (for the tests; the page does this in script).
+struct DecodedRun {
+  RunStyle style;
+  std::vector<Point> points;
+};
+std::vector<DecodedRun> decodeRuns(std::string_view bytes);
+
+std::string base64(std::string_view bytes);
+std::string fromBase64(std::string_view text);
+
+// A JSON string literal safe inside a <script> element.
+std::string jsonString(std::string_view text);
+// A finite number in the shortest form that reads back exactly; 0 for
+// values that are not finite.
+std::string jsonNumber(double value);
+
+}  // namespace view

@@ -1,0 +1,40 @@
+// The original's path in one layer, indexed by cells of the bed so that the
+// distance from a drawn point to it costs a few segments, not the layer.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "view/head_path.h"
+
+namespace view {
+
+struct Segment {
+  Point a, b;
+  bool extrusion = false;
+};
+
+struct PathGrid {
+  std::vector<Segment> segments;
+  double left = 0, bottom = 0, cell = 1;
+  int columns = 0, rows = 0;
+  std::vector<std::uint32_t> cellStart;  // columns·rows + 1 offsets into `inCell`
+  std::vector<std::uint32_t> inCell;     // segment indices, cell by cell
+};
+
+// Indexes `segments` (moved into the grid).
+PathGrid buildPathGrid(std::vector<Segment> segments);
+
+double distanceToSegment(Point p, const Segment& s);
+
+// The distance from `p` to the nearest segment no further than `limit`
+// (extrusions only, when `extrusionOnly`), or a value above `limit` when
+// there is none; `nearest` receives its index, if one was found.
+double nearestDistance(const PathGrid& grid, Point p, double limit, bool extrusionOnly,
+                       std::uint32_t* nearest = nullptr);
+
+// Appends the indices of the segments within `limit` of `p`.
+void segmentsNear(const PathGrid& grid, Point p, double limit, bool extrusionOnly,
+                  std::vector<std::uint32_t>& found);
+
+}  // namespace view

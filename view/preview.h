@@ -1,0 +1,51 @@
+// The one pass of the preview: the converted file read as the polar printer
+// runs it, cut into layers, drawn, measured against the original's path
+// layer by layer, and the places worth a look marked. Both files stream:
+// memory holds one layer of each, whatever their size.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "converter/line_reader.h"
+#include "view/marks.h"
+
+namespace view {
+
+struct LayerRecord {
+  std::size_t index = 0;  // from 0
+  double z = 0;
+  std::uint64_t firstLine = 0, lastLine = 0;
+  std::uint64_t motions = 0;  // motions in X or Y drawn in it
+  std::string drawing;        // runs (page_data's encodeRun), simplified for drawing
+  std::string original;       // the original's extrusion at this height, the same way
+  bool compared = false;      // the original has this layer
+  std::vector<Mark> marks;    // by line
+};
+
+struct PreviewSummary {
+  std::uint64_t lines = 0;
+  std::uint64_t motionLines = 0;  // lines that name X or Y in a move
+  std::size_t layers = 0;
+  double filament = 0, filamentWithFlow = 0;
+  bool hasOriginal = false;
+  double originalFilament = 0, originalFilamentWithFlow = 0;
+  std::size_t originalLayers = 0, comparedLayers = 0;
+  std::array<std::uint64_t, Mark::KINDS> marks{};
+  std::uint64_t markCount() const;
+  double extent = 0;  // the largest distance of a drawn point from the centre
+  double lowestSpeed = 100, highestSpeed = 100, lowestFlow = 100, highestFlow = 100;
+};
+
+using LayerSink = std::function<void(LayerRecord&)>;
+
+// Reads `gcode` (and `original`, a Cartesian file, when not null), handing
+// each finished layer to `onLayer`. `onProgress` is called every few
+// thousand lines.
+PreviewSummary buildPreview(LineReader& gcode, LineReader* original, const LayerSink& onLayer,
+                            const std::function<void()>& onProgress = {});
+
+}  // namespace view

@@ -1,0 +1,157 @@
+// The run of orvane-view on real files in a scratch folder.
+#include "view/run_view.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace view {
+namespace {
+
+class Scratch {
+ public:
+  Scratch() {
+    std::string pattern = ::testing::TempDir() + "orvane-view-XXXXXX";
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~Scratch() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+bool exists(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0;
+}
+
+struct ViewRun {
+  int status;
+  std::string console, errors;
+};
+
+ViewRun view(std::vector<std::string> args, std::FILE* standardOutput = stdout) {
+  ParsedArguments parsed = parseViewArguments(args);
+  EXPECT_EQ(parsed.error, "");
+  std::ostringstream console, errors;
+  int status = runView(parsed.options, console, errors, standardOutput);
+  return {status, console.str(), errors.str()};
+}
+
+const std::string CONVERTED =
+    "; Orvane Converter 1.141023a\nG1 Z0.2\nG1 X10 Y0\nG1 X10 Y90 E1\nG1 X10 Y360 E4\n";
+const std::string ORIGINAL = "G1 Z0.2\nG1 X10 Y0\nG2 X0 Y10 I-10 J0 E1\n";
+
+TEST(RunView, WritesThePageBesideTheFileAndLeavesTheFileAlone) {
+  Scratch dir;
+  writeFile(dir / "part.gcode", CONVERTED);
+  ViewRun run = view({dir / "part.gcode"});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(readFile(dir / "part.gcode"), CONVERTED);
+  std::string page = readFile(dir / "part.html");
+  EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
+  EXPECT_NE(page.find("</html>\n"), std::string::npos);
+  // Self-contained: nothing the browser would fetch.
+  for (const char* fetch : {"http:", "https:", "src=", "<link", "@import", "url("})
+    EXPECT_EQ(page.find(fetch), std::string::npos) << fetch;
+  EXPECT_NE(page.find("\"markCount\":1"), std::string::npos);
+  EXPECT_EQ(run.console,
+            "Previewing " + (dir / "part.gcode") + "\n"
+            "No original: no backup " + (dir / "part.bak") + "\n"
+            "Marked: line 5: the angle turns by 270.0 degrees in one motion\n"
+            "Wrote " + (dir / "part.html") + ": 1 layers, 3 segment lines, 1 marked places\n");
+  // No temporary file is left beside it.
+  EXPECT_EQ(std::system(("test $(ls -A '" + (dir / "") + "' | wc -l) -eq 2").c_str()), 0);
+}
+
+TEST(RunView, TheBackupIsTheOriginal) {
+  Scratch dir;
+  writeFile(dir / "part.gcode", CONVERTED);
+  writeFile(dir / "part.bak", ORIGINAL);
+  ViewRun run = view({dir / "part.gcode", "-o", dir / "page.html"});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(run.console.find("Original: " + (dir / "part.bak") + "\n"), std::string::npos);
+  // The original ends a quarter in; the converted file goes on round.
+  EXPECT_NE(run.console.find("extrusion leaves the original's path"), std::string::npos) << run.console;
+  EXPECT_EQ(readFile(dir / "part.bak"), ORIGINAL);
+  EXPECT_TRUE(exists(dir / "page.html"));
+  EXPECT_FALSE(exists(dir / "part.html"));
+
+  // A backup that is itself converted text is no original.
+  writeFile(dir / "part.bak", CONVERTED);
+  run = view({dir / "part.gcode"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.console.find("No original: " + (dir / "part.bak") + " is a converted file"), std::string::npos);
+  // --original names another; --no-original none.
+  writeFile(dir / "other.gcode", ORIGINAL);
+  run = view({"--original", dir / "other.gcode", dir / "part.gcode"});
+  EXPECT_NE(run.console.find("Original: " + (dir / "other.gcode")), std::string::npos);
+  run = view({"--no-original", dir / "part.gcode"});
+  EXPECT_NE(run.console.find("No original: not asked for"), std::string::npos);
+}
+
+TEST(RunView, PageToStandardOutput) {
+  Scratch dir;
+  writeFile(dir / "part.gcode", CONVERTED);
+  std::FILE* out = std::tmpfile();
+  ViewRun run = view({"-o", "-", dir / "part.gcode"}, out);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.console, "");  // the console lines go to standard error
+  EXPECT_NE(run.errors.find("Wrote the page to standard output"), std::string::npos);
+  std::fseek(out, 0, SEEK_SET);
+  char head[16] = {};
+  EXPECT_EQ(std::fread(head, 1, 15, out), 15u);
+  EXPECT_STREQ(head, "<!DOCTYPE html>");
+  std::fclose(out);
+  EXPECT_FALSE(exists(dir / "part.html"));
+}
+
+TEST(RunView, Failures) {
+  Scratch dir;
+  writeFile(dir / "part.gcode", CONVERTED);
+  writeFile(dir / "part.bak", ORIGINAL);
+  ::symlink((dir / "part.gcode").c_str(), (dir / "link.html").c_str());
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{dir / "missing.gcode"}, "orvane-view: cannot read " + (dir / "missing.gcode") + ": No such file or directory\n"},
+      {{dir / ""}, "orvane-view: cannot read " + (dir / "") + ": not a regular file\n"},
+      {{"-o", dir / "part.gcode", dir / "part.gcode"},
+       "orvane-view: will not write the page over " + (dir / "part.gcode") + ": it is the G-code file or its original\n"},
+      {{"-o", dir / "link.html", dir / "part.gcode"},
+       "orvane-view: will not write the page over " + (dir / "link.html") + ": it is the G-code file or its original\n"},
+      {{"-o", dir / "part.bak", dir / "part.gcode"},
+       "orvane-view: will not write the page over " + (dir / "part.bak") + ": it is the G-code file or its original\n"},
+      {{"-o", dir / "no/such/folder.html", dir / "part.gcode"},
+       "orvane-view: cannot write " + (dir / "no/such/folder.html") + ": No such file or directory\n"},
+      {{"--original", dir / "none.gcode", dir / "part.gcode"},
+       "orvane-view: cannot read " + (dir / "none.gcode") + ": No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    ViewRun run = view(c.args);
+    EXPECT_EQ(run.status, 1) << c.args[0];
+    EXPECT_EQ(run.errors, c.error);
+    EXPECT_EQ(readFile(dir / "part.gcode"), CONVERTED);
+    EXPECT_EQ(readFile(dir / "part.bak"), ORIGINAL);
+  }
+}
+
+}  // namespace
+}  // namespace view
