@@ -401,7 +401,7 @@ class Checker {
   // A line's filament shared along its path: each segment feeds in proportion
   // to its length. Retractions go whole on the first segment instead.
   void checkShares(const CartesianLine& in) {
-    if (!(in.filament > 0) || fed_.size() < 2 || extruderInDoubt_) return;
+    if (!(in.filament > 0) || fed_.size() < 2 || (extruderInDoubt_ && !in.relativeExtrusion)) return;
     if (!in.relativeExtrusion && in.extruderTarget < 0) return;  // an absolute retraction target
     const double spread = speedSpread(in.path);
     if (!std::isfinite(spread)) return;
@@ -427,7 +427,7 @@ class Checker {
 
   // Where the tool's running extruder position may differ from the machine's,
   // a move's first segments make up the difference: the shares along such a
-  // move say nothing. The tool sets its position to 0 on a line holding
+  // move under absolute E say nothing. The tool sets its position to 0 on a line holding
   // "G92 " and "E0" (and nowhere else on a G92), to the target on every
   // absolute E word of a move command, and may not follow relative amounts.
   static bool toolResetsExtruder(std::string_view line) { return contains(line, "G92 ") && contains(line, "E0"); }
