@@ -316,6 +316,8 @@ class Checker {
       std::string_view text;
       if (!take(text)) return outputEnds();
       if (takeOverride(text) || takeRebase(text)) continue;
+      walk_.radiusBefore = polar_.radius - polar_.radiusOffset;
+      walk_.angleBefore = polar_.angle - polar_.angleOffset;
       const PolarLine p = readPolarLine(polar_, text, outWords_);
       if (!p.moves) {
         fail(Fault::Segments, (p.unfollowed ? "a move the polar printer cannot run as meant: "
@@ -364,11 +366,21 @@ class Checker {
                                 " at radius " + std::to_string(p.radius) + ": " + shown(text));
     if (polar_.feed != cart_.feed)
       fail(Fault::OtherAxes, "feed " + std::to_string(polar_.feed) + " on a segment: " + shown(text));
+    measureSwing(p);
     fed_.push_back(p.filament);
     chords_.push_back(distanceBetween(walk_.last, p.point));
     report_.figures.fedWithFlow += p.filament * polar_.flowFactor / 100;
     walk_.zChange += p.zChange;
     walk_.last = p.point;
+  }
+
+  void measureSwing(const PolarLine& p) {
+    const double radius = (walk_.radiusBefore + p.radius) / 2;
+    const double angle = (walk_.angleBefore + polar_.angle - polar_.angleOffset) / 2;
+    const double radians = std::fmod(angle, 360.0) * (3.14159265358979323846 / 180);
+    const Point halfway = {radius * std::cos(radians), radius * std::sin(radians)};
+    const double swing = nearestOnPiece(walk_.path, halfway, walk_.reach, 0).distance;
+    report_.figures.largestSwing = std::max(report_.figures.largestSwing, swing);
   }
 
   void checkCarriedWords(const std::vector<std::string_view>& carried, std::string_view text) {
@@ -463,6 +475,7 @@ class Checker {
     double backReach = 0;       // how far back along it a point may seem to lie
     double t = 0;               // how far along it the points have come
     Point last;                 // the last point written
+    double radiusBefore = 0, angleBefore = 0;  // the head's, before the segment line
     double zChange = 0;
   } walk_;
   std::vector<double> fed_, chords_;  // each segment's filament and length

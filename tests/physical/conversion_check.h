@@ -58,6 +58,10 @@ struct CheckFigures {
   double largestTargetMiss = 0;   // of a move's last point from its target
   double largestFilamentMiss = 0; // of a line's filament
   double largestShareMiss = 0;    // of a segment's filament from its share by length
+  // Of the head from its line's path halfway between two written points: the
+  // printer moves radius and angle together, so it sweeps off the straight
+  // chord between the points (measured, not checked).
+  double largestSwing = 0;
   double filamentIn = 0, filamentOut = 0;  // net extruder distance over the file
   double extrudedIn = 0, extrudedOut = 0;  // of the lines that feed forwards
   double fedWithFlow = 0;         // the output's, with the flow factor in force applied
