@@ -129,8 +129,7 @@ void MoveConverter::convertArc(std::string_view line, bool clockwise, std::int64
 // tool shifts its own frame instead and passes the other words on.
 bool MoveConverter::renamePosition(std::string_view line, std::int64_t lineNumber) {
   words_.clear();
-  splitMoveWords(line, words_);
-  const std::size_t comment = commentStart(words_);
+  const std::size_t comment = splitMoveWords(line, words_).commentStart;
   bool renamed = false;
   for (std::size_t k = 1; k < comment; ++k) {
     const char letter = letterOf(words_[k]);

@@ -52,6 +52,7 @@ TEST(MoveLine, LinesWithoutXOrYOnlyTrackTheExtruder) {
       {"G1 E1 E2", 2},       // the last one counts, as in firmware
       {"G1 Z0.3 F1200", 4},
       {"G1 Z1 ; E5", 4},  // a comment is never read
+      {"G0;note X5 E5", 4},
       {"G28 X0 Y0", 4},   // not a move command
   };
   for (const Case& c : cases) {
@@ -87,6 +88,9 @@ TEST(MoveLine, MovesInAnyWordOrderGoToTheirTarget) {
       {"G1 X1 Y0 X30.3 E1 E0.3", 30.3, 0, "G1 X30.3000000000 Y0.0000000000 E0.3000000000 "},
       // Words after a ';' are a comment: carried, never read.
       {"G1 X30.3 ; Y5 Extrude", 30.3, 0, "G1 X30.3000000000 Y0.0000000000 ; Y5 Extrude "},
+      {"G1 X30.3;note Y5", 30.3, 0, "G1 X30.3000000000 Y0.0000000000 ;note Y5 "},
+      // Of two feed words firmware keeps the last: the first is not moved behind it.
+      {"G1 F100 X30.3 F200", 30.3, 0, "G1 X30.3000000000 Y0.0000000000 F100 F200 "},
   };
   for (const Case& c : cases) {
     Moves m(30, 0, 0);

@@ -5,13 +5,15 @@
 #include "converter/number_text.h"
 #include "words/words.h"
 
-std::size_t commentStart(const std::vector<std::string_view>& words) {
-  for (std::size_t k = 0; k < words.size(); ++k)
-    if (words[k].front() == ';') return k;
-  return words.size();
-}
-
 namespace {
+
+// Firmware keeps the last of several feed words: moving the first one
+// behind the others would make it the one kept.
+bool hasLaterFeedWord(const std::vector<std::string_view>& words, std::size_t end) {
+  for (std::size_t k = 2; k < end; ++k)
+    if (letterOf(words[k]) == 'F') return true;
+  return false;
+}
 
 bool isArcOnlyLetter(char letter) {
   return letter == 'I' || letter == 'J' || letter == 'K' || letter == 'R' || letter == 'P';
@@ -22,10 +24,10 @@ bool isArcOnlyLetter(char letter) {
 void readMoveWords(std::string_view line, bool arc, bool relativeMoves, std::ostream& console,
                    std::vector<std::string_view>& words, MoveWords& move) {
   words.clear();
-  for (std::size_t empty = splitMoveWords(line, words); empty > 0; --empty)
-    console << EMPTY_WORD_LINE << std::endl;
-  const std::size_t comment = commentStart(words);
-  if (comment > 2 && letterOf(words[1]) == 'F')
+  const MoveLineWords split = splitMoveWords(line, words);
+  for (std::size_t empty = split.emptyWords; empty > 0; --empty) console << EMPTY_WORD_LINE << std::endl;
+  const std::size_t comment = split.commentStart;
+  if (comment > 2 && letterOf(words[1]) == 'F' && !hasLaterFeedWord(words, comment))
     std::rotate(words.begin() + 1, words.begin() + 2, words.begin() + comment);
 
   SegmentWords segment = std::move(move.segment);  // keeps its capacity
@@ -33,7 +35,8 @@ void readMoveWords(std::string_view line, bool arc, bool relativeMoves, std::ost
   segment.carried.clear();
   segment.extruderSlot = -1;
   segment.command = arc ? std::string_view("G1") : words[0];
-  const std::string_view code = line.substr(0, comment < words.size() ? words[comment].data() - line.data() : line.size());
+  const std::string_view code =
+      line.substr(0, comment < words.size() ? words[comment].data() - line.data() : line.size());
   move.hasChecksum = code.find('*') != std::string_view::npos;
   for (std::size_t k = 1; k < comment; ++k) {
     const std::string_view word = words[k];

@@ -18,10 +18,10 @@ struct MoveWords {
 };
 
 // Reads the words of a G0/G1 line or, with `arc`, of a G2/G3 line. Where a
-// letter stands more than once the last word counts, as in firmware; words
-// from the first one that begins with ';' on are a comment, carried and
-// never read. A feed word right after the command is carried after the
-// other words before the comment. With `relativeMoves`, a Z word is an
+// letter stands more than once the last word counts, as in firmware; from
+// the line's first ';' on is a comment, carried and never read. A feed word
+// right after the command is carried after the other words before the
+// comment (unless another feed word follows, which firmware would keep). With `relativeMoves`, a Z word is an
 // offset and goes on the first segment only.
 //
 // Empty words between two spaces are reported on `console`, a line each.
@@ -29,9 +29,6 @@ struct MoveWords {
 // allocation.
 void readMoveWords(std::string_view line, bool arc, bool relativeMoves, std::ostream& console,
                    std::vector<std::string_view>& scratch, MoveWords& move);
-
-// Index of the first word that begins a comment, or words.size().
-std::size_t commentStart(const std::vector<std::string_view>& words);
 
 // The word's letter in upper case.
 inline char letterOf(std::string_view word) {

@@ -37,14 +37,13 @@ namespace {
 // The bytes of WHITESPACE: a space, or tab through carriage return.
 bool isWhitespace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-}  // namespace
-
-std::size_t splitMoveWords(std::string_view line, std::vector<std::string_view>& words) {
+// Appends the words of `text`; returns how many spaces follow a space.
+std::size_t appendWords(std::string_view text, std::vector<std::string_view>& words) {
   // One pass: a word runs to the next space or tab, and is then trimmed of
   // the other blanks (form feed, vertical tab, CR, LF) at its ends.
   std::size_t empty = 0;
-  const char* p = line.data();
-  const char* const end = p + line.size();
+  const char* p = text.data();
+  const char* const end = p + text.size();
   char previous = '\0';
   while (p != end) {
     const char c = *p;
@@ -63,6 +62,19 @@ std::size_t splitMoveWords(std::string_view line, std::vector<std::string_view>&
     previous = p[-1];
   }
   return empty;
+}
+
+}  // namespace
+
+MoveLineWords splitMoveWords(std::string_view line, std::vector<std::string_view>& words) {
+  // As in firmware, a comment begins at the ';' itself, even inside a word.
+  std::size_t semicolon = line.find(';');
+  if (semicolon == std::string_view::npos) semicolon = line.size();
+  MoveLineWords split;
+  split.emptyWords = appendWords(line.substr(0, semicolon), words);
+  split.commentStart = words.size();
+  split.emptyWords += appendWords(line.substr(semicolon), words);
+  return split;
 }
 
 std::vector<std::string>& split(const std::string& s, char delimiter,
