@@ -72,29 +72,6 @@ Scale scaleOf(const std::vector<std::string_view>& lines) {
   return scale;
 }
 
-// Known disagreements, left to a decision; the fuzzer looks past them:
-// - a move whose feed word stands first and that has a second feed word runs
-//   at the first one's feed after the conversion (the feed word is moved
-//   behind the others), at the second's before it;
-// - a command with a comment run into it ("G0;note X5", "G92;note Y1") is
-//   read by the tool with the comment's words as parameters, by firmware
-//   without them.
-bool hasKnownDisagreement(const std::vector<std::string_view>& lines) {
-  GcodeWords words;
-  for (std::string_view line : lines) {
-    const std::size_t firstEnd = line.find_first_of(" \t");
-    const std::string_view first = line.substr(0, firstEnd);
-    const char letter = physical::letterOf(first);
-    if ((letter == 'G' || letter == 'M') && first.find(';') != std::string_view::npos) return true;
-    physical::readWords(line, words);
-    if (words.parameters.size() < 2 || moveKindOf(line) == MoveKind::NotAMove) continue;
-    if (physical::letterOf(words.parameters[0]) != 'F') continue;
-    for (std::size_t k = 1; k < words.parameters.size(); ++k)
-      if (physical::letterOf(words.parameters[k]) == 'F') return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 std::string conversionFaultsOf(std::string_view input) {
@@ -114,7 +91,7 @@ std::string conversionFaultsOf(std::string_view input) {
     return "";
   }
 
-  if (!scale.checkable || hasKnownDisagreement(lines)) return "";
+  if (!scale.checkable) return "";
   physical::CheckOptions options;
   options.keptFailures = 3;
   const physical::CheckReport report = physical::checkConversion(input, output, options);

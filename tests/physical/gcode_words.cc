@@ -1,5 +1,7 @@
 #include "tests/physical/gcode_words.h"
 
+#include <algorithm>
+
 #include "converter/number_text.h"
 #include "words/words.h"
 
@@ -25,34 +27,29 @@ void readWords(std::string_view line, GcodeWords& words) {
   words.command = {};
   words.parameters.clear();
   words.comment.clear();
-  bool command = true, inComment = false;
+  // As in firmware, the comment begins at the first ';', even inside a word.
+  const std::size_t semicolon = std::min(line.find(';'), line.size());
+  bool command = true;
   for (std::size_t i = 0; i < line.size();) {
     if (isSeparator(line[i])) {
       ++i;
       continue;
     }
+    const bool inComment = i >= semicolon;
     std::size_t end = i;
-    while (end < line.size() && !isSeparator(line[end])) ++end;
+    while (end < line.size() && !isSeparator(line[end]) && (inComment || end < semicolon)) ++end;
     // The other blanks (form feed, vertical tab, CR) at a parameter word's
     // ends are not part of it: the tool writes those words trimmed. A command
     // word keeps them: "G0\r" is no command a firmware runs.
     std::string_view word = line.substr(i, end - i);
     i = end;
-    if (!command) word = trimView(word);
+    if (!command || inComment) word = trimView(word);
     if (word.empty()) continue;
-    inComment = inComment || word.front() == ';';
     if (inComment) {
       words.comment.push_back(word);
     } else if (command && !words.numbered && isLineNumber(word)) {
       words.numbered = true;  // "N12 G1 X5": the command follows the number
     } else if (command) {
-      // "M83;relative": the command ends where its comment begins.
-      const std::size_t semicolon = word.find(';');
-      if (semicolon != word.npos) {
-        words.comment.push_back(word.substr(semicolon));
-        word = word.substr(0, semicolon);
-        inComment = true;
-      }
       words.command = word;
       command = false;
     } else {

@@ -10,13 +10,12 @@ struct GcodeWords {
   bool numbered = false;                     // a line number ("N12") stands first
   std::string_view command;                  // the first word after it; empty for an empty line
   std::vector<std::string_view> parameters;  // the words after it, up to the comment
-  std::vector<std::string_view> comment;     // from the first word that begins with ';'
+  std::vector<std::string_view> comment;     // from the first ';' on
 };
 
 // Splits a trimmed line at spaces and tabs (several in a row count as one),
-// each word after the command trimmed of the other blanks.
-// A line that begins with ';' is all comment; so is the part of the first word
-// from a ';' on.
+// each word after the command trimmed of the other blanks. The comment runs
+// from the first ';' on, even inside a word.
 void readWords(std::string_view trimmedLine, GcodeWords& words);
 
 // True when `word` is the command `letter` `number` as firmware reads it: the
