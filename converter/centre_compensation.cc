@@ -24,17 +24,24 @@ void writeOverride(std::string_view command, int percent, OutputBuffer& out) {
   out.commit(end);
 }
 
-}  // namespace
-
-void writeCentreOverrides(double radius, MachineState& state, OutputBuffer& out) {
-  int speed = speedPercentForRadius(radius);
+void writeOverrides(int speed, int flow, MachineState& state, OutputBuffer& out) {
   if (speed != state.lastSpeedFactor) {
     state.lastSpeedFactor = speed;
     writeOverride("M220 S", speed, out);
   }
-  int flow = flowPercentForRadius(radius);
   if (flow != state.lastFlowFactor) {
     state.lastFlowFactor = flow;
     writeOverride("M221 S", flow, out);
   }
+}
+
+}  // namespace
+
+void writeCentreOverrides(double radius, MachineState& state, OutputBuffer& out) {
+  writeOverrides(speedPercentForRadius(radius), flowPercentForRadius(radius), state, out);
+}
+
+void resetCentreOverrides(MachineState& state, OutputBuffer& out) {
+  constexpr int UNCHANGED = 100;
+  writeOverrides(UNCHANGED, UNCHANGED, state, out);
 }

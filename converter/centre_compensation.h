@@ -11,3 +11,6 @@ int flowPercentForRadius(double radius);
 // Writes "M220 S<speed>" and "M221 S<flow>" lines for a segment ending at
 // `radius`, each only when it differs from the value last written.
 void writeCentreOverrides(double radius, MachineState& state, OutputBuffer& out);
+
+// Writes "M220 S100" and "M221 S100" for the factors that are not 100.
+void resetCentreOverrides(MachineState& state, OutputBuffer& out);

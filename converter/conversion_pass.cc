@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "converter/move_kind.h"
 #include "converter/move_line.h"
 #include "words/words.h"
 
@@ -31,11 +32,9 @@ void convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
     std::string_view line = trimView(raw);
     if (!line.empty() && line.front() == ';') continue;
     if (contains(line, "G92 ") && contains(line, "E0")) state.lastKnownE = 0;
-    bool written = false;
-    if (contains(line, "G0 ") || contains(line, "G1 ")) written = moves.convert(line, lineNumber);
-    if (!written) {
-      out.appendLine(line);
-    }
+    const LineCommand command = commandOf(line);
+    if (command == LineCommand::Other || !moves.convert(line, command, lineNumber)) out.appendLine(line);
   }
+  moves.finishPass();
   out.flush();
 }

@@ -50,22 +50,16 @@ TEST(ConversionPass, LinesAreTrimmedAndCommentsDropped) {
       "M104 S200\r\n"
       "\n"
       "\t G28  \n"
-      "G01 X10 Y10\n"
-      "G00 X5 Y5\n"
-      "g1 x10 y10\n"
-      "G1\tX1 Y1\n"
       "G10 X1 Y1\n"
+      "M117 G1 X5 Y5\n"
       "one\rline\rof\rcarriage\rreturns\r\n"
       "M107");
   EXPECT_EQ(c.body,
             "M104 S200\n"
             "\n"
             "G28\n"
-            "G01 X10 Y10\n"
-            "G00 X5 Y5\n"
-            "g1 x10 y10\n"
-            "G1\tX1 Y1\n"
             "G10 X1 Y1\n"
+            "M117 G1 X5 Y5\n"
             "one\rline\rof\rcarriage\rreturns\n"
             "M107\n");
   EXPECT_EQ(c.console, "");
@@ -93,13 +87,22 @@ TEST(ConversionPass, ResetComesBeforeTheMoveIsWorkedOut) {
   EXPECT_NE(c.body.find("E0.5000000000 ; G92 E0 \n"), std::string::npos) << c.body;
 }
 
-TEST(ConversionPass, HomingAndPositionResetsLeaveTheLastPoint) {
-  Converted c = convertText("G0 X30 Y0\nG28\nG92 X0 Y0 E0\nG0 X30.2 Y0\n");
-  EXPECT_TRUE(c.body.ends_with("G28\nG92 X0 Y0 E0\nG0 X30.2000000000 Y0.0000000000 \n")) << c.body;
+TEST(ConversionPass, HomingLeavesTheLastPointAndARenameShiftsIt) {
+  Converted c = convertText("G0 X30 Y0\nG28\nG0 X30.2 Y0\nG92 X0 Y0 E0\nG0 X0.2 Y0\n");
+  EXPECT_TRUE(c.body.ends_with("G28\nG0 X30.2000000000 Y0.0000000000 \nG92 E0\n"
+                               "G0 X30.4000000000 Y0.0000000000 \n"))
+      << c.body;
+}
+
+TEST(ConversionPass, OverridesInForceAtTheEndAreReset) {
+  EXPECT_TRUE(convertText("G1 X2 Y0 E1\nM107\n").body.ends_with("M107\nM220 S100\nM221 S100\n"));
+  EXPECT_TRUE(convertText("G1 X10 Y0 E1\n").body.ends_with(" E1.0000000000 \nM220 S100\n"));
+  EXPECT_TRUE(convertText("G1 X30 Y0 E1\n").body.ends_with(" E1.0000000000 \n"));
+  EXPECT_EQ(convertText("M104 S0\n").body, "M104 S0\n");
 }
 
 TEST(ConversionPass, EmptyWordsAreReportedOnTheConsole) {
-  Converted c = convertText("G1  F300 X1\n");
-  EXPECT_EQ(c.console, "comming inside and its empty\n");
-  EXPECT_EQ(c.body, "G1  F300 X1\n");
+  Converted c = convertText("G1  F300 Z1\nG1   E1\nM117 two  spaces\n");
+  EXPECT_EQ(c.console, "comming inside and its empty\ncomming inside and its empty\ncomming inside and its empty\n");
+  EXPECT_EQ(c.body, "G1  F300 Z1\nG1   E1\nM117 two  spaces\n");
 }

@@ -2,190 +2,173 @@
 
 #include <cmath>
 #include <cstring>
-#include <stdexcept>
 
-#include "converter/angle_unwrap.h"
-#include "converter/centre_compensation.h"
+#include "converter/arc.h"
 #include "converter/number_text.h"
 #include "words/words.h"
 
 namespace {
 
-constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
 // Segments per unit of length: each is a third to two thirds of a unit.
 constexpr double SEGMENTS_PER_UNIT = 3.0;
-// Past this the written angle is brought back into one turn, before the
-// machine's Y coordinate loses its fine digits.
-constexpr double REBASE_ABOVE_DEGREES = 1000000;
 constexpr double SEGMENT_COUNT_LIMIT = 2147483648.0;  // 2^31
+// Points on an arc are placed from its centre: beyond this radius the
+// centre's rounding alone would move them by more than a ten-millionth.
+constexpr double ARC_RADIUS_LIMIT = 1e9;
 
-[[noreturn]] void refuseMove(std::int64_t lineNumber, const char* reason,
-                             std::string_view line) {
-  // A line can be megabytes long; its start is enough to find it.
-  constexpr std::size_t SHOWN = 80;
-  std::string message = "line " + std::to_string(lineNumber) + ": " + reason + ": ";
-  message.append(line.substr(0, SHOWN));
-  if (line.size() > SHOWN) message += "...";
-  throw std::range_error(message);
-}
-
-void checkWritable(double value, std::int64_t lineNumber, std::string_view line) {
-  if (!std::isfinite(value)) refuseMove(lineNumber, "segment value is not a finite number", line);
-  if (!fitsNumberText(value)) refuseMove(lineNumber, "segment value too large to write", line);
-}
-
-char* writeWord(char* p, char letter, double value) {
-  *p++ = letter;
-  p += formatFixed10(value, p);
-  *p++ = ' ';
-  return p;
+int segmentCount(double length, std::int64_t lineNumber, std::string_view line) {
+  const double segments = std::fabs(length * SEGMENTS_PER_UNIT);
+  if (!(segments < SEGMENT_COUNT_LIMIT)) refuseMove(lineNumber, "move too long to cut into segments", line);
+  const int n = static_cast<int>(segments);
+  return n <= 0 ? 1 : n;
 }
 
 }  // namespace
 
-void orderMoveWords(std::string_view line, std::vector<std::string_view>& words,
-                    std::ostream& console) {
-  words.clear();
-  splitViews(line, ' ', words);
-  orderWords(words, console);
-  // G1 Z0.3 X10 Y20 is a move in X and Y too: bring X and Y forward.
-  if (words.size() > 3 && beginsWith(words[1], 'Z') && beginsWith(words[2], 'X')) {
-    std::string_view z = words[1];
-    words[1] = words[2];
-    words[2] = words[3];
-    words[3] = z;
+bool MoveConverter::convert(std::string_view line, LineCommand command, std::int64_t lineNumber) {
+  switch (command) {
+    case LineCommand::Move: return convertMove(line, lineNumber);
+    case LineCommand::ClockwiseArc: convertArc(line, true, lineNumber); return true;
+    case LineCommand::CounterClockwiseArc: convertArc(line, false, lineNumber); return true;
+    case LineCommand::SetPosition: return renamePosition(line, lineNumber);
+    case LineCommand::AbsolutePositions: modes_ = {false, false}; return false;
+    case LineCommand::RelativePositions: modes_ = {true, true}; return false;
+    case LineCommand::AbsoluteExtruder: modes_.relativeExtruder = false; return false;
+    case LineCommand::RelativeExtruder: modes_.relativeExtruder = true; return false;
+    case LineCommand::XYPlane: otherPlane_ = false; return false;
+    case LineCommand::OtherPlane: otherPlane_ = true; return false;
+    case LineCommand::NumberedMove:
+      refuseMove(lineNumber, "a line number or checksum cannot be kept on rewritten moves", line);
+    case LineCommand::UnspacedMove:
+      refuseMove(lineNumber, "move words must be separated by spaces", line);
+    case LineCommand::Other: return false;
   }
-}
-
-bool MoveConverter::convert(std::string_view line, std::int64_t lineNumber) {
-  orderMoveWords(line, words_, console_);
-  double e = 0;
-  if (words_.size() > 1 && beginsWith(words_[1], 'E')) {
-    e = wordValue(words_[1]);
-    state_.lastKnownE = e;
-  }
-  if (words_.size() <= 2) return false;
-  int ePos = 0;
-  for (int k = 2; k <= 4; ++k) {
-    if (words_.size() > static_cast<std::size_t>(k) && beginsWith(words_[k], 'E')) {
-      ePos = k;
-      e = wordValue(words_[k]);
-    }
-  }
-  if (beginsWith(words_[1], 'X') && beginsWith(words_[2], 'Y')) {
-    convertXYMove(ePos, e, line, lineNumber);
-    return true;
-  }
-  if (ePos == 2) state_.lastKnownE = e;
   return false;
 }
 
-void MoveConverter::convertXYMove(int ePos, double e, std::string_view line,
-                                  std::int64_t lineNumber) {
-  const double x = wordValue(words_[1]);
-  const double y = wordValue(words_[2]);
-  if (!std::isfinite(x) || !std::isfinite(y))
-    refuseMove(lineNumber, "move target is not a finite number", line);
-  if (ePos > 0 && !std::isfinite(e))
-    refuseMove(lineNumber, "extruder value is not a finite number", line);
-
-  bool retract = ePos > 0 && e < 0;
-  const double targetRadius = std::sqrt(x * x + y * y);
-  const double targetAngle = std::atan2(y, x) * DEGREES_PER_RADIAN;
-  double savedE = e;
-  const double dx = x - state_.lastKnownX;
-  const double dy = y - state_.lastKnownY;
-  const double dE = e - state_.lastKnownE;
-  const double dist = std::sqrt(dx * dx + dy * dy);
-  const double segments = std::fabs(dist * SEGMENTS_PER_UNIT);
-  if (!(segments < SEGMENT_COUNT_LIMIT))
-    refuseMove(lineNumber, "move too long to cut into segments", line);
-  int n = static_cast<int>(segments);
-  if (n <= 0) n = 1;
-
-  const double stepX = dx / n;
-  const double stepY = dy / n;
-  double stepE = ePos > 0 ? dE / n : 0;
-  // A retraction is applied whole on the first segment.
-  if (retract) stepE = e;
-
-  // The carried words go out trimmed: trim them once here, not per segment.
-  for (std::string_view& word : words_) word = trimView(word);
-
-  for (int i = 0; i < n; ++i) {
-    // Each segment starts where the last one ended.
-    const double xi = state_.lastKnownX + stepX;
-    const double yi = state_.lastKnownY + stepY;
-    const double ri = std::sqrt(xi * xi + yi * yi);
-    const double ei = ePos >= 1 ? state_.lastKnownE + stepE : 0;
-    const double ai = unwrapAngle(lastEmittedAngle_, std::atan2(yi, xi) * DEGREES_PER_RADIAN);
-    checkWritable(ri, lineNumber, line);
-    checkWritable(ai, lineNumber, line);
-    if (ePos > 0) checkWritable(ei, lineNumber, line);
-    lastEmittedAngle_ = ai;
-
-    writeCentreOverrides(ri, state_, out_);
-    writeSegmentLine(line.size(), ePos, ri, ai, ei);
-
-    state_.lastKnownRadius = ri;
-    state_.lastKnownAngle = ai;
-    state_.lastKnownX = xi;
-    state_.lastKnownY = yi;
-    if (ei > 0) state_.lastKnownE = ei;
-    if (retract) {
-      // The later segments keep the first one's E word as written.
-      retractWord_.clear();
-      retractWord_.push_back('E');
-      appendFixed10(retractWord_, ei);
-      words_[ePos] = retractWord_;
-      ePos = 0;
-      state_.lastKnownE = 0;
-      savedE = 0;
-      retract = false;
-    }
+void MoveConverter::trackExtruder(const MoveWords& move) {
+  if (!move.hasE) return;
+  if (modes_.relativeExtruder) {
+    state_.lastKnownE += move.e;
+  } else {
+    state_.lastKnownE = move.e;
   }
-
-  // The exact target replaces the accumulated point, so rounding does not
-  // build up from move to move.
-  state_.lastKnownRadius = targetRadius;
-  state_.lastKnownAngle = targetAngle;
-  state_.lastKnownX = x;
-  state_.lastKnownY = y;
-
-  if (lastEmittedAngle_ > REBASE_ABOVE_DEGREES) {
-    // The following angles are unwrapped against the reduced value, so the
-    // machine is told that same value: same direction, no extra turn.
-    lastEmittedAngle_ = std::fmod(lastEmittedAngle_, 360);
-    char* p = out_.reserve(NUMBER_TEXT_CAPACITY + 8);
-    std::memcpy(p, "G92 Y", 5);
-    p += 5;
-    p += formatFixed10(lastEmittedAngle_, p);
-    *p++ = '\n';
-    out_.commit(p);
-  }
-  if (state_.lastKnownE > 0 && savedE > 0) state_.lastKnownE = savedE;
 }
 
-void MoveConverter::writeSegmentLine(std::size_t lineLength, int ePos, double radius,
-                                     double angle, double extruder) {
-  // The kept words fit in the line they came from; each number word in a
-  // letter, a number, and a space.
-  char* p = out_.reserve(lineLength + words_.size() + 3 * (NUMBER_TEXT_CAPACITY + 2) + 1);
-  const int count = static_cast<int>(words_.size());
-  for (int k = 0; k < count; ++k) {
-    if (k == 1) {
-      p = writeWord(p, 'X', radius);
-    } else if (k == 2) {
-      p = writeWord(p, 'Y', angle);
-    } else if (k == ePos && ePos > 0) {
-      p = writeWord(p, 'E', extruder);
-    } else {
-      std::string_view word = words_[k];
-      if (!word.empty()) std::memcpy(p, word.data(), word.size());  // "\t" trims to no pointer
-      p += word.size();
-      *p++ = ' ';
-    }
+// Where a move or arc ends, in the machine's Cartesian frame: an axis
+// without a word stays where it is.
+Point MoveConverter::targetOf(const MoveWords& move, std::string_view line,
+                              std::int64_t lineNumber) const {
+  if ((move.hasX && !std::isfinite(move.x)) || (move.hasY && !std::isfinite(move.y)))
+    refuseMove(lineNumber, "move target is not a finite number", line);
+  if (move.hasE && !std::isfinite(move.e))
+    refuseMove(lineNumber, "extruder value is not a finite number", line);
+  if (move.hasChecksum) refuseMove(lineNumber, "a line number or checksum cannot be kept on rewritten moves", line);
+  Point target = {state_.lastKnownX, state_.lastKnownY};
+  if (modes_.relativeMoves) {
+    if (move.hasX) target.x += move.x;
+    if (move.hasY) target.y += move.y;
+  } else {
+    // Adding a zero offset would turn a target of -0 into +0.
+    if (move.hasX) target.x = frameShifted_ ? move.x + frameOffset_.x : move.x;
+    if (move.hasY) target.y = frameShifted_ ? move.y + frameOffset_.y : move.y;
+  }
+  if (!std::isfinite(target.x) || !std::isfinite(target.y))
+    refuseMove(lineNumber, "move target is not a finite number", line);
+  return target;
+}
+
+bool MoveConverter::convertMove(std::string_view line, std::int64_t lineNumber) {
+  readMoveWords(line, false, modes_.relativeMoves, console_, words_, move_);
+  if (!move_.hasX && !move_.hasY) {
+    trackExtruder(move_);
+    return false;
+  }
+  const Point target = targetOf(move_, line, lineNumber);
+  const double dx = target.x - state_.lastKnownX;
+  const double dy = target.y - state_.lastKnownY;
+  const int n = segmentCount(std::sqrt(dx * dx + dy * dy), lineNumber, line);
+  const double stepX = dx / n;
+  const double stepY = dy / n;
+  segments_.startMove(move_.segment, n, move_.e, modes_, line, lineNumber);
+  for (int i = 0; i < n; ++i) {
+    // Each segment starts where the last one ended.
+    segments_.writeSegment(state_.lastKnownX + stepX, state_.lastKnownY + stepY);
+  }
+  segments_.finishMove(target.x, target.y);
+  return true;
+}
+
+void MoveConverter::convertArc(std::string_view line, bool clockwise, std::int64_t lineNumber) {
+  if (otherPlane_) refuseMove(lineNumber, "arcs outside the XY plane (after G18 or G19) are not converted", line);
+  readMoveWords(line, true, modes_.relativeMoves, console_, words_, move_);
+  if (move_.hasTurns) refuseMove(lineNumber, "arcs of several turns (P word) are not converted", line);
+  if ((move_.hasI && !std::isfinite(move_.i)) || (move_.hasJ && !std::isfinite(move_.j)) ||
+      (move_.hasR && !std::isfinite(move_.r)))
+    refuseMove(lineNumber, "arc centre is not a finite number", line);
+  const Point start = {state_.lastKnownX, state_.lastKnownY};
+  const Point target = targetOf(move_, line, lineNumber);
+  Arc arc;
+  const bool found = move_.hasR ? arcFromRadius(start, target, move_.r, clockwise, arc)
+                                : arcFromCentreOffset(start, target, move_.i, move_.j, clockwise, arc);
+  if (!found) {
+    refuseMove(lineNumber,
+               move_.hasR ? "arc has no centre (its radius is 0, or it ends where it starts)"
+                          : "arc has no centre (I and J are both 0)",
+               line);
+  }
+  if (!(arc.startRadius < ARC_RADIUS_LIMIT && arc.endRadius < ARC_RADIUS_LIMIT))
+    refuseMove(lineNumber, "arc radius too large to place its points exactly", line);
+  const int n = segmentCount(arc.length(), lineNumber, line);
+  segments_.startMove(move_.segment, n, move_.e, modes_, line, lineNumber);
+  for (int i = 1; i < n; ++i) {
+    const Point p = arc.at(static_cast<double>(i) / n);
+    segments_.writeSegment(p.x, p.y);
+  }
+  segments_.writeSegment(target.x, target.y);
+  segments_.finishMove(target.x, target.y);
+}
+
+// G92 X/Y renames the current point in the file's frame. Told to the
+// machine, it would set a radius and an angle from Cartesian numbers, so the
+// tool shifts its own frame instead and passes the other words on.
+bool MoveConverter::renamePosition(std::string_view line, std::int64_t lineNumber) {
+  words_.clear();
+  const std::size_t comment = splitMoveWords(line, words_).commentStart;
+  bool renamed = false;
+  for (std::size_t k = 1; k < comment; ++k) {
+    const char letter = letterOf(words_[k]);
+    if (letter != 'X' && letter != 'Y') continue;
+    const double value = wordValue(words_[k]);
+    if (!std::isfinite(value)) refuseMove(lineNumber, "position is not a finite number", line);
+    if (!frameShifted_) frameOffset_ = {0, 0};
+    frameShifted_ = true;
+    if (letter == 'X') frameOffset_.x = state_.lastKnownX - value;
+    if (letter == 'Y') frameOffset_.y = state_.lastKnownY - value;
+    renamed = true;
+  }
+  if (!renamed) return false;
+  std::size_t kept = 0;
+  for (std::size_t k = 1; k < comment; ++k) {
+    const char letter = letterOf(words_[k]);
+    if (letter != 'X' && letter != 'Y') ++kept;
+  }
+  // A G92 without words sets every axis to 0 on some firmware: write none.
+  if (kept == 0) return true;
+  std::string_view command = words_[0];
+  char* p = out_.reserve(line.size() + words_.size() + 1);
+  auto put = [&p](std::string_view word) {
+    std::memcpy(p, word.data(), word.size());
+    p += word.size();
+  };
+  put(command);
+  for (std::size_t k = 1; k < words_.size(); ++k) {
+    const char letter = letterOf(words_[k]);
+    if (k < comment && (letter == 'X' || letter == 'Y')) continue;
+    *p++ = ' ';
+    put(words_[k]);
   }
   *p++ = '\n';
   out_.commit(p);
+  return true;
 }

@@ -1,45 +1,56 @@
-// Rewrites one G0/G1 line: keeps the extruder position current and cuts an
-// XY move into short segments written as radius (X) and angle (Y).
+// Rewrites the lines that move the head, or change how moves are read: cuts
+// straight moves and arcs into short segments written as radius (X) and
+// angle (Y), keeps the extruder position current, and follows the modes
+// (G90/G91, M82/M83, G17/G18/G19) and the position renames (G92).
 #pragma once
 
 #include <cstdint>
 #include <ostream>
-#include <string>
 #include <string_view>
 #include <vector>
 
+#include "converter/arc.h"
 #include "converter/machine_state.h"
+#include "converter/move_kind.h"
+#include "converter/move_words.h"
 #include "converter/output_buffer.h"
-
-// The ordered words of a move line: split at spaces, empty words dropped, a
-// leading feed word moved last, and a Z word standing before X moved after
-// the X and Y words.
-void orderMoveWords(std::string_view line, std::vector<std::string_view>& words,
-                    std::ostream& console);
+#include "converter/segment_writer.h"
 
 class MoveConverter {
  public:
   MoveConverter(MachineState& state, OutputBuffer& out, std::ostream& console)
-      : state_(state), out_(out), console_(console) {}
+      : state_(state), out_(out), console_(console), segments_(state, out) {}
 
-  // Handles a trimmed line containing "G0 " or "G1 ". Returns true when it
-  // wrote the line's replacement; false leaves the line to be written as is.
-  // Throws std::range_error for a move that cannot be converted.
-  bool convert(std::string_view line, std::int64_t lineNumber);
+  // Handles a trimmed line whose command is `command`. Returns true when it
+  // wrote the line's replacement (or dropped it); false leaves the line to
+  // be written as it is. Throws std::range_error for a line that cannot be
+  // converted.
+  bool convert(std::string_view line, LineCommand command, std::int64_t lineNumber);
+
+  // Ends the pass: overrides still in force are reset.
+  void finishPass() { segments_.finishPass(); }
 
   // The angle last written on a Y word.
-  double lastEmittedAngle() const { return lastEmittedAngle_; }
+  double lastEmittedAngle() const { return segments_.lastEmittedAngle(); }
 
  private:
-  void convertXYMove(int ePos, double e, std::string_view line, std::int64_t lineNumber);
-  void writeSegmentLine(std::size_t lineLength, int ePos, double radius, double angle,
-                        double extruder);
+  bool convertMove(std::string_view line, std::int64_t lineNumber);
+  void convertArc(std::string_view line, bool clockwise, std::int64_t lineNumber);
+  bool renamePosition(std::string_view line, std::int64_t lineNumber);
+  void trackExtruder(const MoveWords& move);
+  Point targetOf(const MoveWords& move, std::string_view line, std::int64_t lineNumber) const;
 
   MachineState& state_;
   OutputBuffer& out_;
   std::ostream& console_;
-  double lastEmittedAngle_ = 0;
+  SegmentWriter segments_;
+  MoveModes modes_;
+  bool otherPlane_ = false;  // G18/G19: arcs are not in XY
+  // The file's coordinates plus this offset are the machine's, once a G92
+  // has renamed the point.
+  bool frameShifted_ = false;
+  Point frameOffset_ = {0, 0};
   // Reused from line to line so that a line costs no allocation.
   std::vector<std::string_view> words_;
-  std::string retractWord_;
+  MoveWords move_;
 };

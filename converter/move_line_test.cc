@@ -26,7 +26,7 @@ struct Moves {
   // The lines written for `line`, or "unchanged" when it is left to the pass.
   std::string run(const std::string& line) {
     written.clear();
-    bool converted = moves.convert(line, 7);
+    bool converted = moves.convert(line, commandOf(line), 7);
     out.flush();
     return converted ? written : "unchanged";
   }
@@ -41,20 +41,19 @@ std::vector<std::string> linesOf(const std::string& text) {
 
 }  // namespace
 
-TEST(MoveLine, LinesThatAreNotXYMovesOnlyTrackTheExtruder) {
+TEST(MoveLine, LinesWithoutXOrYOnlyTrackTheExtruder) {
   struct Case {
     const char* line;
     double lastKnownE;
   } cases[] = {
-      {"G0 X10 F3000", 4},             // X alone
-      {"G1 Y5 X5", 4},                 // Y before X
-      {"G1 E-1.0 F1800", -1},          // extruder only
-      {"G1 F1800 E2", 2},              // ordered to G1 E2 F1800
-      {"G1 Z0.3 F1200 X10 Y10", 4},    // neither rotation applies
-      {"G1 Z5 X10 E3", 3},             // rotated to G1 X10 E3 Z5: E in position 2
-      {"G1 Z5 F100 E3", 4},            // E in position 3 of a non-XY move
-      {"G1 F100 Z5 X1 E3", 3},         // ordered, then rotated to G1 X1 E3 Z5 F100
-      {"G1 X10", 4},
+      {"G1 E-1.0 F1800", -1},
+      {"G1 F1800 E2", 2},
+      {"G1 Z5 F100 E3", 3},  // the E word anywhere
+      {"G1 E1 E2", 2},       // the last one counts, as in firmware
+      {"G1 Z0.3 F1200", 4},
+      {"G1 Z1 ; E5", 4},  // a comment is never read
+      {"G0;note X5 E5", 4},
+      {"G28 X0 Y0", 4},   // not a move command
   };
   for (const Case& c : cases) {
     Moves m(1, 2, 4);
@@ -62,6 +61,44 @@ TEST(MoveLine, LinesThatAreNotXYMovesOnlyTrackTheExtruder) {
     EXPECT_EQ(m.state.lastKnownE, c.lastKnownE) << c.line;
     EXPECT_EQ(m.state.lastKnownX, 1) << c.line;
     EXPECT_EQ(m.state.lastKnownY, 2) << c.line;
+  }
+}
+
+TEST(MoveLine, MovesInAnyWordOrderGoToTheirTarget) {
+  struct Case {
+    const char* line;
+    double x, y;
+    const char* lastSegment;
+  } cases[] = {
+      // A missing axis keeps the current point's value.
+      {"G0 X30.6 F3000", 30.6, 0, "G0 X30.6000000000 Y0.0000000000 F3000 "},
+      {"G1 Y0.3", 30, 0.3, "G1 X30.0014999625 Y0.5729386977 "},
+      {"G1 Y0.3 X30.3", 30.3, 0.3, "G1 X30.3014851121 Y0.5672664099 "},
+      // The feed word moves after the others, but stays before the comment.
+      {"G0 F3000 Y0.3 ;avoid prime blob", 30, 0.3, "G0 X30.0014999625 Y0.5729386977 F3000 ;avoid prime blob "},
+      {"G1 Z0.3 F1200 X30.3 Y0", 30.3, 0, "G1 X30.3000000000 Y0.0000000000 Z0.3 F1200 "},
+      // E in any place; the other words keep their order.
+      {"G1 X30.3 Y0 Z0.14 F810.0 E0.3", 30.3, 0, "G1 X30.3000000000 Y0.0000000000 Z0.14 F810.0 E0.3000000000 "},
+      {"G1 E0.3 X30.3 Y0", 30.3, 0, "G1 X30.3000000000 Y0.0000000000 E0.3000000000 "},
+      // Zero-padded commands, lower case, tabs.
+      {"G01 X30.3 Y0", 30.3, 0, "G01 X30.3000000000 Y0.0000000000 "},
+      {"g1 x30.3 y0 e0.3", 30.3, 0, "g1 X30.3000000000 Y0.0000000000 E0.3000000000 "},
+      {"G1\tX30.3\tY0", 30.3, 0, "G1 X30.3000000000 Y0.0000000000 "},
+      // A letter given twice: the last counts, and only it is written.
+      {"G1 X1 Y0 X30.3 E1 E0.3", 30.3, 0, "G1 X30.3000000000 Y0.0000000000 E0.3000000000 "},
+      // Words after a ';' are a comment: carried, never read.
+      {"G1 X30.3 ; Y5 Extrude", 30.3, 0, "G1 X30.3000000000 Y0.0000000000 ; Y5 Extrude "},
+      {"G1 X30.3;note Y5", 30.3, 0, "G1 X30.3000000000 Y0.0000000000 ;note Y5 "},
+      // Of two feed words firmware keeps the last: the first is not moved behind it.
+      {"G1 F100 X30.3 F200", 30.3, 0, "G1 X30.3000000000 Y0.0000000000 F100 F200 "},
+  };
+  for (const Case& c : cases) {
+    Moves m(30, 0, 0);
+    std::vector<std::string> lines = linesOf(m.run(c.line));
+    ASSERT_FALSE(lines.empty()) << c.line;
+    EXPECT_EQ(lines.back(), c.lastSegment) << c.line;
+    EXPECT_EQ(m.state.lastKnownX, c.x) << c.line;
+    EXPECT_EQ(m.state.lastKnownY, c.y) << c.line;
   }
 }
 
@@ -77,42 +114,38 @@ TEST(MoveLine, ShortMovesFromOtherStates) {
        "G1 X20.6666666667 Y0.0000000000 E5.2000000000 \n"
        "G1 X21.0000000000 Y0.0000000000 E5.3000000000 \n",
        5.3},
-      // A retraction: the line's E on top of the running position, once.
+      // A negative position is a retraction: reached on the first segment.
       {0, "G1 X21 Y0 E-2",
        "G1 X20.3333333333 Y0.0000000000 E-2.0000000000 \n"
        "G1 X20.6666666667 Y0.0000000000 E-2.0000000000 \n"
        "G1 X21.0000000000 Y0.0000000000 E-2.0000000000 \n",
-       0},
+       -2},
       {5, "G1 X21 Y0 E-2",
-       "G1 X20.3333333333 Y0.0000000000 E3.0000000000 \n"
-       "G1 X20.6666666667 Y0.0000000000 E3.0000000000 \n"
-       "G1 X21.0000000000 Y0.0000000000 E3.0000000000 \n",
-       0},
+       "G1 X20.3333333333 Y0.0000000000 E-2.0000000000 \n"
+       "G1 X20.6666666667 Y0.0000000000 E-2.0000000000 \n"
+       "G1 X21.0000000000 Y0.0000000000 E-2.0000000000 \n",
+       -2},
       {3, "G1 X21 Y0 E0",
        "G1 X20.3333333333 Y0.0000000000 E2.0000000000 \n"
        "G1 X20.6666666667 Y0.0000000000 E1.0000000000 \n"
        "G1 X21.0000000000 Y0.0000000000 E0.0000000000 \n",
-       1},
-      // An E word in position 5 is not looked at.
+       0},
       {2, "G1 X21 Y0 Z0.2 F1200 E0.5",
-       "G1 X20.3333333333 Y0.0000000000 Z0.2 F1200 E0.5 \n"
-       "G1 X20.6666666667 Y0.0000000000 Z0.2 F1200 E0.5 \n"
-       "G1 X21.0000000000 Y0.0000000000 Z0.2 F1200 E0.5 \n",
-       2},
-      // A comment word that begins with E counts as the E word.
+       "G1 X20.3333333333 Y0.0000000000 Z0.2 F1200 E1.5000000000 \n"
+       "G1 X20.6666666667 Y0.0000000000 Z0.2 F1200 E1.0000000000 \n"
+       "G1 X21.0000000000 Y0.0000000000 Z0.2 F1200 E0.5000000000 \n",
+       0.5},
       {0, "G1 X21 Y0 ; Extrude",
-       "G1 X20.3333333333 Y0.0000000000 ; E0.0000000000 \n"
-       "G1 X20.6666666667 Y0.0000000000 ; E0.0000000000 \n"
-       "G1 X21.0000000000 Y0.0000000000 ; E0.0000000000 \n",
+       "G1 X20.3333333333 Y0.0000000000 ; Extrude \n"
+       "G1 X20.6666666667 Y0.0000000000 ; Extrude \n"
+       "G1 X21.0000000000 Y0.0000000000 ; Extrude \n",
        0},
       {0, "G1   Z0.3 X20.2 Y0 E0.01",
        "G1 X20.2000000000 Y0.0000000000 Z0.3 E0.0100000000 \n", 0.01},
-      // Only spaces separate words: X20.2<tab>Y0 is one word, so this is
-      // no XY move, and E stands in position 2.
-      {0, "G1 X20.2\tY0 E0.01", "unchanged", 0.01},
       // Words are trimmed on the way out.
       {0, "G1 X20.2\t Y0 E0.01", "G1 X20.2000000000 Y0.0000000000 E0.0100000000 \n", 0.01},
       {0, "G1 X20.2 Y0\t E0.01\t", "G1 X20.2000000000 Y0.0000000000 E0.0100000000 \n", 0.01},
+      {0, "G1 X20.2 \fE0.01", "G1 X20.2000000000 Y0.0000000000 E0.0100000000 \n", 0.01},
   };
   for (const Case& c : cases) {
     Moves m(20, 0, c.e);
@@ -160,18 +193,17 @@ TEST(MoveLine, FirstMoveFromTheCentreWithOverrides) {
   EXPECT_EQ(m.state.lastSpeedFactor, 200);
 }
 
-TEST(MoveLine, ExtruderThatNeverTurnsPositiveDoesNotAdvance) {
+TEST(MoveLine, ExtruderAdvancesFromANegativePosition) {
   Moves m;
   m.run("G1 E-1.0 F1800");
-  std::vector<std::string> lines = linesOf(m.run("G1 X10 Y0 E0.5"));
-  int segments = 0;
-  for (const std::string& line : lines) {
-    if (line.rfind("G1", 0) != 0) continue;
-    ++segments;
-    EXPECT_NE(line.find(" E-0.9500000000 "), std::string::npos) << line;
-  }
-  EXPECT_EQ(segments, 30);
-  EXPECT_EQ(m.state.lastKnownE, -1);
+  std::vector<std::string> segments;
+  for (const std::string& line : linesOf(m.run("G1 X10 Y0 E0.5")))
+    if (line.rfind("G1", 0) == 0) segments.push_back(line);
+  ASSERT_EQ(segments.size(), 30u);
+  EXPECT_NE(segments[0].find(" E-0.9500000000 "), std::string::npos) << segments[0];
+  EXPECT_NE(segments[19].find(" E0.0000000000 "), std::string::npos) << segments[19];
+  EXPECT_NE(segments[29].find(" E0.5000000000 "), std::string::npos) << segments[29];
+  EXPECT_EQ(m.state.lastKnownE, 0.5);
 }
 
 TEST(MoveLine, ZeroLengthMoveWritesOneSegmentAtTheCurrentPoint) {
@@ -206,17 +238,25 @@ TEST(MoveLine, AngleRisesThroughTheDirectionOf180) {
   EXPECT_NEAR(m.moves.lastEmittedAngle(), angles.back(), 1e-9);
 }
 
-TEST(MoveLine, ClockwiseThroughZeroJumpsAlmostAWholeTurn) {
+TEST(MoveLine, ClockwiseThroughZeroRenamesTheAngleInsteadOfTurningBack) {
   Moves m;
   m.run("G0 X10 Y1");
-  std::vector<double> angles = writtenAngles(m.run("G0 X10 Y-1"));
+  std::string out = m.run("G0 X10 Y-1");
+  std::vector<double> angles = writtenAngles(out);
   ASSERT_EQ(angles.size(), 6u);
   EXPECT_GT(angles[0], 3.5);
   EXPECT_LT(angles[0], 4);
   EXPECT_EQ(angles[2], 0);
-  EXPECT_GT(angles[3], 358);
+  // One turn on, the same direction: the bed then goes the short way.
+  EXPECT_NE(out.find("Y0.0000000000 \nG92 Y360.0000000000\nG0 X10.0055540132 Y358.0908475670 \n"),
+            std::string::npos)
+      << out;
+  for (std::size_t i = 4; i < angles.size(); ++i) EXPECT_LT(angles[i], angles[i - 1]);
   EXPECT_GT(angles[5], 354);
   EXPECT_LT(angles[5], 354.5);
+  // Once the angle has grown, it wraps down without a rename.
+  m.run("G0 X10 Y1");
+  EXPECT_EQ(m.run("G0 X10 Y-1").find("G92"), std::string::npos);
 }
 
 TEST(MoveLine, SpiralPastAMillionDegreesIsRebasedWithoutATurn) {
@@ -268,4 +308,158 @@ TEST(MoveLine, NanRunningExtruderIsNeverWritten) {
   EXPECT_THROW(m.run("G1 X1 Y1 E1"), std::range_error);
   // Without an E word the running value is not written, so the move converts.
   EXPECT_EQ(m.run("G1 X30 Y0").find("nan"), std::string::npos);
+}
+
+namespace {
+
+struct Written {
+  double radius, angle;
+  std::string line;
+};
+
+// The segment lines of `text`, with their X and Y numbers.
+std::vector<Written> segmentLines(const std::string& text) {
+  std::vector<Written> segments;
+  for (const std::string& line : linesOf(text)) {
+    std::size_t x = line.find(" X"), y = line.find(" Y");
+    if (line.rfind("G", 0) != 0 || line.rfind("G92", 0) == 0 || x == std::string::npos) continue;
+    segments.push_back({std::atof(line.c_str() + x + 2), std::atof(line.c_str() + y + 2), line});
+  }
+  return segments;
+}
+
+double distance(double radius, double angle, double x, double y) {
+  const double a = angle / 57.29577951308232;
+  return std::hypot(radius * std::cos(a) - x, radius * std::sin(a) - y);
+}
+
+}  // namespace
+
+TEST(MoveLine, ArcSegmentsLieOnTheArcAndTheLastOnItsTarget) {
+  struct Case {
+    const char* line;
+    double centreX, centreY;
+    std::size_t segments;
+  } cases[] = {
+      {"G3 X3 Y1 I-1 J0 E0.5 F1200 ; quarter", 3, 0, 4},  // pi/2 long
+      {"G2 X3 Y1 I-1 J0 E0.5 F1200 ; quarter", 3, 0, 14},  // the long way round
+      {"G02 X4 Y0 I-1 J0 E0.5 F1200 ; quarter", 3, 0, 18},  // a whole turn
+      {"G3 X5 Y1 R1 E0.5 F1200 ; quarter", 4, 1, 4},
+      {"G3 X5 Y1 R-1 E0.5 F1200 ; quarter", 5, 0, 14},
+  };
+  for (const Case& c : cases) {
+    Moves m(4, 0, 0);
+    std::vector<Written> segments = segmentLines(m.run(c.line));
+    ASSERT_EQ(segments.size(), c.segments) << c.line;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+      const Written& s = segments[i];
+      const double a = s.angle / 57.29577951308232;
+      EXPECT_NEAR(std::hypot(s.radius * std::cos(a) - c.centreX, s.radius * std::sin(a) - c.centreY), 1, 1e-9)
+          << s.line;
+      // G1 lines that carry the move's words, without I, J or R.
+      EXPECT_EQ(s.line.rfind("G1 X", 0), 0u) << s.line;
+      EXPECT_TRUE(s.line.ends_with(" F1200 ; quarter ")) << s.line;
+      EXPECT_EQ(s.line.find(" I"), std::string::npos) << s.line;
+      EXPECT_EQ(s.line.find(" R"), std::string::npos) << s.line;
+    }
+    const std::string& last = segments.back().line;
+    EXPECT_NE(last.find(" E0.5000000000 "), std::string::npos) << last;
+    EXPECT_EQ(m.state.lastKnownE, 0.5) << c.line;
+  }
+  Moves m(4, 0, 0);
+  m.run("G3 X3 Y1 I-1 J0 E0.5");
+  EXPECT_EQ(m.state.lastKnownX, 3);
+  EXPECT_EQ(m.state.lastKnownY, 1);
+}
+
+TEST(MoveLine, ArcThatRetractsDoesSoOnItsFirstSegment) {
+  Moves m(4, 0, 3);
+  std::vector<Written> segments = segmentLines(m.run("G3 X3 Y1 I-1 J0 E-1"));
+  ASSERT_EQ(segments.size(), 4u);
+  for (const Written& s : segments) EXPECT_NE(s.line.find(" E-1.0000000000 "), std::string::npos) << s.line;
+  EXPECT_EQ(m.state.lastKnownE, -1);
+}
+
+TEST(MoveLine, RelativeExtrusionSharesTheAmount) {
+  Moves m(20, 0, 7);
+  EXPECT_EQ(m.run("M83"), "unchanged");
+  EXPECT_EQ(m.run("G1 X21 Y0 E0.3"),
+            "G1 X20.3333333333 Y0.0000000000 E0.1000000000 \n"
+            "G1 X20.6666666667 Y0.0000000000 E0.1000000000 \n"
+            "G1 X21.0000000000 Y0.0000000000 E0.1000000000 \n");
+  // A retraction, whole on the first segment, and not again.
+  EXPECT_EQ(m.run("G1 X22 Y0 E-0.6 F1800"),
+            "G1 X21.3333333333 Y0.0000000000 E-0.6000000000 F1800 \n"
+            "G1 X21.6666666667 Y0.0000000000 F1800 \n"
+            "G1 X22.0000000000 Y0.0000000000 F1800 \n");
+  EXPECT_EQ(m.run("G1 E0.6 F1800"), "unchanged");
+  // The machine's own position follows the amounts, for a later M82.
+  EXPECT_NEAR(m.state.lastKnownE, 7.3, 1e-12);
+  EXPECT_EQ(m.run("M82"), "unchanged");
+  EXPECT_EQ(m.run("G1 X22.2 Y0 E7.5"), "G1 X22.2000000000 Y0.0000000000 E7.5000000000 \n");
+}
+
+TEST(MoveLine, RelativeMovesWriteStepsThatAddUpToTheTarget) {
+  Moves m;
+  m.run("G0 X30 Y5");
+  EXPECT_EQ(m.run("G91"), "unchanged");
+  std::vector<Written> steps = segmentLines(m.run("G1 Z+0.5 E-5 X-20 Y-20 F9000 ; lift"));
+  ASSERT_EQ(steps.size(), 84u);
+  // Z and the retraction once; the feed and the comment on every segment.
+  EXPECT_NE(steps[0].line.find(" Z+0.5 E-5.0000000000 F9000 ; lift "), std::string::npos) << steps[0].line;
+  for (std::size_t i = 1; i < steps.size(); ++i) {
+    EXPECT_TRUE(steps[i].line.ends_with(" F9000 ; lift ")) << steps[i].line;
+    EXPECT_EQ(steps[i].line.find('Z'), std::string::npos) << steps[i].line;
+  }
+  // Summed as the machine sums them: the point is the target, (10, -15).
+  double radius = std::sqrt(925.0);
+  double angle = std::atan2(5.0, 30.0) * 57.29577951308232;
+  for (const Written& s : steps) {
+    radius += s.radius;
+    angle += s.angle;
+    EXPECT_LT(std::fabs(s.angle), 180) << s.line;
+  }
+  EXPECT_LT(distance(radius, angle, 10, -15), 1e-9);
+  EXPECT_EQ(m.state.lastKnownX, 10);
+  EXPECT_EQ(m.state.lastKnownE, -5);
+  // Back to absolute numbers, extruder included.
+  EXPECT_EQ(m.run("G90"), "unchanged");
+  std::vector<Written> back = segmentLines(m.run("G1 X10 Y-14.8 E-4.9"));
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_LT(distance(back[0].radius, back[0].angle, 10, -14.8), 1e-9);
+  EXPECT_NE(back[0].line.find(" E-4.9000000000 "), std::string::npos) << back[0].line;
+}
+
+TEST(MoveLine, PositionRenameShiftsTheFrameAndIsNotPassedOn) {
+  Moves m(30, 0, 5);
+  EXPECT_EQ(m.run("G92 X0 Y0 E0"), "G92 E0\n");
+  EXPECT_EQ(m.run("G1 X0.2 Y0"), "G1 X30.2000000000 Y0.0000000000 \n");
+  EXPECT_EQ(m.run("G92 X1 ; a note"), "");  // nothing left for the machine
+  EXPECT_EQ(m.run("G1 X1.2"), "G1 X30.4000000000 Y0.0000000000 \n");
+  EXPECT_EQ(m.run("G92 Z0 Y5 ; keeps Z"), "G92 Z0 ; keeps Z\n");
+  EXPECT_EQ(m.run("G1 X1.2 Y5.2"), "G1 X30.4006578876 Y0.3769404796 \n");
+  EXPECT_EQ(m.run("G92 E0"), "unchanged");
+}
+
+TEST(MoveLine, LinesThatCannotBeRewrittenAreRefused) {
+  const char* lines[] = {
+      "N10 G1 X1 Y1*33",    "G1 X1 Y1*33",        "G1X1Y1",
+      "G2 X1 Y1 I1 J0 P2",  "G2 X1 Y1",           "G3 X1 Y1 I0 J0",
+      "G2 X1 Y1 R0",        "G2 X0 Y0 R5",        "G2 X1 Y1 Inan J0",
+      "N5 G92 X0",          "G3 X2 Y0 R1e20",
+  };
+  for (const char* line : lines) {
+    Moves m;
+    try {
+      m.run(line);
+      ADD_FAILURE() << line << " was converted";
+    } catch (const std::range_error& error) {
+      EXPECT_EQ(std::string(error.what()).rfind("line 7: ", 0), 0u) << error.what();
+    }
+  }
+  Moves m;
+  m.run("G18");
+  EXPECT_THROW(m.run("G2 X1 Y1 I1 J0"), std::range_error);
+  m.run("G17");
+  EXPECT_NO_THROW(m.run("G2 X1 Y1 I1 J0"));
 }

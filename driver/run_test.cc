@@ -11,8 +11,10 @@
 
 TEST(Run, FixturesAreConvertedToTheExpectedBytes) {
   // Each NAME.gcode is converted as part.gcode and compared with NAME.expected.
-  const char* fixtures[] = {"small_print", "first_move", "retract_from_running_e", "through_180",
-                            "clockwise_through_0", "word_orders"};
+  const char* fixtures[] = {"small_print",    "first_move",     "retract_from_running_e",
+                            "through_180",    "clockwise_through_0", "clockwise_through_0_late",
+                            "word_orders",    "any_word_order", "arcs",
+                            "relative_modes"};
   for (const char* name : fixtures) {
     ScratchDir dir;
     const std::string fixture = std::string(ORVANE_FIXTURES) + "/" + name;

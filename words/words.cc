@@ -32,6 +32,51 @@ void splitViews(std::string_view s, char delimiter,
   }
 }
 
+namespace {
+
+// The bytes of WHITESPACE: a space, or tab through carriage return.
+bool isWhitespace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Appends the words of `text`; returns how many spaces follow a space.
+std::size_t appendWords(std::string_view text, std::vector<std::string_view>& words) {
+  // One pass: a word runs to the next space or tab, and is then trimmed of
+  // the other blanks (form feed, vertical tab, CR, LF) at its ends.
+  std::size_t empty = 0;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  char previous = '\0';
+  while (p != end) {
+    const char c = *p;
+    if (c == ' ' || c == '\t') {
+      if (c == ' ' && previous == ' ') ++empty;
+      previous = c;
+      ++p;
+      continue;
+    }
+    const char* start = p;
+    while (p != end && *p != ' ' && *p != '\t') ++p;
+    const char* last = p;
+    while (start != last && isWhitespace(*start)) ++start;
+    while (last != start && isWhitespace(last[-1])) --last;
+    if (start != last) words.emplace_back(start, static_cast<std::size_t>(last - start));
+    previous = p[-1];
+  }
+  return empty;
+}
+
+}  // namespace
+
+MoveLineWords splitMoveWords(std::string_view line, std::vector<std::string_view>& words) {
+  // As in firmware, a comment begins at the ';' itself, even inside a word.
+  std::size_t semicolon = line.find(';');
+  if (semicolon == std::string_view::npos) semicolon = line.size();
+  MoveLineWords split;
+  split.emptyWords = appendWords(line.substr(0, semicolon), words);
+  split.commentStart = words.size();
+  split.emptyWords += appendWords(line.substr(semicolon), words);
+  return split;
+}
+
 std::vector<std::string>& split(const std::string& s, char delimiter,
                                 std::vector<std::string>& pieces) {
   std::vector<std::string_view> views;

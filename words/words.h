@@ -29,6 +29,18 @@ std::vector<std::string>& split(const std::string& s, char delimiter,
                                 std::vector<std::string>& pieces);
 std::vector<std::string> split(const std::string& s, char delimiter);
 
+// The words of a move line: split at spaces and at tabs, each trimmed,
+// empty ones dropped, appended to `words`. The comment, from the line's
+// first ';' on, is split the same way and comes last: `commentStart` is the
+// index of its first word (words.size() when there is none). `emptyWords`
+// counts the empty words between two spaces: those are reported, as
+// sortArray reports them.
+struct MoveLineWords {
+  std::size_t commentStart;
+  std::size_t emptyWords;
+};
+MoveLineWords splitMoveWords(std::string_view line, std::vector<std::string_view>& words);
+
 // Printed once for every empty word that ordering removes.
 extern const std::string EMPTY_WORD_LINE;
 

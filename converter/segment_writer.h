@@ -1,0 +1,91 @@
+// Writes the segment lines of one move, whatever its shape: each segment end
+// becomes a radius on X and an unwrapped angle on Y, with its share of the
+// extrusion and the centre overrides it calls for. Straight moves and arcs
+// feed it their segment end points.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "converter/angle_unwrap.h"
+#include "converter/machine_state.h"
+#include "converter/output_buffer.h"
+
+struct CarriedWord {
+  std::string_view text;
+  bool firstSegmentOnly = false;  // a relative step of another axis: applied once
+};
+
+// The words a move's segment lines carry: the command, then X and Y, then
+// `carried` in order with the E word written at `extruderSlot`.
+struct SegmentWords {
+  std::string_view command;
+  std::vector<CarriedWord> carried;  // trimmed
+  int extruderSlot = -1;             // index into `carried`; -1: no E word
+};
+
+// How the machine reads the numbers the segment lines carry.
+struct MoveModes {
+  bool relativeMoves = false;     // G91: X and Y are steps from the last point
+  bool relativeExtruder = false;  // M83 or G91: E is an amount, not a position
+};
+
+class SegmentWriter {
+ public:
+  SegmentWriter(MachineState& state, OutputBuffer& out) : state_(state), out_(out) {}
+
+  // Starts a move of `segments` segments (at least 1) whose E word, if any,
+  // holds `extruder`. `line` and `lineNumber` name the move in refusals.
+  void startMove(const SegmentWords& words, int segments, double extruder, MoveModes modes,
+                 std::string_view line, std::int64_t lineNumber);
+
+  // Writes the next segment, ending at the Cartesian point (x, y).
+  void writeSegment(double x, double y);
+
+  // Ends the move at its exact target (x, y): the state takes the target,
+  // not the last segment's rounded end, and the angle is re-based when it
+  // has grown too large.
+  void finishMove(double x, double y);
+
+  // Ends the pass: the speed and flow factors go back to 100, so that the
+  // next print does not start with this one's overrides.
+  void finishPass();
+
+  // The angle last written on a Y word.
+  double lastEmittedAngle() const { return lastEmittedAngle_; }
+
+ private:
+  double nextExtruderValue() const;
+  void writeLine(double radius, double angle, double extruder);
+  char* writeStep(char* p, char letter, double to, double& machine);
+  // Writes "G92 Y" with `angle`: the machine's angle coordinate is renamed,
+  // the direction stays.
+  void writeAngleOrigin(double angle);
+
+  MachineState& state_;
+  OutputBuffer& out_;
+  AngleUnwrapper unwrapper_;
+  double lastEmittedAngle_ = 0;
+  // What the machine holds after the lines written so far: relative moves
+  // are written as steps from these.
+  double machineRadius_ = 0;
+  double machineAngle_ = 0;
+
+  // The move being written.
+  const SegmentWords* words_ = nullptr;
+  MoveModes modes_;
+  std::string_view line_;
+  std::int64_t lineNumber_ = 0;
+  std::size_t lineBytes_ = 0;  // room for a segment line's kept words
+  bool firstSegment_ = true;
+  bool writesExtruder_ = false;
+  bool retracting_ = false;  // until the first segment has applied it
+  bool retracted_ = false;   // later segments repeat the first one's E, or none
+  double extruder_ = 0;      // the line's E value
+  double stepE_ = 0;
+  double retractedE_ = 0;
+};
+
+// Throws std::range_error naming the input line, cut to a readable length.
+[[noreturn]] void refuseMove(std::int64_t lineNumber, const char* reason, std::string_view line);
