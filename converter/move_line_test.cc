@@ -284,8 +284,15 @@ TEST(MoveLine, SpiralPastAMillionDegreesIsRebasedWithoutATurn) {
 }
 
 TEST(MoveLine, MovesThatCannotBeConvertedAreRefusedWithTheirLine) {
-  const char* lines[] = {"G1 X1e12 Y0", "G1 Xnan Y0", "G1 Xinf Y0", "G1 X1e308 Y1e308",
-                         "G1 X1 Y1 E1e200", "G1 X1 Y1 Enan"};
+  const char* lines[] = {
+      "G1 X1e12 Y0",       "G1 Xnan Y0",       "G1 Xinf Y0",       "G1 X1e308 Y1e308",
+      "G1 X1 Y1 E1e200",   "G1 X1 Y1 Enan",
+      // Lines whose rewrite could not keep what they say.
+      "N10 G1 X1 Y1*33",   "G1 X1 Y1*33",      "G1X1Y1",           "N5 G92 X0",
+      // Arcs without a centre, of several turns, or too large to place.
+      "G2 X1 Y1 I1 J0 P2", "G2 X1 Y1",         "G3 X1 Y1 I0 J0",   "G2 X1 Y1 R0",
+      "G2 X0 Y0 R5",       "G2 X1 Y1 Inan J0", "G3 X2 Y0 R1e20",
+  };
   for (const char* line : lines) {
     Moves m;
     try {
@@ -441,22 +448,7 @@ TEST(MoveLine, PositionRenameShiftsTheFrameAndIsNotPassedOn) {
   EXPECT_EQ(m.run("G92 E0"), "unchanged");
 }
 
-TEST(MoveLine, LinesThatCannotBeRewrittenAreRefused) {
-  const char* lines[] = {
-      "N10 G1 X1 Y1*33",    "G1 X1 Y1*33",        "G1X1Y1",
-      "G2 X1 Y1 I1 J0 P2",  "G2 X1 Y1",           "G3 X1 Y1 I0 J0",
-      "G2 X1 Y1 R0",        "G2 X0 Y0 R5",        "G2 X1 Y1 Inan J0",
-      "N5 G92 X0",          "G3 X2 Y0 R1e20",
-  };
-  for (const char* line : lines) {
-    Moves m;
-    try {
-      m.run(line);
-      ADD_FAILURE() << line << " was converted";
-    } catch (const std::range_error& error) {
-      EXPECT_EQ(std::string(error.what()).rfind("line 7: ", 0), 0u) << error.what();
-    }
-  }
+TEST(MoveLine, ArcsOutsideTheXYPlaneAreRefused) {
   Moves m;
   m.run("G18");
   EXPECT_THROW(m.run("G2 X1 Y1 I1 J0"), std::range_error);
