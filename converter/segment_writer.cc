@@ -25,18 +25,81 @@ void checkWritable(double value, std::int64_t lineNumber, std::string_view line)
   refuseMove(lineNumber, "segment value too large to write", line);
 }
 
-char* writeWord(char* p, char letter, double value) {
-  *p++ = letter;
-  p += formatFixed10(value, p);
-  *p++ = ' ';
-  return p;
+// Copies a piece of a SegmentLineText to `to`, which has room for
+// LINE_TEXT_SLACK bytes past it: a short piece, the usual, in one fixed-size
+// move whose excess the next piece overwrites.
+char* copyPiece(char* to, const char* from, std::size_t size) {
+  if (size <= LINE_TEXT_SLACK) {
+    std::memcpy(to, from, LINE_TEXT_SLACK);
+  } else {
+    std::memcpy(to, from, size);
+  }
+  return to + size;
 }
 
-char* writeText(char* p, std::string_view word) {
-  if (!word.empty()) std::memcpy(p, word.data(), word.size());  // an empty view may hold no pointer
-  p += word.size();
+// Copies a word of the line: most are a few bytes, for which a call to
+// memcpy would cost more than the copy.
+char* appendText(char* p, std::string_view text) {
+  const char* from = text.data();
+  const std::size_t n = text.size();
+  if (n >= 8 && n <= 16) {
+    std::memcpy(p, from, 8);
+    std::memcpy(p + n - 8, from + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(p, from, 4);
+    std::memcpy(p + n - 4, from + n - 4, 4);
+  } else if (n > 0 && n < 4) {
+    p[0] = from[0];
+    p[n / 2] = from[n / 2];
+    p[n - 1] = from[n - 1];
+  } else if (n > 16) {
+    std::memcpy(p, from, n);
+  }
+  return p + n;
+}
+
+// The segment lines' fixed text, as each word followed by a space: the
+// command, X and Y, then the carried words in order with the E word at its
+// slot, when `extruderWord`; words applied once only on the first segment.
+void buildLineText(SegmentLineText& line, const SegmentWords& words, bool firstSegment,
+                   bool extruderWord) {
+  // The command and " X", " E", "\n" and a space after each carried word.
+  std::size_t size = words.command.size() + 5 + LINE_TEXT_SLACK;
+  for (const CarriedWord& word : words.carried) size += word.text.size() + 1;
+  // It only grows, so that a move costs no allocation and no clearing.
+  if (line.text.size() < size) line.text.resize(size);
+  char* const text = line.text.data();
+  char* p = appendText(text, words.command);
   *p++ = ' ';
-  return p;
+  *p++ = 'X';
+  line.head = static_cast<std::size_t>(p - text);
+  *p++ = ' ';
+  char* extruder = nullptr;  // where the E number goes
+  const int count = static_cast<int>(words.carried.size());
+  for (int k = 0; k < count; ++k) {
+    const CarriedWord& word = words.carried[k];
+    if (k == words.extruderSlot) {
+      if (!extruderWord) continue;
+      *p++ = 'E';
+      extruder = p;
+      *p++ = ' ';
+    } else if (firstSegment || !word.firstSegmentOnly) {
+      p = appendText(p, word.text);
+      *p++ = ' ';
+    }
+  }
+  *p++ = '\n';
+  line.extruder = extruder != nullptr;
+  const char* const afterY = text + line.head;
+  line.beforeExtruder = static_cast<std::size_t>((line.extruder ? extruder : p) - afterY);
+  line.afterExtruder = line.extruder ? static_cast<std::size_t>(p - extruder) : 0;
+  line.size = static_cast<std::size_t>(p - text);
+}
+
+bool hasFirstSegmentOnlyWord(const SegmentWords& words) {
+  for (const CarriedWord& word : words.carried)
+    if (word.firstSegmentOnly) return true;
+  return false;
 }
 
 }  // namespace
@@ -52,13 +115,9 @@ void refuseMove(std::int64_t lineNumber, const char* reason, std::string_view li
 
 void SegmentWriter::startMove(const SegmentWords& words, int segments, double extruder,
                               MoveModes modes, std::string_view line, std::int64_t lineNumber) {
-  words_ = &words;
   modes_ = modes;
   line_ = line;
   lineNumber_ = lineNumber;
-  lineBytes_ = words.command.size() + 1;
-  for (const CarriedWord& word : words.carried) lineBytes_ += word.text.size() + 1;
-  firstSegment_ = true;
   writesExtruder_ = words.extruderSlot >= 0;
   // A negative E is a retraction: applied whole on the first segment.
   retracting_ = writesExtruder_ && extruder < 0;
@@ -71,6 +130,18 @@ void SegmentWriter::startMove(const SegmentWords& words, int segments, double ex
   } else {
     stepE_ = (extruder - state_.lastKnownE) / segments;  // a position, reached in steps
   }
+  buildLineText(firstLine_, words, true, true);
+  lineText_ = &firstLine_;
+  laterText_ = &firstLine_;
+  // An amount already applied is not written again.
+  const bool laterExtruderWord = !(retracting_ && modes.relativeExtruder);
+  if (!laterExtruderWord || hasFirstSegmentOnlyWord(words)) {
+    buildLineText(laterLines_, words, false, laterExtruderWord);
+    laterText_ = &laterLines_;
+  }
+  // Each number takes at most NUMBER_TEXT_CAPACITY bytes; the text carries
+  // the slack of its last copy.
+  lineRoom_ = firstLine_.size + LINE_TEXT_SLACK + 3 * NUMBER_TEXT_CAPACITY + 2;
 }
 
 double SegmentWriter::nextExtruderValue() const {
@@ -96,7 +167,7 @@ void SegmentWriter::writeSegment(double x, double y) {
   if (angle - lastEmittedAngle_ > HALF_TURN) writeAngleOrigin(lastEmittedAngle_ + FULL_TURN);
   lastEmittedAngle_ = angle;
   writeLine(radius, angle, retracted_ ? retractedE_ : extruder);
-  firstSegment_ = false;
+  lineText_ = laterText_;
 
   state_.lastKnownRadius = radius;
   state_.lastKnownAngle = angle;
@@ -145,42 +216,38 @@ void SegmentWriter::writeAngleOrigin(double angle) {
   out_.commit(p);
 }
 
-// Under relative moves: writes the step from where the machine is to `to`,
-// and takes the machine there as it will read the word.
-char* SegmentWriter::writeStep(char* p, char letter, double to, double& machine) {
+// Under relative moves: writes the step from where the machine is to `to`
+// after its letter at p[-1], and takes the machine there as it will read
+// the word.
+char* SegmentWriter::writeStep(char* p, double to, double& machine) {
   const double step = to - machine;
   checkWritable(step, lineNumber_, line_);
-  char* word = p;
-  p = writeWord(p, letter, step);
+  const std::size_t length = formatFixed10(step, p);
   // Steps are taken from the written text, so rounding does not build up.
-  machine += wordValue(std::string_view(word, static_cast<std::size_t>(p - 1 - word)));
-  return p;
+  machine += wordValue(std::string_view(p - 1, length + 1));
+  return p + length;
 }
 
 void SegmentWriter::writeLine(double radius, double angle, double extruder) {
-  // Each number word is a letter, a number and a space.
-  char* p = out_.reserve(lineBytes_ + 3 * (NUMBER_TEXT_CAPACITY + 2) + 1);
-  p = writeText(p, words_->command);
+  const SegmentLineText& line = *lineText_;
+  const char* text = line.text.data();
+  char* p = copyPiece(out_.reserve(lineRoom_), text, line.head);
   if (modes_.relativeMoves) {
-    p = writeStep(p, 'X', radius, machineRadius_);
-    p = writeStep(p, 'Y', angle, machineAngle_);
+    p = writeStep(p, radius, machineRadius_);
+    std::memcpy(p, " Y", 2);
+    p = writeStep(p + 2, angle, machineAngle_);
   } else {
     machineRadius_ = radius;
     machineAngle_ = angle;
-    p = writeWord(p, 'X', radius);
-    p = writeWord(p, 'Y', angle);
+    p += formatFixed10(radius, p);
+    std::memcpy(p, " Y", 2);
+    p += 2;
+    p += formatFixed10(angle, p);
   }
-  // An amount already applied is not written again.
-  const bool extruderWord = !(retracted_ && modes_.relativeExtruder);
-  const int count = static_cast<int>(words_->carried.size());
-  for (int k = 0; k < count; ++k) {
-    const CarriedWord& word = words_->carried[k];
-    if (k == words_->extruderSlot) {
-      if (extruderWord) p = writeWord(p, 'E', extruder);
-    } else if (firstSegment_ || !word.firstSegmentOnly) {
-      p = writeText(p, word.text);
-    }
+  p = copyPiece(p, text + line.head, line.beforeExtruder);
+  if (line.extruder) {
+    p += formatFixed10(extruder, p);
+    p = copyPiece(p, text + line.head + line.beforeExtruder, line.afterExtruder);
   }
-  *p++ = '\n';
   out_.commit(p);
 }

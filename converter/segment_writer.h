@@ -31,6 +31,23 @@ struct MoveModes {
   bool relativeExtruder = false;  // M83 or G91: E is an amount, not a position
 };
 
+// The fixed text of a move's segment lines around their numbers, so that a
+// line is a few short copies between the numbers: the command and " X", the
+// radius, " Y", the angle, then the carried words up to the E word and its
+// letter (or to the line's end), the E number, and the rest of the line.
+struct SegmentLineText {
+  std::vector<char> text;  // the pieces in that order, then LINE_TEXT_SLACK bytes or more
+  std::size_t size = 0;    // of the pieces
+  std::size_t head = 0;            // "G1 X"
+  std::size_t beforeExtruder = 0;  // " F1800 E", or " F1800 \n" without an E word
+  std::size_t afterExtruder = 0;   // " ; note \n"
+  bool extruder = false;           // an E number goes between the last two
+};
+
+// Readable bytes past every piece of a SegmentLineText, so that each piece
+// up to this long is copied in one fixed-size move.
+constexpr std::size_t LINE_TEXT_SLACK = 32;
+
 class SegmentWriter {
  public:
   SegmentWriter(MachineState& state, OutputBuffer& out) : state_(state), out_(out) {}
@@ -58,7 +75,7 @@ class SegmentWriter {
  private:
   double nextExtruderValue() const;
   void writeLine(double radius, double angle, double extruder);
-  char* writeStep(char* p, char letter, double to, double& machine);
+  char* writeStep(char* p, double to, double& machine);
   // Writes "G92 Y" with `angle`: the machine's angle coordinate is renamed,
   // the direction stays.
   void writeAngleOrigin(double angle);
@@ -73,12 +90,15 @@ class SegmentWriter {
   double machineAngle_ = 0;
 
   // The move being written.
-  const SegmentWords* words_ = nullptr;
   MoveModes modes_;
   std::string_view line_;
   std::int64_t lineNumber_ = 0;
-  std::size_t lineBytes_ = 0;  // room for a segment line's kept words
-  bool firstSegment_ = true;
+  // The first segment's line text, and the later ones' where they differ
+  // (a step applied once, an amount not written again).
+  SegmentLineText firstLine_, laterLines_;
+  const SegmentLineText* lineText_ = &firstLine_;
+  const SegmentLineText* laterText_ = &firstLine_;
+  std::size_t lineRoom_ = 0;  // room a segment line may take while written
   bool writesExtruder_ = false;
   bool retracting_ = false;  // until the first segment has applied it
   bool retracted_ = false;   // later segments repeat the first one's E, or none
