@@ -35,9 +35,7 @@ void readMoveWords(std::string_view line, bool arc, bool relativeMoves, std::ost
   segment.carried.clear();
   segment.extruderSlot = -1;
   segment.command = arc ? std::string_view("G1") : words[0];
-  const std::string_view code =
-      line.substr(0, comment < words.size() ? words[comment].data() - line.data() : line.size());
-  move.hasChecksum = code.find('*') != std::string_view::npos;
+  move.hasChecksum = split.starBeforeComment;
   for (std::size_t k = 1; k < comment; ++k) {
     const std::string_view word = words[k];
     const char letter = letterOf(word);

@@ -9,6 +9,10 @@
 
 #include "converter/decimal_digits.h"
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 using u128 = unsigned __int128;
@@ -171,36 +175,162 @@ constexpr double EXACT_POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e
                                           1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                           1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// Sixteen bytes of a text, zero padded, the first in the lowest byte of
+// `low`.
+struct Window {
+  std::uint64_t low = 0, high = 0;
+};
+
+// Bytes read as a little-endian number: the first in the lowest byte.
+template <class Word>
+Word loadWord(const char* bytes) {
+  Word word;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) {
+    if constexpr (sizeof word == 8) word = __builtin_bswap64(word);
+    if constexpr (sizeof word == 4) word = __builtin_bswap32(word);
+  }
+  return word;
+}
+
+// The first min(size, 16) bytes of `text`, in overlapping word loads: no
+// byte past the text is read.
+Window windowOf(const char* text, std::size_t size) {
+  Window w;
+  if (size >= 8) {
+    w.low = loadWord<std::uint64_t>(text);
+    if (size >= 16) {
+      w.high = loadWord<std::uint64_t>(text + 8);
+    } else if (size > 8) {  // bytes 8 to size - 1, from the last eight
+      w.high = loadWord<std::uint64_t>(text + size - 8) >> 8 * (16 - size);
+    }
+  } else if (size >= 4) {
+    w.low = loadWord<std::uint32_t>(text) |
+            std::uint64_t{loadWord<std::uint32_t>(text + size - 4)} << 8 * (size - 4);
+  } else if (size > 0) {
+    w.low = static_cast<unsigned char>(text[0]) |
+            std::uint64_t{static_cast<unsigned char>(text[size / 2])} << 8 * (size / 2) |
+            std::uint64_t{static_cast<unsigned char>(text[size - 1])} << 8 * (size - 1);
+  }
+  return w;
+}
+
+// The bytes of a window as digits: each digit's value where a digit stands
+// and 0 elsewhere, and bit i of `bits` set where byte i is a digit.
+struct Digits {
+  std::uint64_t low, high;
+  unsigned bits;
+};
+
+Digits digitsOf(Window w) {
+#if defined(__SSE2__) && defined(__x86_64__)
+  const __m128i bytes = _mm_set_epi64x(static_cast<long long>(w.high), static_cast<long long>(w.low));
+  const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+  const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+  const __m128i kept = _mm_and_si128(values, digit);
+  return {static_cast<std::uint64_t>(_mm_cvtsi128_si64(kept)),
+          static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(kept, kept))),
+          static_cast<unsigned>(_mm_movemask_epi8(digit))};
+#else
+  Digits d{0, 0, 0};
+  for (int i = 0; i < 16; ++i) {
+    const std::uint64_t value = ((i < 8 ? w.low >> 8 * i : w.high >> 8 * (i - 8)) & 0xFF) - '0';
+    if (value > 9) continue;
+    d.bits |= 1u << i;
+    (i < 8 ? d.low : d.high) |= value << 8 * (i % 8);
+  }
+  return d;
+#endif
+}
+
+unsigned byteAt(Window w, int i) {
+  return static_cast<unsigned>((i < 8 ? w.low >> 8 * i : w.high >> 8 * (i - 8)) & 0xFF);
+}
+
+// x shifted by 0 to 64 bits, 64 giving 0: two steps, since one shift by a
+// word's width is undefined.
+std::uint64_t shiftUp(std::uint64_t x, int bits) { return (x << (bits / 2)) << (bits - bits / 2); }
+std::uint64_t shiftDown(std::uint64_t x, int bits) { return (x >> (bits / 2)) >> (bits - bits / 2); }
+
+// The eight digit values before byte `end` (0 to 16) of the window, the
+// first in the lowest byte; zeros where they would lie before the window.
+std::uint64_t eightDigitsBefore(const Digits& d, int end) {
+  const int bits = 8 * end;
+  if (end <= 8) return shiftUp(d.low, 64 - bits);
+  return shiftDown(d.low, bits - 64) | shiftUp(d.high, 128 - bits);
+}
+
+// The number of eight digit values (0 to 9), the first in the lowest byte:
+// pairs, then fours, then all eight, a multiply each.
+std::uint64_t eightDigitsValue(std::uint64_t digits) {
+  digits = digits * 10 + (digits >> 8);  // pairs in the low byte of each 16 bits
+  digits = ((digits & 0x000000FF000000FF) * (100 + (1000000ULL << 32)) +
+            ((digits >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32))) >>
+           32;
+  return digits;
+}
+
+constexpr std::uint64_t TEN_POWERS[] = {1,      10,      100,      1000,      10000,
+                                        100000, 1000000, 10000000, 100000000};
+
+u128 lowBytes(u128 value, int count) {  // count 0 to 16
+  return count >= 16 ? value : value & ((static_cast<u128>(1) << (8 * count)) - 1);
+}
+
+// Up to sixteen digits, more than eight of them on one side of the point:
+// numbers far larger or finer than a print's.
+std::uint64_t longMantissa(const Digits& d, int whole, bool point, int fraction) {
+  // The digits side by side without the point, then moved to the top of the
+  // sixteen bytes, so that the ones in front read as leading zeros.
+  const u128 values = static_cast<u128>(d.high) << 64 | d.low;
+  const int fractionStart = whole + point;  // 16 only with no fraction
+  const u128 fractionDigits = fractionStart < 16 ? lowBytes(values >> (8 * fractionStart), fraction) : 0;
+  u128 run = lowBytes(values, whole) | (whole < 16 ? fractionDigits << (8 * whole) : 0);
+  run <<= 8 * (16 - whole - fraction);
+  return eightDigitsValue(static_cast<std::uint64_t>(run)) * 100000000 +
+         eightDigitsValue(static_cast<std::uint64_t>(run >> 64));
+}
+
+constexpr std::uint64_t LARGEST_EXACT_MANTISSA = 1ULL << 53;
+
 // The plain decimals slicers write ("12.345", "-.74", "5."), read as an
 // integer of at most 2^53 divided by an exact power of ten: one correctly
 // rounded division, so the same double as atof's correctly rounded result.
-// Anything else (exponents, hexadecimal, inf, nan, leading blanks, long
-// mantissas) is left to atof.
+// The digits are found sixteen bytes at a time and read eight at a time, so
+// that no branch depends on how many there are. Anything else (exponents,
+// hexadecimal, inf, nan, leading blanks, more than sixteen digits) is left
+// to atof.
 bool readPlainDecimal(std::string_view text, double& value) {
   const char* p = text.data();
-  const char* end = p + text.size();
-  bool negative = false;
-  if (p != end && (*p == '-' || *p == '+')) negative = *p++ == '-';
-  std::uint64_t mantissa = 0;
-  int digits = 0, fractionDigits = 0;
-  bool seenDigit = false, seenPoint = false;
-  for (; p != end; ++p) {
-    if (*p >= '0' && *p <= '9') {
-      seenDigit = true;
-      if (mantissa != 0 || *p != '0') ++digits;
-      if (digits > 15) return false;
-      mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
-      if (seenPoint) ++fractionDigits;
-    } else if (*p == '.' && !seenPoint) {
-      seenPoint = true;
-    } else {
-      break;
-    }
+  std::size_t size = text.size();
+  const bool negative = size > 0 && *p == '-';
+  const bool sign = negative || (size > 0 && *p == '+');
+  p += sign;
+  size -= sign;
+  const Window w = windowOf(p, size);
+  const Digits digits = digitsOf(w);
+  const int whole = std::countr_zero(~digits.bits);  // 0 to 16
+  const bool point = whole < 16 && byteAt(w, whole) == '.';
+  const int fraction = point ? std::countr_zero(~(digits.bits >> (whole + 1))) : 0;
+  const int end = whole + point + fraction;  // bytes read
+  if (whole + fraction == 0) return false;
+  if (end == 16 && size > 16) return false;  // the digits may go on
+  if (static_cast<std::size_t>(end) < size) {
+    const unsigned next = byteAt(w, end) | 0x20;  // lower case
+    if (next == 'e' || next == 'x') return false;
   }
-  if (!seenDigit) return false;
-  if (p != end && (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X')) return false;
-  if (fractionDigits > 22) return false;
-  value = static_cast<double>(mantissa) / EXACT_POWERS_OF_TEN[fractionDigits];
+  std::uint64_t mantissa;
+  if (whole <= 8 && fraction <= 8) {
+    // Each side in one word: the fraction's digits are the last ones before
+    // `end`, the point and the whole digits in front of them cleared.
+    const std::uint64_t fractionDigits = eightDigitsBefore(digits, end) & shiftUp(~0ULL, 64 - 8 * fraction);
+    mantissa = eightDigitsValue(eightDigitsBefore(digits, whole)) * TEN_POWERS[fraction] +
+               eightDigitsValue(fractionDigits);
+  } else {
+    mantissa = longMantissa(digits, whole, point, fraction);
+  }
+  if (mantissa > LARGEST_EXACT_MANTISSA) return false;
+  value = static_cast<double>(mantissa) / EXACT_POWERS_OF_TEN[fraction];
   if (negative) value = -value;
   return true;
 }

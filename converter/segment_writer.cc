@@ -144,6 +144,45 @@ void SegmentWriter::startMove(const SegmentWords& words, int segments, double ex
   lineRoom_ = firstLine_.size + LINE_TEXT_SLACK + 3 * NUMBER_TEXT_CAPACITY + 2;
 }
 
+// Under relative moves: writes the step from where the machine is to `to`
+// after its letter at p[-1], and takes the machine there as it will read
+// the word.
+char* SegmentWriter::writeStep(char* p, double to, double& machine) {
+  const double step = to - machine;
+  checkWritable(step, lineNumber_, line_);
+  const std::size_t length = formatFixed10(step, p);
+  // Steps are taken from the written text, so rounding does not build up.
+  machine += wordValue(std::string_view(p - 1, length + 1));
+  return p + length;
+}
+
+// Inlined into writeSegment, its only caller, so that the numbers stay in
+// registers between the two.
+[[gnu::always_inline]] inline void SegmentWriter::writeLine(double radius, double angle,
+                                                            double extruder) {
+  const SegmentLineText& line = *lineText_;
+  const char* text = line.text.data();
+  char* p = copyPiece(out_.reserve(lineRoom_), text, line.head);
+  if (modes_.relativeMoves) {
+    p = writeStep(p, radius, machineRadius_);
+    std::memcpy(p, " Y", 2);
+    p = writeStep(p + 2, angle, machineAngle_);
+  } else {
+    machineRadius_ = radius;
+    machineAngle_ = angle;
+    p += formatFixed10(radius, p);
+    std::memcpy(p, " Y", 2);
+    p += 2;
+    p += formatFixed10(angle, p);
+  }
+  p = copyPiece(p, text + line.head, line.beforeExtruder);
+  if (line.extruder) {
+    p += formatFixed10(extruder, p);
+    p = copyPiece(p, text + line.head + line.beforeExtruder, line.afterExtruder);
+  }
+  out_.commit(p);
+}
+
 double SegmentWriter::nextExtruderValue() const {
   if (!writesExtruder_ || retracted_) return 0;
   if (retracting_) return extruder_;
@@ -213,41 +252,5 @@ void SegmentWriter::writeAngleOrigin(double angle) {
   // The machine now holds the angle as it reads it from the line.
   machineAngle_ = wordValue(std::string_view(line + 4, static_cast<std::size_t>(p - line - 4)));
   *p++ = '\n';
-  out_.commit(p);
-}
-
-// Under relative moves: writes the step from where the machine is to `to`
-// after its letter at p[-1], and takes the machine there as it will read
-// the word.
-char* SegmentWriter::writeStep(char* p, double to, double& machine) {
-  const double step = to - machine;
-  checkWritable(step, lineNumber_, line_);
-  const std::size_t length = formatFixed10(step, p);
-  // Steps are taken from the written text, so rounding does not build up.
-  machine += wordValue(std::string_view(p - 1, length + 1));
-  return p + length;
-}
-
-void SegmentWriter::writeLine(double radius, double angle, double extruder) {
-  const SegmentLineText& line = *lineText_;
-  const char* text = line.text.data();
-  char* p = copyPiece(out_.reserve(lineRoom_), text, line.head);
-  if (modes_.relativeMoves) {
-    p = writeStep(p, radius, machineRadius_);
-    std::memcpy(p, " Y", 2);
-    p = writeStep(p + 2, angle, machineAngle_);
-  } else {
-    machineRadius_ = radius;
-    machineAngle_ = angle;
-    p += formatFixed10(radius, p);
-    std::memcpy(p, " Y", 2);
-    p += 2;
-    p += formatFixed10(angle, p);
-  }
-  p = copyPiece(p, text + line.head, line.beforeExtruder);
-  if (line.extruder) {
-    p += formatFixed10(extruder, p);
-    p = copyPiece(p, text + line.head + line.beforeExtruder, line.afterExtruder);
-  }
   out_.commit(p);
 }
