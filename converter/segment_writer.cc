@@ -189,10 +189,25 @@ double SegmentWriter::nextExtruderValue() const {
   return modes_.relativeExtruder ? stepE_ : state_.lastKnownE + stepE_;
 }
 
-void SegmentWriter::writeSegment(double x, double y) {
-  const double radius = std::sqrt(x * x + y * y);
+void SegmentWriter::writeSegments(const Point* ends, int count) {
+  while (count > 0) {
+    const int batch = count < BATCH ? count : BATCH;
+    double radii[BATCH], rawAngles[BATCH];
+    for (int i = 0; i < batch; ++i) {
+      const double x = ends[i].x, y = ends[i].y;
+      radii[i] = std::sqrt(x * x + y * y);
+      rawAngles[i] = std::atan2(y, x) * DEGREES_PER_RADIAN;
+    }
+    for (int i = 0; i < batch; ++i) writeSegment(ends[i], radii[i], rawAngles[i]);
+    ends += batch;
+    count -= batch;
+  }
+}
+
+void SegmentWriter::writeSegment(Point end, double radius, double rawAngle) {
+  const double x = end.x, y = end.y;
   const double extruder = nextExtruderValue();
-  const double angle = unwrapper_.unwrap(lastEmittedAngle_, std::atan2(y, x) * DEGREES_PER_RADIAN);
+  const double angle = unwrapper_.unwrap(lastEmittedAngle_, rawAngle);
   checkWritable(radius, lineNumber_, line_);
   checkWritable(angle, lineNumber_, line_);
   if (writesExtruder_ && !retracted_) checkWritable(extruder, lineNumber_, line_);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "converter/angle_unwrap.h"
+#include "converter/arc.h"
 #include "converter/machine_state.h"
 #include "converter/output_buffer.h"
 
@@ -58,7 +59,18 @@ class SegmentWriter {
                  std::string_view line, std::int64_t lineNumber);
 
   // Writes the next segment, ending at the Cartesian point (x, y).
-  void writeSegment(double x, double y);
+  void writeSegment(double x, double y) {
+    const Point end = {x, y};
+    writeSegments(&end, 1);
+  }
+
+  // Writes the next `count` segments, ending at `ends` in turn. The radii
+  // and raw angles of a batch are worked out before its lines are written,
+  // so that the processor overlaps their square roots and arc tangents.
+  void writeSegments(const Point* ends, int count);
+
+  // The most segment ends worth passing at once.
+  static constexpr int BATCH = 16;
 
   // Ends the move at its exact target (x, y): the state takes the target,
   // not the last segment's rounded end, and the angle is re-based when it
@@ -74,6 +86,7 @@ class SegmentWriter {
 
  private:
   double nextExtruderValue() const;
+  void writeSegment(Point end, double radius, double rawAngle);
   void writeLine(double radius, double angle, double extruder);
   char* writeStep(char* p, double to, double& machine);
   // Writes "G92 Y" with `angle`: the machine's angle coordinate is renamed,

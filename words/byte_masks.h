@@ -12,10 +12,11 @@
 #include <emmintrin.h>
 #endif
 
-// A copy of a text of at most 16 * BLOCKS bytes (BLOCKS 1 to 4), padded with
-// zero bytes, so that it is read in whole blocks without reading past the
-// original. Bit i of a mask stands for byte i; bits past the text's size are
-// clear.
+// The blocks of a text of at most 16 * BLOCKS bytes (BLOCKS 2 or 4), read
+// without reading past it: whole blocks in place, the last part block as the
+// text's last 16 bytes, whose bits are then moved into place, and a text
+// shorter than a block in overlapping word loads. Bit i of a mask stands for
+// byte i; bits past the text's size are clear.
 template <int BLOCKS>
 class ByteMasks {
  public:
@@ -23,21 +24,31 @@ class ByteMasks {
 
   // `text` holds at most CAPACITY bytes.
   explicit ByteMasks(std::string_view text) : size_(text.size()) {
-    std::memset(bytes_, 0, sizeof bytes_);
-    copyPadded(text.data(), text.size());
+#if defined(__SSE2__) && defined(__x86_64__)
+    const char* p = text.data();
+    if (size_ < 16) {
+      blocks_[0] = shortBlock(p, size_);
+      used_ = 1;
+      return;
+    }
+    used_ = static_cast<int>((size_ + 15) / 16);
+    for (int block = 0; block < used_ - 1; ++block)
+      blocks_[block] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * block));
+    // The last 16 bytes: their first `lastShift_` belong to the block before.
+    blocks_[used_ - 1] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + size_ - 16));
+    lastShift_ = 16 * used_ - static_cast<int>(size_);
+#else
+    std::memcpy(bytes_, text.data(), size_);
+#endif
   }
 
   std::size_t size() const { return size_; }
 
-  // The bytes equal to `c`. A zero byte may stand in the text too: asked
-  // for, it is found only there.
+  // The bytes equal to `c`.
   std::uint64_t equalTo(char c) const {
 #if defined(__SSE2__) && defined(__x86_64__)
     const __m128i wanted = _mm_set1_epi8(c);
-    std::uint64_t mask = 0;
-    for (int block = 0; block < BLOCKS; ++block)
-      mask |= blockMask(_mm_cmpeq_epi8(load(block), wanted)) << (16 * block);
-    return c == 0 ? mask & inText() : mask;
+    return combine([wanted](__m128i bytes) { return _mm_cmpeq_epi8(bytes, wanted); });
 #else
     std::uint64_t mask = 0;
     for (std::size_t i = 0; i < size_; ++i)
@@ -46,18 +57,16 @@ class ByteMasks {
 #endif
   }
 
-  // The bytes from `low` to `high` (unsigned byte values, 0 < low <= high).
+  // The bytes from `low` to `high` (unsigned byte values, low <= high).
   std::uint64_t between(unsigned char low, unsigned char high) const {
 #if defined(__SSE2__) && defined(__x86_64__)
     // x - low, wrapping, is at most high - low exactly for the bytes wanted.
     const __m128i base = _mm_set1_epi8(static_cast<char>(low));
     const __m128i span = _mm_set1_epi8(static_cast<char>(high - low));
-    std::uint64_t mask = 0;
-    for (int block = 0; block < BLOCKS; ++block) {
-      const __m128i offset = _mm_sub_epi8(load(block), base);
-      mask |= blockMask(_mm_cmpeq_epi8(_mm_min_epu8(offset, span), offset)) << (16 * block);
-    }
-    return mask;
+    return combine([base, span](__m128i bytes) {
+      const __m128i offset = _mm_sub_epi8(bytes, base);
+      return _mm_cmpeq_epi8(_mm_min_epu8(offset, span), offset);
+    });
 #else
     std::uint64_t mask = 0;
     for (std::size_t i = 0; i < size_; ++i) {
@@ -75,34 +84,48 @@ class ByteMasks {
 
  private:
 #if defined(__SSE2__) && defined(__x86_64__)
-  __m128i load(int block) const {
-    return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes_) + block);
-  }
-  static std::uint64_t blockMask(__m128i matches) {
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(matches));
-  }
-#endif
-
-  // Whole blocks of 16, then the last 16 bytes of the text in place, which
-  // covers a part block; below 16 bytes, two overlapping words.
-  void copyPadded(const char* text, std::size_t size) {
-    if (size >= 16) {
-      for (std::size_t at = 0; at + 16 <= size; at += 16) std::memcpy(bytes_ + at, text + at, 16);
-      std::memcpy(bytes_ + size - 16, text + size - 16, 16);
-    } else if (size >= 8) {
-      std::memcpy(bytes_, text, 8);
-      std::memcpy(bytes_ + size - 8, text + size - 8, 8);
-    } else if (size >= 4) {
-      std::memcpy(bytes_, text, 4);
-      std::memcpy(bytes_ + size - 4, text + size - 4, 4);
-    } else if (size > 0) {
-      bytes_[0] = text[0];
-      bytes_[size / 2] = text[size / 2];
-      bytes_[size - 1] = text[size - 1];
+  // The masks of `matches` over every block, each block's bits in place.
+  template <class Matches>
+  std::uint64_t combine(Matches matches) const {
+    std::uint64_t mask = 0;
+    for (int block = 0; block < BLOCKS; ++block) {
+      if (block >= used_) break;
+      std::uint64_t bits = static_cast<std::uint32_t>(_mm_movemask_epi8(matches(blocks_[block])));
+      if (block == used_ - 1) bits >>= lastShift_;
+      mask |= bits << (16 * block);
     }
+    return mask & inText();
   }
 
-  alignas(16) char bytes_[CAPACITY];
+  // Fewer than 16 bytes, zero padded: two overlapping loads of a word, or
+  // of half a word, or three single bytes.
+  static __m128i shortBlock(const char* p, std::size_t size) {
+    std::uint64_t low = 0, high = 0;
+    if (size >= 8) {
+      std::memcpy(&low, p, 8);
+      if (size > 8) {  // bytes 8 to size - 1, from the last eight
+        std::memcpy(&high, p + size - 8, 8);
+        high >>= 8 * (16 - size);
+      }
+    } else if (size >= 4) {
+      std::uint32_t first, last;
+      std::memcpy(&first, p, 4);
+      std::memcpy(&last, p + size - 4, 4);
+      low = first | std::uint64_t{last} << 8 * (size - 4);
+    } else if (size > 0) {
+      low = static_cast<unsigned char>(p[0]) |
+            std::uint64_t{static_cast<unsigned char>(p[size / 2])} << 8 * (size / 2) |
+            std::uint64_t{static_cast<unsigned char>(p[size - 1])} << 8 * (size - 1);
+    }
+    return _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
+  }
+
+  __m128i blocks_[BLOCKS];
+  int used_ = 0;
+  int lastShift_ = 0;
+#else
+  char bytes_[CAPACITY];
+#endif
   std::size_t size_;
 };
 
