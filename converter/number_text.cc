@@ -215,11 +215,13 @@ Window windowOf(const char* text, std::size_t size) {
   return w;
 }
 
-// The bytes of a window as digits: each digit's value where a digit stands
-// and 0 elsewhere, and bit i of `bits` set where byte i is a digit.
+// What the sixteen bytes of a window are, a bit per byte for each kind,
+// and the digits' values in their bytes (0 in the others).
 struct Digits {
-  std::uint64_t low, high;
-  unsigned bits;
+  u128 values;
+  unsigned digits;  // '0' to '9'
+  unsigned points;  // '.'
+  unsigned stops;   // e, E, x, X: a form of number that atof reads on
 };
 
 Digits digitsOf(Window w) {
@@ -228,36 +230,27 @@ Digits digitsOf(Window w) {
   const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
   const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
   const __m128i kept = _mm_and_si128(values, digit);
-  return {static_cast<std::uint64_t>(_mm_cvtsi128_si64(kept)),
-          static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(kept, kept))),
-          static_cast<unsigned>(_mm_movemask_epi8(digit))};
+  const __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));  // letters in lower case
+  const __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('e')),
+                                    _mm_cmpeq_epi8(lower, _mm_set1_epi8('x')));
+  const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(kept));
+  const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(kept, kept)));
+  return {static_cast<u128>(high) << 64 | low, static_cast<unsigned>(_mm_movemask_epi8(digit)),
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.')))),
+          static_cast<unsigned>(_mm_movemask_epi8(stop))};
 #else
-  Digits d{0, 0, 0};
+  Digits d{0, 0, 0, 0};
   for (int i = 0; i < 16; ++i) {
-    const std::uint64_t value = ((i < 8 ? w.low >> 8 * i : w.high >> 8 * (i - 8)) & 0xFF) - '0';
-    if (value > 9) continue;
-    d.bits |= 1u << i;
-    (i < 8 ? d.low : d.high) |= value << 8 * (i % 8);
+    const unsigned byte = static_cast<unsigned>((i < 8 ? w.low >> 8 * i : w.high >> 8 * (i - 8)) & 0xFF);
+    if (byte - '0' <= 9) {
+      d.digits |= 1u << i;
+      d.values |= static_cast<u128>(byte - '0') << 8 * i;
+    }
+    if (byte == '.') d.points |= 1u << i;
+    if ((byte | 0x20) == 'e' || (byte | 0x20) == 'x') d.stops |= 1u << i;
   }
   return d;
 #endif
-}
-
-unsigned byteAt(Window w, int i) {
-  return static_cast<unsigned>((i < 8 ? w.low >> 8 * i : w.high >> 8 * (i - 8)) & 0xFF);
-}
-
-// x shifted by 0 to 64 bits, 64 giving 0: two steps, since one shift by a
-// word's width is undefined.
-std::uint64_t shiftUp(std::uint64_t x, int bits) { return (x << (bits / 2)) << (bits - bits / 2); }
-std::uint64_t shiftDown(std::uint64_t x, int bits) { return (x >> (bits / 2)) >> (bits - bits / 2); }
-
-// The eight digit values before byte `end` (0 to 16) of the window, the
-// first in the lowest byte; zeros where they would lie before the window.
-std::uint64_t eightDigitsBefore(const Digits& d, int end) {
-  const int bits = 8 * end;
-  if (end <= 8) return shiftUp(d.low, 64 - bits);
-  return shiftDown(d.low, bits - 64) | shiftUp(d.high, 128 - bits);
 }
 
 // The number of eight digit values (0 to 9), the first in the lowest byte:
@@ -270,25 +263,8 @@ std::uint64_t eightDigitsValue(std::uint64_t digits) {
   return digits;
 }
 
-constexpr std::uint64_t TEN_POWERS[] = {1,      10,      100,      1000,      10000,
-                                        100000, 1000000, 10000000, 100000000};
-
-u128 lowBytes(u128 value, int count) {  // count 0 to 16
-  return count >= 16 ? value : value & ((static_cast<u128>(1) << (8 * count)) - 1);
-}
-
-// Up to sixteen digits, more than eight of them on one side of the point:
-// numbers far larger or finer than a print's.
-std::uint64_t longMantissa(const Digits& d, int whole, bool point, int fraction) {
-  // The digits side by side without the point, then moved to the top of the
-  // sixteen bytes, so that the ones in front read as leading zeros.
-  const u128 values = static_cast<u128>(d.high) << 64 | d.low;
-  const int fractionStart = whole + point;  // 16 only with no fraction
-  const u128 fractionDigits = fractionStart < 16 ? lowBytes(values >> (8 * fractionStart), fraction) : 0;
-  u128 run = lowBytes(values, whole) | (whole < 16 ? fractionDigits << (8 * whole) : 0);
-  run <<= 8 * (16 - whole - fraction);
-  return eightDigitsValue(static_cast<std::uint64_t>(run)) * 100000000 +
-         eightDigitsValue(static_cast<std::uint64_t>(run >> 64));
+u128 lowBytes(int count) {  // count 0 to 16
+  return count >= 16 ? ~static_cast<u128>(0) : (static_cast<u128>(1) << (8 * count)) - 1;
 }
 
 constexpr std::uint64_t LARGEST_EXACT_MANTISSA = 1ULL << 53;
@@ -296,10 +272,10 @@ constexpr std::uint64_t LARGEST_EXACT_MANTISSA = 1ULL << 53;
 // The plain decimals slicers write ("12.345", "-.74", "5."), read as an
 // integer of at most 2^53 divided by an exact power of ten: one correctly
 // rounded division, so the same double as atof's correctly rounded result.
-// The digits are found sixteen bytes at a time and read eight at a time, so
-// that no branch depends on how many there are. Anything else (exponents,
-// hexadecimal, inf, nan, leading blanks, more than sixteen digits) is left
-// to atof.
+// The bytes are classed sixteen at a time and the digits read eight at a
+// time, so that no branch depends on how many there are. Anything else
+// (exponents, hexadecimal, inf, nan, leading blanks, more than sixteen
+// digits) is left to atof.
 bool readPlainDecimal(std::string_view text, double& value) {
   const char* p = text.data();
   std::size_t size = text.size();
@@ -307,32 +283,48 @@ bool readPlainDecimal(std::string_view text, double& value) {
   const bool sign = negative || (size > 0 && *p == '+');
   p += sign;
   size -= sign;
-  const Window w = windowOf(p, size);
-  const Digits digits = digitsOf(w);
-  const int whole = std::countr_zero(~digits.bits);  // 0 to 16
-  const bool point = whole < 16 && byteAt(w, whole) == '.';
-  const int fraction = point ? std::countr_zero(~(digits.bits >> (whole + 1))) : 0;
+  const Digits d = digitsOf(windowOf(p, size));
+  const int whole = std::countr_zero(~d.digits);  // 0 to 16
+  const bool point = (d.points >> whole) & 1;
+  const int fraction = point ? std::countr_zero(~(d.digits >> (whole + 1))) : 0;
   const int end = whole + point + fraction;  // bytes read
-  if (whole + fraction == 0) return false;
+  const int count = whole + fraction;
+  if (count == 0) return false;
   if (end == 16 && size > 16) return false;  // the digits may go on
-  if (static_cast<std::size_t>(end) < size) {
-    const unsigned next = byteAt(w, end) | 0x20;  // lower case
-    if (next == 'e' || next == 'x') return false;
-  }
+  if ((d.stops >> end) & 1) return false;
+  // The digits side by side without the point, then moved to the top of the
+  // word, so that the bytes in front read as leading zeros: in one word
+  // when the number takes at most eight bytes, as a print's numbers do.
   std::uint64_t mantissa;
-  if (whole <= 8 && fraction <= 8) {
-    // Each side in one word: the fraction's digits are the last ones before
-    // `end`, the point and the whole digits in front of them cleared.
-    const std::uint64_t fractionDigits = eightDigitsBefore(digits, end) & shiftUp(~0ULL, 64 - 8 * fraction);
-    mantissa = eightDigitsValue(eightDigitsBefore(digits, whole)) * TEN_POWERS[fraction] +
-               eightDigitsValue(fractionDigits);
+  if (end <= 8) {
+    const auto values = static_cast<std::uint64_t>(d.values);
+    const std::uint64_t before = whole == 8 ? ~0ULL : (1ULL << (8 * whole)) - 1;
+    const std::uint64_t run = ((values & before) | ((values >> 8) & ~before)) &
+                              (count == 8 ? ~0ULL : (1ULL << (8 * count)) - 1);
+    mantissa = eightDigitsValue(run << (64 - 8 * count));
   } else {
-    mantissa = longMantissa(digits, whole, point, fraction);
+    const u128 before = lowBytes(whole);
+    u128 run = ((d.values & before) | ((d.values >> 8) & ~before)) & lowBytes(count);
+    run <<= 8 * (16 - count);
+    mantissa = eightDigitsValue(static_cast<std::uint64_t>(run)) * 100000000 +
+               eightDigitsValue(static_cast<std::uint64_t>(run >> 64));
   }
   if (mantissa > LARGEST_EXACT_MANTISSA) return false;
   value = static_cast<double>(mantissa) / EXACT_POWERS_OF_TEN[fraction];
   if (negative) value = -value;
   return true;
+}
+
+// atof needs a NUL-terminated copy; words are views into the line. Apart,
+// so that the plain decimals' path does not pay for its frame.
+[[gnu::noinline]] double atofOfText(std::string_view text) {
+  char small[64];
+  if (text.size() < sizeof small) {
+    std::memcpy(small, text.data(), text.size());
+    small[text.size()] = '\0';
+    return std::atof(small);
+  }
+  return std::atof(std::string(text).c_str());
 }
 
 }  // namespace
@@ -342,12 +334,5 @@ double wordValue(std::string_view word) {
   std::string_view text = word.substr(1);
   double value;
   if (readPlainDecimal(text, value)) return value;
-  // atof needs a NUL-terminated copy; words are views into the line.
-  char small[64];
-  if (text.size() < sizeof small) {
-    std::memcpy(small, text.data(), text.size());
-    small[text.size()] = '\0';
-    return std::atof(small);
-  }
-  return std::atof(std::string(text).c_str());
+  return atofOfText(text);
 }
