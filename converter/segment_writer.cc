@@ -118,23 +118,29 @@ void SegmentWriter::startMove(const SegmentWords& words, int segments, double ex
   modes_ = modes;
   line_ = line;
   lineNumber_ = lineNumber;
-  writesExtruder_ = words.extruderSlot >= 0;
-  // A negative E is a retraction: applied whole on the first segment.
-  retracting_ = writesExtruder_ && extruder < 0;
-  retracted_ = false;
+  const bool writesExtruder = words.extruderSlot >= 0;
+  // A negative E is a retraction: applied whole on the first segment, and
+  // the later segments keep the first one's E word as written, or, for an
+  // amount, write none.
+  const bool retracting = writesExtruder && extruder < 0;
   extruder_ = extruder;
-  if (!writesExtruder_) {
-    stepE_ = 0;
+  runningE_ = state_.lastKnownE;
+  if (!writesExtruder) {
+    extruderSteps_ = ExtruderSteps::None;
+  } else if (retracting) {
+    extruderSteps_ = ExtruderSteps::Whole;
   } else if (modes.relativeExtruder) {
+    extruderSteps_ = ExtruderSteps::Amounts;
     stepE_ = extruder / segments;  // an amount, shared out
   } else {
+    extruderSteps_ = ExtruderSteps::Positions;
     stepE_ = (extruder - state_.lastKnownE) / segments;  // a position, reached in steps
   }
   buildLineText(firstLine_, words, true, true);
   lineText_ = &firstLine_;
   laterText_ = &firstLine_;
   // An amount already applied is not written again.
-  const bool laterExtruderWord = !(retracting_ && modes.relativeExtruder);
+  const bool laterExtruderWord = !(retracting && modes.relativeExtruder);
   if (!laterExtruderWord || hasFirstSegmentOnlyWord(words)) {
     buildLineText(laterLines_, words, false, laterExtruderWord);
     laterText_ = &laterLines_;
@@ -156,7 +162,7 @@ char* SegmentWriter::writeStep(char* p, double to, double& machine) {
   return p + length;
 }
 
-// Inlined into writeSegment, its only caller, so that the numbers stay in
+// Inlined into writeSegmentLine, its only caller, so that the numbers stay in
 // registers between the two.
 [[gnu::always_inline]] inline void SegmentWriter::writeLine(double radius, double angle,
                                                             double extruder) {
@@ -183,12 +189,6 @@ char* SegmentWriter::writeStep(char* p, double to, double& machine) {
   out_.commit(p);
 }
 
-double SegmentWriter::nextExtruderValue() const {
-  if (!writesExtruder_ || retracted_) return 0;
-  if (retracting_) return extruder_;
-  return modes_.relativeExtruder ? stepE_ : state_.lastKnownE + stepE_;
-}
-
 void SegmentWriter::writeSegments(const Point* ends, int count) {
   while (count > 0) {
     const int batch = count < BATCH ? count : BATCH;
@@ -198,19 +198,32 @@ void SegmentWriter::writeSegments(const Point* ends, int count) {
       radii[i] = std::sqrt(x * x + y * y);
       rawAngles[i] = std::atan2(y, x) * DEGREES_PER_RADIAN;
     }
-    for (int i = 0; i < batch; ++i) writeSegment(ends[i], radii[i], rawAngles[i]);
+    for (int i = 0; i < batch; ++i) writeSegmentLine(radii[i], rawAngles[i]);
     ends += batch;
     count -= batch;
   }
 }
 
-void SegmentWriter::writeSegment(Point end, double radius, double rawAngle) {
-  const double x = end.x, y = end.y;
-  const double extruder = nextExtruderValue();
+// The state's point, radius and angle are the move's exact target, set by
+// finishMove; between its segments nothing reads them.
+void SegmentWriter::writeSegmentLine(double radius, double rawAngle) {
+  double extruder = 0;  // on the E word, where the line has one
+  switch (extruderSteps_) {
+    case ExtruderSteps::None: break;
+    case ExtruderSteps::Positions:
+      extruder = runningE_ + stepE_;
+      runningE_ = extruder;
+      break;
+    case ExtruderSteps::Amounts: extruder = stepE_; break;
+    case ExtruderSteps::Whole: extruder = extruder_; break;
+  }
   const double angle = unwrapper_.unwrap(lastEmittedAngle_, rawAngle);
-  checkWritable(radius, lineNumber_, line_);
-  checkWritable(angle, lineNumber_, line_);
-  if (writesExtruder_ && !retracted_) checkWritable(extruder, lineNumber_, line_);
+  // One test for the three, as the range allows; the refusal names which.
+  if (!(fitsNumberText(radius) && fitsNumberText(angle) && fitsNumberText(extruder))) {
+    checkWritable(radius, lineNumber_, line_);
+    checkWritable(angle, lineNumber_, line_);
+    checkWritable(extruder, lineNumber_, line_);
+  }
 
   // Outside every band, with both factors back at 100, nothing can change.
   if (radius < OUTSIDE_EVERY_BAND || state_.lastSpeedFactor != 100 || state_.lastFlowFactor != 100)
@@ -220,21 +233,8 @@ void SegmentWriter::writeSegment(Point end, double radius, double rawAngle) {
   // stands one turn further on, and go the short way from there.
   if (angle - lastEmittedAngle_ > HALF_TURN) writeAngleOrigin(lastEmittedAngle_ + FULL_TURN);
   lastEmittedAngle_ = angle;
-  writeLine(radius, angle, retracted_ ? retractedE_ : extruder);
+  writeLine(radius, angle, extruder);
   lineText_ = laterText_;
-
-  state_.lastKnownRadius = radius;
-  state_.lastKnownAngle = angle;
-  state_.lastKnownX = x;
-  state_.lastKnownY = y;
-  if (retracting_) {
-    // The later segments keep the first one's E word as written, or, for
-    // an amount, write none.
-    retractedE_ = extruder;
-    retracted_ = true;
-    retracting_ = false;
-  }
-  if (writesExtruder_ && !modes_.relativeExtruder) state_.lastKnownE = extruder;
 }
 
 void SegmentWriter::finishMove(double x, double y) {
@@ -249,7 +249,7 @@ void SegmentWriter::finishMove(double x, double y) {
     // machine is told that same value: same direction, no extra turn.
     writeAngleOrigin(std::fmod(lastEmittedAngle_, FULL_TURN));
   }
-  if (!writesExtruder_) return;
+  if (extruderSteps_ == ExtruderSteps::None) return;
   // The machine's own position moves on by an amount, which an absolute E
   // word after M82 is measured from.
   state_.lastKnownE = modes_.relativeExtruder ? state_.lastKnownE + extruder_ : extruder_;

@@ -85,8 +85,7 @@ class SegmentWriter {
   double lastEmittedAngle() const { return lastEmittedAngle_; }
 
  private:
-  double nextExtruderValue() const;
-  void writeSegment(Point end, double radius, double rawAngle);
+  void writeSegmentLine(double radius, double rawAngle);
   void writeLine(double radius, double angle, double extruder);
   char* writeStep(char* p, double to, double& machine);
   // Writes "G92 Y" with `angle`: the machine's angle coordinate is renamed,
@@ -112,12 +111,17 @@ class SegmentWriter {
   const SegmentLineText* lineText_ = &firstLine_;
   const SegmentLineText* laterText_ = &firstLine_;
   std::size_t lineRoom_ = 0;  // room a segment line may take while written
-  bool writesExtruder_ = false;
-  bool retracting_ = false;  // until the first segment has applied it
-  bool retracted_ = false;   // later segments repeat the first one's E, or none
-  double extruder_ = 0;      // the line's E value
+  // What each segment line's E word carries.
+  enum class ExtruderSteps {
+    None,       // no E word
+    Positions,  // the running position, a step further each segment
+    Amounts,    // an equal share of the amount
+    Whole,      // a retraction: the line's own value, applied on the first
+  };
+  ExtruderSteps extruderSteps_ = ExtruderSteps::None;
+  double extruder_ = 0;  // the line's E value
   double stepE_ = 0;
-  double retractedE_ = 0;
+  double runningE_ = 0;  // the position the last segment line reached
 };
 
 // Throws std::range_error naming the input line, cut to a readable length.
