@@ -80,5 +80,6 @@ double AngleUnwrapper::searchTurns(double lastEmitted, double angle) {
     return unwrapAngleByTurns(lastEmitted, angle);
   }
   turns_ = turns;
+  turnsAngle_ = TURN * static_cast<double>(turns);
   return result;
 }

@@ -51,19 +51,25 @@ inline std::uint64_t roundOneBitAtATime(std::uint64_t m, int times) {
   return (m >> times) + ((((m & low) + ((m >> 1) & low)) >> times) & 1);
 }
 
-// The angle after `turns` additions of 360, or NaN when the closed form
-// cannot tell (the sum is next to a power of two). The angle's mantissa is
-// rounded in its own bit pattern, where a carry out of the mantissa moves it
-// into the next binade as the rounding would (fewer than 52 roundings, as
-// below CLOSED_FORM_LIMIT, touch only mantissa bits).
-inline double afterTurns(double angle, std::int64_t turns) {
-  const double whole = TURN * static_cast<double>(turns);
+// The angle after the additions of 360 that make up `whole`, or NaN when
+// the closed form cannot tell (the sum is next to a power of two). The
+// angle's mantissa is
+// rounded in its own bit pattern, where a carry out of the mantissa moves
+// it into the next binade as the rounding would (fewer than 52 roundings,
+// as below CLOSED_FORM_LIMIT, touch only mantissa bits).
+inline double afterTurnsOf(double angle, double whole) {
   const double sum = angle + whole;
   if (nearAPowerOfTwo(sum)) return NAN;
   const int times = binadeOf(sum) - binadeOf(angle);
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(angle);
   const std::uint64_t rounded = roundOneBitAtATime(bits, times) << times;
   return std::bit_cast<double>(rounded) + whole;  // exact
+}
+
+// The same after `turns` additions: 360 * turns is exact below
+// CLOSED_FORM_LIMIT.
+inline double afterTurns(double angle, std::int64_t turns) {
+  return afterTurnsOf(angle, TURN * static_cast<double>(turns));
 }
 
 inline bool needsAnotherTurn(double lastEmitted, double angle) {
@@ -101,7 +107,7 @@ class AngleUnwrapper {
     if (turns_ > 0) {
       // The count is right when its result passes the rule's test and one
       // fewer does not (none fewer than one: `angle` itself failed it).
-      const double result = afterTurns(angle, turns_);
+      const double result = afterTurnsOf(angle, turnsAngle_);
       if (!std::isnan(result) && !needsAnotherTurn(lastEmitted, result) &&
           (turns_ == 1 || needsAnotherTurn(lastEmitted, neighbour(angle, result, turns_, -1))))
         return result;
@@ -114,5 +120,6 @@ class AngleUnwrapper {
   // closed form's limit: the count searched afresh and kept.
   double searchTurns(double lastEmitted, double angle);
 
-  std::int64_t turns_ = 0;  // 0: none found yet
+  std::int64_t turns_ = 0;   // 0: none found yet
+  double turnsAngle_ = 0;    // 360 * turns_
 };
