@@ -1,5 +1,6 @@
 #include "converter/segment_writer.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -199,6 +200,9 @@ void SegmentWriter::writeSegments(const Point* ends, int count) {
       rawAngles[i] = std::atan2(y, x) * DEGREES_PER_RADIAN;
     }
     for (int i = 0; i < batch; ++i) writeSegmentLine(radii[i], rawAngles[i]);
+    lastEnd_ = ends[batch - 1];
+    lastEndRadius_ = radii[batch - 1];
+    lastEndAngle_ = rawAngles[batch - 1];
     ends += batch;
     count -= batch;
   }
@@ -240,8 +244,17 @@ void SegmentWriter::writeSegmentLine(double radius, double rawAngle) {
 void SegmentWriter::finishMove(double x, double y) {
   // The exact target replaces the accumulated point, so rounding does not
   // build up from move to move.
-  state_.lastKnownRadius = std::sqrt(x * x + y * y);
-  state_.lastKnownAngle = std::atan2(y, x) * DEGREES_PER_RADIAN;
+  // The last segment often ends exactly there (an arc's always does): its
+  // radius and angle are the target's, bit for bit, and are not worked out
+  // again. The bits are compared, as atan2 tells -0 from +0.
+  if (std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(lastEnd_.x) &&
+      std::bit_cast<std::uint64_t>(y) == std::bit_cast<std::uint64_t>(lastEnd_.y)) {
+    state_.lastKnownRadius = lastEndRadius_;
+    state_.lastKnownAngle = lastEndAngle_;
+  } else {
+    state_.lastKnownRadius = std::sqrt(x * x + y * y);
+    state_.lastKnownAngle = std::atan2(y, x) * DEGREES_PER_RADIAN;
+  }
   state_.lastKnownX = x;
   state_.lastKnownY = y;
   if (lastEmittedAngle_ > REBASE_ABOVE_DEGREES) {

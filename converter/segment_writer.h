@@ -4,6 +4,7 @@
 // feed it their segment end points.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -122,6 +123,10 @@ class SegmentWriter {
   double extruder_ = 0;  // the line's E value
   double stepE_ = 0;
   double runningE_ = 0;  // the position the last segment line reached
+  // The last segment's end, its radius and its raw angle.
+  Point lastEnd_ = {NAN, NAN};
+  double lastEndRadius_ = 0;
+  double lastEndAngle_ = 0;
 };
 
 // Throws std::range_error naming the input line, cut to a readable length.
