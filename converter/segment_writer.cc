@@ -193,13 +193,18 @@ char* SegmentWriter::writeStep(char* p, double to, double& machine) {
 void SegmentWriter::writeSegments(const Point* ends, int count) {
   while (count > 0) {
     const int batch = count < BATCH ? count : BATCH;
-    double radii[BATCH], rawAngles[BATCH];
+    double radii[BATCH], rawAngles[BATCH], angles[BATCH];
     for (int i = 0; i < batch; ++i) {
       const double x = ends[i].x, y = ends[i].y;
       radii[i] = std::sqrt(x * x + y * y);
       rawAngles[i] = std::atan2(y, x) * DEGREES_PER_RADIAN;
     }
-    for (int i = 0; i < batch; ++i) writeSegmentLine(radii[i], rawAngles[i]);
+    // Each angle is unwrapped against the one written before it, whatever
+    // lines come between, so the batch's angles are known before any of
+    // its lines is written.
+    double lastEmitted = lastEmittedAngle_;
+    for (int i = 0; i < batch; ++i) lastEmitted = angles[i] = unwrapper_.unwrap(lastEmitted, rawAngles[i]);
+    for (int i = 0; i < batch; ++i) writeSegmentLine(radii[i], angles[i]);
     lastEnd_ = ends[batch - 1];
     lastEndRadius_ = radii[batch - 1];
     lastEndAngle_ = rawAngles[batch - 1];
@@ -210,7 +215,7 @@ void SegmentWriter::writeSegments(const Point* ends, int count) {
 
 // The state's point, radius and angle are the move's exact target, set by
 // finishMove; between its segments nothing reads them.
-void SegmentWriter::writeSegmentLine(double radius, double rawAngle) {
+void SegmentWriter::writeSegmentLine(double radius, double angle) {
   double extruder = 0;  // on the E word, where the line has one
   switch (extruderSteps_) {
     case ExtruderSteps::None: break;
@@ -221,7 +226,6 @@ void SegmentWriter::writeSegmentLine(double radius, double rawAngle) {
     case ExtruderSteps::Amounts: extruder = stepE_; break;
     case ExtruderSteps::Whole: extruder = extruder_; break;
   }
-  const double angle = unwrapper_.unwrap(lastEmittedAngle_, rawAngle);
   // One test for the three, as the range allows; the refusal names which.
   if (!(fitsNumberText(radius) && fitsNumberText(angle) && fitsNumberText(extruder))) {
     checkWritable(radius, lineNumber_, line_);

@@ -86,7 +86,8 @@ class SegmentWriter {
   double lastEmittedAngle() const { return lastEmittedAngle_; }
 
  private:
-  void writeSegmentLine(double radius, double rawAngle);
+  // `angle` is unwrapped already.
+  void writeSegmentLine(double radius, double angle);
   void writeLine(double radius, double angle, double extruder);
   char* writeStep(char* p, double to, double& machine);
   // Writes "G92 Y" with `angle`: the machine's angle coordinate is renamed,
