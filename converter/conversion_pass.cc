@@ -25,9 +25,11 @@ bool resetsExtruder(std::string_view line) {
   return askByteMasks(
       line,
       [](const auto& bytes) {
-        // Bit i of a mask shifted right by k stands for byte i + k.
-        const std::uint64_t g92 = bytes.equalTo('G') & bytes.equalTo('9') >> 1 &
-                                  bytes.equalTo('2') >> 2 & bytes.equalTo(' ') >> 3;
+        // Bit i of a mask shifted right by k stands for byte i + k. A move
+        // line has no space three bytes after its G: one test for most.
+        const std::uint64_t gAndSpace = bytes.equalTo('G') & bytes.equalTo(' ') >> 3;
+        if (gAndSpace == 0) return false;
+        const std::uint64_t g92 = gAndSpace & bytes.equalTo('9') >> 1 & bytes.equalTo('2') >> 2;
         return g92 != 0 && (bytes.equalTo('E') & bytes.equalTo('0') >> 1) != 0;
       },
       [](std::string_view longLine) { return contains(longLine, "G92 ") && contains(longLine, "E0"); });

@@ -12,31 +12,28 @@
 #include <emmintrin.h>
 #endif
 
-// The blocks of a text of at most 16 * BLOCKS bytes (BLOCKS 2 or 4), read
-// without reading past it: whole blocks in place, the last part block as the
-// text's last 16 bytes, whose bits are then moved into place, and a text
-// shorter than a block in overlapping word loads. Bit i of a mask stands for
-// byte i; bits past the text's size are clear.
+// The blocks of a text of more than 16 * (BLOCKS - 1) and at most
+// 16 * BLOCKS bytes (BLOCKS 1 to 4), read without reading past it: whole
+// blocks in place, then the text's last 16 bytes, whose bits are moved into
+// place; a text under 16 bytes in overlapping word loads. Bit i of a mask
+// stands for byte i; bits past the text's size are clear.
 template <int BLOCKS>
 class ByteMasks {
  public:
   static constexpr std::size_t CAPACITY = 16 * BLOCKS;
 
-  // `text` holds at most CAPACITY bytes.
   explicit ByteMasks(std::string_view text) : size_(text.size()) {
 #if defined(__SSE2__) && defined(__x86_64__)
     const char* p = text.data();
-    if (size_ < 16) {
+    if (BLOCKS == 1 && size_ < 16) {
       blocks_[0] = shortBlock(p, size_);
-      used_ = 1;
       return;
     }
-    used_ = static_cast<int>((size_ + 15) / 16);
-    for (int block = 0; block < used_ - 1; ++block)
+    for (int block = 0; block < BLOCKS - 1; ++block)
       blocks_[block] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * block));
-    // The last 16 bytes: their first `lastShift_` belong to the block before.
-    blocks_[used_ - 1] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + size_ - 16));
-    lastShift_ = 16 * used_ - static_cast<int>(size_);
+    // Of the last 16 bytes, the first lastShift_ belong to the block before.
+    blocks_[BLOCKS - 1] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + size_ - 16));
+    lastShift_ = static_cast<int>(CAPACITY - size_);
 #else
     std::memcpy(bytes_, text.data(), size_);
 #endif
@@ -89,9 +86,8 @@ class ByteMasks {
   std::uint64_t combine(Matches matches) const {
     std::uint64_t mask = 0;
     for (int block = 0; block < BLOCKS; ++block) {
-      if (block >= used_) break;
       std::uint64_t bits = static_cast<std::uint32_t>(_mm_movemask_epi8(matches(blocks_[block])));
-      if (block == used_ - 1) bits >>= lastShift_;
+      if (block == BLOCKS - 1) bits >>= lastShift_;
       mask |= bits << (16 * block);
     }
     return mask & inText();
@@ -121,7 +117,6 @@ class ByteMasks {
   }
 
   __m128i blocks_[BLOCKS];
-  int used_ = 0;
   int lastShift_ = 0;
 #else
   char bytes_[CAPACITY];
@@ -133,7 +128,9 @@ class ByteMasks {
 // returns its answer; a text longer than 64 bytes goes to `askLong`.
 template <class Ask, class AskLong>
 auto askByteMasks(std::string_view text, Ask ask, AskLong askLong) {
+  if (text.size() <= 16) return ask(ByteMasks<1>(text));
   if (text.size() <= 32) return ask(ByteMasks<2>(text));
+  if (text.size() <= 48) return ask(ByteMasks<3>(text));
   if (text.size() <= 64) return ask(ByteMasks<4>(text));
   return askLong(text);
 }

@@ -29,7 +29,8 @@ void expectMasksOfEveryLength(std::mt19937& random) {
   // Zero bytes stand for the padding the blocks are filled with; 0xFF for
   // bytes that compare as negative.
   const char bytes[] = {' ', '\t', '\n', '\r', ';', 'G', '9', '\0', '\xFF'};
-  for (std::size_t size = 0; size <= ByteMasks<BLOCKS>::CAPACITY; ++size) {
+  const std::size_t least = BLOCKS == 1 ? 0 : 16 * (BLOCKS - 1) + 1;
+  for (std::size_t size = least; size <= ByteMasks<BLOCKS>::CAPACITY; ++size) {
     for (int round = 0; round < 200; ++round) {
       std::string text;
       for (std::size_t i = 0; i < size; ++i) text += bytes[random() % sizeof bytes];
@@ -45,10 +46,12 @@ void expectMasksOfEveryLength(std::mt19937& random) {
 }  // namespace
 
 // Texts are read in whole blocks, their last part block from the text's
-// end and any text under a block in overlapping loads: every length of both
-// sizes, against the bytes one at a time.
+// end and any text under a block in overlapping loads: every length each
+// size takes, against the bytes one at a time.
 TEST(ByteMasks, EveryLengthMatchesTheBytesOneAtATime) {
   std::mt19937 random(3);
+  expectMasksOfEveryLength<1>(random);
   expectMasksOfEveryLength<2>(random);
+  expectMasksOfEveryLength<3>(random);
   expectMasksOfEveryLength<4>(random);
 }
