@@ -89,9 +89,10 @@ MoveLineWords splitMoveWordsByteByByte(std::string_view line, std::vector<std::s
 }
 
 // Appends the words that begin at the bits of `starts` and end at the bits
-// of `lasts`, taken in pairs from the lowest.
-void appendWordsAt(const char* text, std::uint64_t starts, std::uint64_t lasts,
-                   std::vector<std::string_view>& words) {
+// of `lasts`, taken in pairs from the lowest. Inline: it runs twice a line.
+[[gnu::always_inline]] inline void appendWordsAt(const char* text, std::uint64_t starts,
+                                                 std::uint64_t lasts,
+                                                 std::vector<std::string_view>& words) {
   for (; starts != 0; starts &= starts - 1, lasts &= lasts - 1) {
     const int first = __builtin_ctzll(starts);
     words.emplace_back(text + first, static_cast<std::size_t>(__builtin_ctzll(lasts) - first + 1));
