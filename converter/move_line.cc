@@ -12,6 +12,9 @@ namespace {
 // Segments per unit of length: each is a third to two thirds of a unit.
 constexpr double SEGMENTS_PER_UNIT = 3.0;
 constexpr double SEGMENT_COUNT_LIMIT = 2147483648.0;  // 2^31
+// Points on an arc are placed from its centre: beyond this radius the
+// centre's rounding alone would move them by more than a ten-millionth.
+constexpr double ARC_RADIUS_LIMIT = 1e9;
 
 int segmentCount(double length, std::int64_t lineNumber, std::string_view line) {
   const double segments = std::fabs(length * SEGMENTS_PER_UNIT);
@@ -122,6 +125,8 @@ void MoveConverter::convertArc(std::string_view line, bool clockwise, std::int64
                           : "arc has no centre (I and J are both 0)",
                line);
   }
+  if (!(arc.startRadius < ARC_RADIUS_LIMIT && arc.endRadius < ARC_RADIUS_LIMIT))
+    refuseMove(lineNumber, "arc radius too large to place its points exactly", line);
   const int n = segmentCount(arc.length(), lineNumber, line);
   segments_.startMove(move_.segment, n, move_.e, modes_, line, lineNumber);
   for (int i = 1; i < n; ++i) {

@@ -446,7 +446,7 @@ TEST(MoveLine, LinesThatCannotBeRewrittenAreRefused) {
       "N10 G1 X1 Y1*33",    "G1 X1 Y1*33",        "G1X1Y1",
       "G2 X1 Y1 I1 J0 P2",  "G2 X1 Y1",           "G3 X1 Y1 I0 J0",
       "G2 X1 Y1 R0",        "G2 X0 Y0 R5",        "G2 X1 Y1 Inan J0",
-      "N5 G92 X0",
+      "N5 G92 X0",          "G3 X2 Y0 R1e20",
   };
   for (const char* line : lines) {
     Moves m;

@@ -4,7 +4,7 @@
 #
 #   fuzz/run.sh [SECONDS] [JOBS]
 #
-# Seeds: the test fixtures, the example, fuzz/regressions and the first 4 KB of every file of
+# Seeds: the test fixtures, the example, fuzz/regressions, fuzz/seeds and the first 4 KB of every file of
 # ../shared/corpus. New inputs it finds go to build-fuzz/corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,11 +16,14 @@ mkdir -p "$out/seeds" "$out/corpus"
 sources=(words/words.cc converter/number_text.cc converter/angle_unwrap.cc converter/line_reader.cc
          converter/centre_compensation.cc converter/segment_writer.cc converter/move_kind.cc
          converter/move_words.cc converter/arc.cc converter/move_line.cc converter/conversion_pass.cc)
+# The physical checks the fuzzer holds every output to.
+checks=(tests/physical/gcode_words.cc tests/physical/path_piece.cc tests/physical/cartesian_reading.cc
+        tests/physical/polar_reading.cc tests/physical/conversion_check.cc)
 clang++-14 -std=c++20 -O1 -g -ffp-contract=off -fno-omit-frame-pointer -I. \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  fuzz/conversion_fuzzer.cc "${sources[@]}" -o "$out/conversion_fuzzer"
+  fuzz/conversion_fuzzer.cc "${sources[@]}" "${checks[@]}" -o "$out/conversion_fuzzer"
 # Inputs that once broke the fuzzer's checks stay in the seeds.
-cp tests/fixtures/*.gcode examples/*.gcode fuzz/regressions/* "$out/seeds/"
+cp tests/fixtures/*.gcode examples/*.gcode fuzz/regressions/* fuzz/seeds/* "$out/seeds/"
 if [ -d ../shared/corpus ]; then
   for f in ../shared/corpus/*.gcode; do head -c 4096 "$f" > "$out/seeds/$(basename "$f")"; done
 fi

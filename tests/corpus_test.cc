@@ -1,148 +1,73 @@
 // Real slicer files, converted by the tool as a user would run it: each must
-// convert, keep a byte-identical backup, and its written radius/angle pairs
-// must land back on the original moves, with the overrides the radius bands
-// call for.
+// convert and keep a byte-identical backup, and its output, run on the polar
+// printer, must put the head where the input puts it on a Cartesian machine
+// and feed the same filament (tests/physical/conversion_check.h).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "converter/centre_compensation.h"
-#include "converter/arc.h"
-#include "converter/move_kind.h"
-#include "converter/move_words.h"
-#include "converter/number_text.h"
+#include "tests/physical/conversion_check.h"
 #include "tests/run_orvane.h"
-#include "words/words.h"
 
 namespace {
 
-struct Move {
-  Point from, to;
-};
+using physical::CheckFigures;
+using physical::CheckReport;
 
-// Arcs and relative modes are checked by the physical tests.
-bool usesOnlyAbsoluteStraightMoves(const std::string& original) {
-  std::istringstream in(original);
-  for (std::string raw; std::getline(in, raw);) {
-    std::string_view line = trimView(raw);
-    if (line.empty() || line.front() == ';') continue;
-    switch (commandOf(line)) {
-      case LineCommand::ClockwiseArc:
-      case LineCommand::CounterClockwiseArc:
-      case LineCommand::RelativePositions:
-      case LineCommand::RelativeExtruder: return false;
-      default: break;
-    }
-  }
-  return true;
+std::vector<std::string> corpusFiles() {
+  std::vector<std::string> names;
+  const std::filesystem::path corpus = ORVANE_CORPUS;
+  if (!std::filesystem::is_directory(corpus)) return names;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus))
+    if (entry.path().extension() == ".gcode") names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
-// The XY moves of the original, in order, each from the last target.
-std::vector<Move> xyMovesOf(const std::string& original) {
-  std::vector<Move> moves;
-  Point last = {0, 0};
-  std::vector<std::string_view> words;
-  std::ostringstream ignored;
-  std::istringstream in(original);
-  for (std::string raw; std::getline(in, raw);) {
-    std::string_view line = trimView(raw);
-    if (line.empty() || line.front() == ';' || moveKindOf(line) != MoveKind::Straight) continue;
-    MoveWords move;
-    readMoveWords(line, false, false, ignored, words, move);
-    Point to = {move.hasX ? move.x : last.x, move.hasY ? move.y : last.y};
-    moves.push_back({last, to});
-    last = to;
-  }
-  return moves;
+std::string testNameOf(const testing::TestParamInfo<std::string>& info) {
+  std::string name = info.param.substr(0, info.param.size() - 6);
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
 }
 
-double distanceToMove(Point p, const Move& m) {
-  double dx = m.to.x - m.from.x, dy = m.to.y - m.from.y;
-  double length2 = dx * dx + dy * dy;
-  double t = length2 == 0 ? 0 : ((p.x - m.from.x) * dx + (p.y - m.from.y) * dy) / length2;
-  t = std::fmax(0, std::fmin(1, t));
-  return std::hypot(p.x - (m.from.x + t * dx), p.y - (m.from.y + t * dy));
+class Corpus : public testing::TestWithParam<std::string> {};
+
+TEST_P(Corpus, PutsThePlasticWhereTheSlicerDid) {
+  const std::string name = GetParam();
+  ScratchDir dir;
+  const std::string original = readFile(std::string(ORVANE_CORPUS) + "/" + name);
+  writeFile(dir / name, original);
+  RunResult run = runOrvane({name}, dir.path());
+  ASSERT_EQ(run.exitStatus, 0) << run.console;
+  EXPECT_TRUE(run.console.ends_with(COMPLETED));
+  EXPECT_EQ(readFile(dir / (name.substr(0, name.size() - 5) + "bak")), original);
+
+  const CheckReport report = physical::checkConversion(original, readFile(dir / name));
+  const CheckFigures& f = report.figures;
+  std::printf("%s: %zu straight moves, %zu arcs, %zu segments checked; farthest point %.3g from its path, "
+              "last points within %.3g of their targets; filament in %.6f, out %.6f (%.3g relative), "
+              "%.6f with the flow factors, largest miss %.3g on a line, %.3g on a segment's share; "
+              "%zu re-bases; the head at most %.3g off the path between two points\n",
+              name.c_str(), f.straightMoves, f.arcs, f.segments, f.largestDistance, f.largestTargetMiss,
+              f.filamentIn, f.filamentOut, std::fabs(f.filamentOut - f.filamentIn) / std::fabs(f.filamentIn),
+              f.fedWithFlow, f.largestFilamentMiss, f.largestShareMiss, f.rebases, f.largestSwing);
+  EXPECT_TRUE(report.passed()) << physical::describeFailures(report);
+  EXPECT_LE(f.largestDistance, 1e-6);
+  EXPECT_LE(std::fabs(f.filamentOut - f.filamentIn), 1e-6 * std::fabs(f.filamentIn));
 }
 
-bool hasTenDecimals(std::string_view word) {
-  std::size_t dot = word.find('.');
-  return dot != std::string_view::npos && word.size() - dot - 1 == 10;
-}
+INSTANTIATE_TEST_SUITE_P(Files, Corpus, testing::ValuesIn(corpusFiles()), testNameOf);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Corpus);
 
-struct Segment {
-  double radius, angle;
-  int speed, flow;  // the overrides in force when it was written
-};
-
-std::vector<Segment> segmentsOf(const std::string& converted) {
-  std::vector<Segment> segments;
-  int speed = 100, flow = 100;
-  std::vector<std::string_view> words;
-  std::istringstream in(converted);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("M220 S", 0) == 0) speed = std::atoi(line.c_str() + 6);
-    if (line.rfind("M221 S", 0) == 0) flow = std::atoi(line.c_str() + 6);
-    if (!(line.rfind("G0 ", 0) == 0 || line.rfind("G1 ", 0) == 0) || line.back() != ' ') continue;
-    words.clear();
-    splitViews(line, ' ', words);
-    if (words.size() > 2 && beginsWith(words[1], 'X') && beginsWith(words[2], 'Y') &&
-        hasTenDecimals(words[1]) && hasTenDecimals(words[2]))
-      segments.push_back({wordValue(words[1]), wordValue(words[2]), speed, flow});
-  }
-  return segments;
-}
-
-// The band of a radius printed with ten decimals: the true radius may lie on
-// either side of a band edge.
-bool inBand(int percent, double radius, int (*band)(double)) {
-  return percent == band(radius) || percent == band(radius - 1e-9) || percent == band(radius + 1e-9);
+TEST(CorpusFiles, AllElevenAreChecked) {
+  if (!std::filesystem::is_directory(ORVANE_CORPUS)) GTEST_SKIP() << "no corpus at " << ORVANE_CORPUS;
+  EXPECT_EQ(corpusFiles().size(), 11u);
 }
 
 }  // namespace
-
-TEST(Corpus, EveryFileConvertsOntoItsOwnMoves) {
-  const std::filesystem::path corpus = ORVANE_CORPUS;
-  if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
-  int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
-    if (entry.path().extension() != ".gcode") continue;
-    ++files;
-    const std::string name = entry.path().filename().string();
-    ScratchDir dir;
-    const std::string original = readFile(entry.path().string());
-    writeFile(dir / name, original);
-    RunResult run = runOrvane({name}, dir.path());
-    ASSERT_EQ(run.exitStatus, 0) << name << "\n" << run.console;
-    EXPECT_TRUE(run.console.ends_with("Orvane Conversion completed without errors.\n")) << name;
-    std::string backup = name.substr(0, name.size() - 5) + "bak";
-    EXPECT_EQ(readFile(dir / backup), original) << name;
-
-    if (!usesOnlyAbsoluteStraightMoves(original)) continue;
-    std::vector<Move> moves = xyMovesOf(original);
-    std::vector<Segment> segments = segmentsOf(readFile(dir / name));
-    std::size_t next = 0;
-    for (const Move& move : moves) {
-      double dx = move.to.x - move.from.x, dy = move.to.y - move.from.y;
-      int n = std::max(1, static_cast<int>(std::fabs(std::sqrt(dx * dx + dy * dy) * 3.0)));
-      ASSERT_LE(next + n, segments.size()) << name;
-      for (int i = 0; i < n; ++i) {
-        const Segment& s = segments[next++];
-        const double a = s.angle / 57.29577951308232;
-        const Point p = {s.radius * std::cos(a), s.radius * std::sin(a)};
-        ASSERT_LT(distanceToMove(p, move), 1e-6) << name << " segment " << next;
-        if (i == n - 1) {
-          ASSERT_LT(std::hypot(p.x - move.to.x, p.y - move.to.y), 1e-6) << name;
-        }
-        ASSERT_TRUE(inBand(s.speed, s.radius, speedPercentForRadius)) << name << " segment " << next;
-        ASSERT_TRUE(inBand(s.flow, s.radius, flowPercentForRadius)) << name << " segment " << next;
-      }
-    }
-    EXPECT_EQ(next, segments.size()) << name;
-  }
-  EXPECT_EQ(files, 11);
-}

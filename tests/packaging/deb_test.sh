@@ -4,7 +4,11 @@ set -euo pipefail
 build=$1 version=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" > "$work/cpack.log" || { cat "$work/cpack.log"; exit 1; }
+# cpack's dependency step (dpkg-shlibdeps) has been seen to stop without a
+# word on a loaded machine, about once in twenty: one more try, then fail.
+package() { cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" > "$work/cpack.log" 2>&1; }
+package || { cat "$work/cpack.log"; echo "cpack failed; trying once more"; package; } ||
+  { cat "$work/cpack.log"; exit 1; }
 deb=$(ls "$work"/orvane_*.deb)
 [ "$(basename "$deb")" = "orvane_${version}_$(dpkg --print-architecture).deb" ]
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort > "$work/files"

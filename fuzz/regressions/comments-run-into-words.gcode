@@ -1,0 +1,8 @@
+G1 X10 Y0
+g0; X-1
+G1;/ E1 Y5
+G92; Y a2 E
+G1 X5;c Y7
+G1 X6 Y1 E2;E9
+M83;relative
+G1 X7 Y1 E1

@@ -1,0 +1,506 @@
+#include "tests/physical/conversion_check.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "converter/centre_compensation.h"
+#include "converter/conversion_pass.h"
+#include "converter/move_kind.h"
+#include "tests/physical/cartesian_reading.h"
+#include "tests/physical/polar_reading.h"
+#include "words/words.h"
+
+namespace physical {
+
+namespace {
+
+constexpr double SEGMENTS_PER_UNIT = 3;
+// After a move that leaves the written angle above this, a re-base follows.
+constexpr double REBASE_ABOVE = 1000000;
+constexpr double HALF_TURN = 180;
+// Counts of segments are worked out on both sides with their own roundings:
+// a count this close to a whole number may come out either way.
+constexpr double COUNT_ROUNDING = 1e-9;
+constexpr double MOST_SEGMENTS_CHECKED = 1e7;
+constexpr std::size_t SHOWN = 80;
+
+void splitLines(std::string_view text, std::vector<std::string_view>& lines) {
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+bool startsWith(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
+
+bool contains(std::string_view s, std::string_view part) { return s.find(part) != s.npos; }
+
+std::string shown(std::string_view text) {
+  std::string s(text.substr(0, SHOWN));
+  if (text.size() > SHOWN) s += "...";
+  return s;
+}
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool letterIn(std::string_view word, std::string_view letters) {
+  return letters.find(upper(word.front())) != std::string_view::npos;
+}
+
+// How far from the path a written point may lie: a millionth of a unit, more
+// only where the coordinates are so large that their digits run out first.
+double reachOf(const PathPiece& piece) { return 1e-6 * std::max(1.0, sizeOf(piece) / 1000); }
+
+// The same for extruder distances and Z, against the size of the values.
+double amountReach(double size) { return 1e-6 * std::max(1.0, std::fabs(size) / 1e6); }
+
+// How far back along the piece a point may seem to lie, as a parameter.
+double parameterReach(const PathPiece& piece, double reach) {
+  const double scale = piece.arc ? std::fabs(piece.sweep) * std::min(piece.startRadius, piece.endRadius)
+                                 : lengthOf(piece);
+  return scale > 0 ? std::min(1.0, reach / scale) : 1.0;
+}
+
+// On an arc whose radius changes, equal steps of the angle are not equal
+// lengths: how much the head's speed along it differs from end to end.
+double speedSpread(const PathPiece& piece) {
+  if (!piece.arc) return 0;
+  const double radial = piece.endRadius - piece.startRadius;
+  auto speed = [&](double radius) { return std::sqrt(radial * radial + radius * radius * piece.sweep * piece.sweep); };
+  const double slowest = speed(std::min(piece.startRadius, piece.endRadius));
+  const double fastest = speed(std::max(piece.startRadius, piece.endRadius));
+  return slowest > 0 ? (fastest - slowest) / slowest : INFINITY;
+}
+
+Motion motionOf(MoveKind kind) {
+  switch (kind) {
+    case MoveKind::Straight: return Motion::Straight;
+    case MoveKind::ClockwiseArc: return Motion::ClockwiseArc;
+    case MoveKind::CounterClockwiseArc: return Motion::CounterClockwiseArc;
+    case MoveKind::NotAMove: break;
+  }
+  return Motion::None;
+}
+
+// The band of a radius read back from its ten-decimal text: the radius the
+// tool worked with may lie on either side of a band edge.
+bool inBand(int percent, double radius, int (*band)(double)) {
+  const double reach = 1e-6 * std::max(1.0, radius);
+  return percent == band(radius) || percent == band(radius - reach) || percent == band(radius + reach);
+}
+
+// Whole percentages as the tool writes them: "M220 S" and digits.
+bool readPercent(std::string_view line, std::string_view prefix, int& percent) {
+  if (!startsWith(line, prefix) || line.size() == prefix.size() || line.size() > prefix.size() + 4)
+    return false;
+  int value = 0;
+  for (char c : line.substr(prefix.size())) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  percent = value;
+  return true;
+}
+
+class Checker {
+ public:
+  Checker(std::string_view output, const CheckOptions& options, CheckReport& report)
+      : options_(options), report_(report) {
+    splitLines(output, out_);
+  }
+
+  bool lost() const { return lost_; }
+
+  void checkHeader() {
+    if (out_.size() < 5 || out_[0] != "; " + VER_STRING || out_[1] != "; " || !startsWith(out_[2], "; ") ||
+        !out_[3].empty() || out_[4] != "; ") {
+      fail(Fault::Header, "the output does not start with the five header lines");
+      lost_ = true;
+    }
+    next_ = 5;
+  }
+
+  void checkLine(std::size_t number, std::string_view line) {
+    if (!line.empty() && line.front() == ';') return;
+    lineNumber_ = number;
+    lineText_ = line;
+    // The tool's "G92 " and "E0" rule acts before it works out the line's own
+    // move, wherever on the line the two stand.
+    if (toolResetsExtruder(line) && cart_.extruder != 0) extruderInDoubt_ = true;
+    const CartesianLine in = readCartesianLine(cart_, line, inWords_);
+    const MoveKind kind = moveKindOf(line);
+    if (motionOf(kind) != in.motion)
+      fail(Fault::Classification, "the move classification disagrees with what the line does");
+    if (in.refusal) {
+      fail(Fault::Refusal, std::string("converted a line the tool must refuse (") + in.refusal + ")");
+      lost_ = true;
+      return;
+    }
+    if (kind == MoveKind::NotAMove) {
+      checkOtherLine(in);
+    } else if (in.motion == Motion::None) {
+      lost_ = true;
+    } else {
+      checkMove(in);
+    }
+    report_.figures.filamentIn += in.filament;
+    report_.figures.extrudedIn += std::max(0.0, in.filament);
+    followExtruderDoubt(in, line);
+  }
+
+  void checkEnd() {
+    // The tool's own closing lines: the overrides back to 100.
+    for (std::string_view text; take(text);) {
+      if (!takeOverride(text)) {
+        lineNumber_ = 0;
+        fail(Fault::ExtraOutput, "output line that no input line accounts for: " + shown(text));
+        return;
+      }
+    }
+    if (speed_ != 100 || flow_ != 100) {
+      lineNumber_ = 0;
+      fail(Fault::FactorAtEnd, "the file ends with speed " + std::to_string(speed_) + " and flow " +
+                                   std::to_string(flow_));
+    }
+    const CheckFigures& f = report_.figures;
+    if (!(std::fabs(f.filamentOut - f.filamentIn) <= 1e-6 * std::max(1.0, filamentMoved_))) {
+      lineNumber_ = 0;
+      fail(Fault::FilamentTotal, "the output feeds " + std::to_string(f.filamentOut) + " in all, the input " +
+                                     std::to_string(f.filamentIn));
+    }
+  }
+
+ private:
+  void fail(Fault fault, const std::string& what) {
+    ++report_.failureCount;
+    if (report_.failures.size() >= options_.keptFailures) return;
+    std::string message = what;
+    if (lineNumber_ > 0) message = "line " + std::to_string(lineNumber_) + ": " + what + ": " + shown(lineText_);
+    report_.failures.push_back({fault, lineNumber_, message});
+  }
+
+  bool take(std::string_view& text) {
+    if (next_ >= out_.size()) return false;
+    text = out_[next_++];
+    return true;
+  }
+
+  bool peek(std::string_view& text) const {
+    if (next_ >= out_.size()) return false;
+    text = out_[next_];
+    return true;
+  }
+
+  // A speed or flow override the tool wrote.
+  bool takeOverride(std::string_view text) {
+    int percent;
+    if (readPercent(text, "M220 S", percent)) {
+      speed_ = percent;
+    } else if (readPercent(text, "M221 S", percent)) {
+      flow_ = percent;
+    } else {
+      return false;
+    }
+    readPolarLine(polar_, text, outWords_);
+    return true;
+  }
+
+  // A re-base the tool wrote: it renames the angle, so it must not turn the bed.
+  bool takeRebase(std::string_view text) {
+    if (!startsWith(text, "G92 Y")) return false;
+    const PolarLine p = readPolarLine(polar_, text, outWords_);
+    ++report_.figures.rebases;
+    if (!p.finite) fail(Fault::NotFinite, "re-base to a number that is not finite: " + shown(text));
+    if (!(std::fabs(std::remainder(p.angleRename, 360)) <= 1e-6))
+      fail(Fault::Rebase, "re-base that turns the bed: " + shown(text));
+    if (!(polar_.angle >= -1e-6)) fail(Fault::NegativeAngle, "re-base below angle 0: " + shown(text));
+    return true;
+  }
+
+  void checkOtherLine(const CartesianLine& in) {
+    std::string_view text;
+    if (in.renamesXY) {
+      // Renaming X or Y is the tool's business; the rest goes to the printer.
+      expected_.clear();
+      for (std::string_view word : inWords_.parameters)
+        if (!letterIn(word, "XY")) expected_.push_back(word);
+      if (expected_.empty()) return;  // a bare G92 would zero every axis
+      if (!take(text)) return outputEnds();
+      readWords(text, outWords_);
+      if (outWords_.command != inWords_.command || outWords_.parameters != expected_ ||
+          outWords_.comment != inWords_.comment) {
+        fail(Fault::LineChanged, "G92 not written without its X and Y words (" + shown(text) + ")");
+        lost_ = true;
+        return;
+      }
+    } else {
+      if (!take(text)) return outputEnds();
+      if (text != lineText_) {
+        fail(Fault::LineChanged, "written as " + shown(text));
+        lost_ = true;
+        return;
+      }
+    }
+    const double extruderBefore = polar_.extruder;
+    const PolarLine p = readPolarLine(polar_, text, outWords_);
+    checkFilament(in, p.filament, extruderBefore);
+    if (!(std::fabs(p.zChange - in.zChange) <= amountReach(cart_.z))) fail(Fault::OtherAxes, "Z moves otherwise");
+  }
+
+  void outputEnds() {
+    fail(Fault::Segments, "the output ends before this line");
+    lost_ = true;
+  }
+
+  // What a line feeds: under absolute E the position it leaves the extruder
+  // at, which the next line starts from; otherwise the amount. Digits run out
+  // first on the largest position either machine has held over the line.
+  void checkFilament(const CartesianLine& in, double fed, double polarBefore) {
+    const double cartBefore = in.extruderTarget - in.filament;
+    const double size = std::max({std::fabs(in.extruderTarget), std::fabs(in.filament), std::fabs(cartBefore),
+                                  std::fabs(polarBefore), std::fabs(polar_.extruder)});
+    const double miss = in.extrudes && !in.relativeExtrusion ? std::fabs(polar_.extruder - in.extruderTarget)
+                                                             : std::fabs(fed - in.filament);
+    report_.figures.largestFilamentMiss = std::max(report_.figures.largestFilamentMiss, miss);
+    if (!(miss <= amountReach(size)))
+      fail(Fault::Filament, "feeds " + std::to_string(fed) + " instead of " + std::to_string(in.filament));
+    report_.figures.filamentOut += fed;
+    report_.figures.extrudedOut += std::max(0.0, fed);
+    filamentMoved_ += std::fabs(in.filament);
+  }
+
+  // The words of the move other than the ones the tool rewrites, as a segment
+  // line must carry them, sorted: their order does not change what they mean.
+  // I, J, K and R mean nothing on a straight move: whether they are carried
+  // does not matter.
+  void carriedWordsOf(const GcodeWords& words, std::string_view dropped, std::vector<std::string_view>& carried) {
+    carried.clear();
+    for (std::string_view word : words.parameters)
+      if (!letterIn(word, dropped)) carried.push_back(word);
+    std::sort(carried.begin(), carried.end());
+  }
+
+  void checkMove(const CartesianLine& in) {
+    const PathPiece& path = in.path;
+    const double count = lengthOf(path) * SEGMENTS_PER_UNIT;
+    if (!(count < MOST_SEGMENTS_CHECKED)) {
+      fail(Fault::Segments, "move too long to check");
+      lost_ = true;
+      return;
+    }
+    const int fewest = std::max(1, static_cast<int>(count * (1 - COUNT_ROUNDING)));
+    const int most = std::max(1, static_cast<int>(count * (1 + COUNT_ROUNDING)));
+    // Under G91 a Z word is a step: the first segment alone takes it.
+    carriedWordsOf(inWords_, "XYEIJKR", carriedFirst_);
+    carriedWordsOf(inWords_, cart_.relativeMoves ? "XYEIJKRZ" : "XYEIJKR", carriedRest_);
+    (path.arc ? report_.figures.arcs : report_.figures.straightMoves)++;
+
+    walk_ = Walk();
+    walk_.path = path;
+    walk_.reach = reachOf(path);
+    walk_.backReach = parameterReach(path, walk_.reach);
+    walk_.command = path.arc ? std::string_view("G1") : inWords_.command;
+    walk_.last = path.from;
+    fed_.clear();
+    chords_.clear();
+    const double extruderBefore = polar_.extruder;
+    for (int written = 0; written < most;) {
+      // Of two counts, the smaller when its last point is the target rather
+      // than a segment short of it.
+      if (written == fewest && distanceBetween(walk_.last, path.to) < lengthOf(path) / (2.0 * most)) break;
+      std::string_view text;
+      if (!take(text)) return outputEnds();
+      if (takeOverride(text) || takeRebase(text)) continue;
+      walk_.radiusBefore = polar_.radius - polar_.radiusOffset;
+      walk_.angleBefore = polar_.angle - polar_.angleOffset;
+      const PolarLine p = readPolarLine(polar_, text, outWords_);
+      if (!p.moves) {
+        fail(Fault::Segments, (p.unfollowed ? "a move the polar printer cannot run as meant: "
+                                            : "line among the segments: ") + shown(text));
+        lost_ = true;
+        return;
+      }
+      checkSegment(p, ++written, text);
+    }
+    const double miss = distanceBetween(walk_.last, path.to);
+    report_.figures.largestTargetMiss = std::max(report_.figures.largestTargetMiss, miss);
+    if (!(miss <= walk_.reach)) fail(Fault::OffTarget, "the last segment ends " + std::to_string(miss) + " from the target");
+    checkRebaseAfterMove();
+    double fed = 0;
+    for (double amount : fed_) fed += amount;
+    checkFilament(in, fed, extruderBefore);
+    checkShares(in);
+    if (!(std::fabs(walk_.zChange - in.zChange) <= amountReach(cart_.z)))
+      fail(Fault::OtherAxes, "Z moves " + std::to_string(walk_.zChange) + " instead of " + std::to_string(in.zChange));
+  }
+
+  // One segment line of the move being walked: where it puts the head, how
+  // far the bed turns, the overrides and feed in force, the words it carries.
+  void checkSegment(const PolarLine& p, int written, std::string_view text) {
+    ++report_.figures.segments;
+    if (!p.finite) fail(Fault::NotFinite, "segment with a number that is not finite: " + shown(text));
+    if (outWords_.command != walk_.command) fail(Fault::CarriedWords, "segment written as " + shown(text));
+    checkCarriedWords(written == 1 ? carriedFirst_ : carriedRest_, text);
+
+    const Nearest nearest = nearestOnPiece(walk_.path, p.point, walk_.reach, walk_.t - walk_.backReach);
+    report_.figures.largestDistance = std::max(report_.figures.largestDistance, nearest.distance);
+    if (!(nearest.distance <= walk_.reach)) {
+      fail(Fault::OffPath, "segment " + std::to_string(written) + " lies " + std::to_string(nearest.distance) +
+                               " from the path: " + shown(text));
+    } else if (nearest.t < walk_.t - walk_.backReach) {
+      fail(Fault::Backwards, "segment " + std::to_string(written) + " goes back along the path: " + shown(text));
+    } else {
+      walk_.t = std::max(walk_.t, nearest.t);
+    }
+
+    if (!(std::fabs(p.angleStep) <= HALF_TURN + 1e-6))
+      fail(Fault::AngleStep, "the bed turns " + std::to_string(p.angleStep) + " degrees: " + shown(text));
+    if (!(polar_.angle >= -1e-6)) fail(Fault::NegativeAngle, "angle below 0: " + shown(text));
+    if (!inBand(speed_, p.radius, speedPercentForRadius) || !inBand(flow_, p.radius, flowPercentForRadius))
+      fail(Fault::Override, "speed " + std::to_string(speed_) + " and flow " + std::to_string(flow_) +
+                                " at radius " + std::to_string(p.radius) + ": " + shown(text));
+    if (polar_.feed != cart_.feed)
+      fail(Fault::OtherAxes, "feed " + std::to_string(polar_.feed) + " on a segment: " + shown(text));
+    measureSwing(p);
+    fed_.push_back(p.filament);
+    chords_.push_back(distanceBetween(walk_.last, p.point));
+    report_.figures.fedWithFlow += p.filament * polar_.flowFactor / 100;
+    walk_.zChange += p.zChange;
+    walk_.last = p.point;
+  }
+
+  void measureSwing(const PolarLine& p) {
+    const double radius = (walk_.radiusBefore + p.radius) / 2;
+    const double angle = (walk_.angleBefore + polar_.angle - polar_.angleOffset) / 2;
+    const double radians = std::fmod(angle, 360.0) * (3.14159265358979323846 / 180);
+    const Point halfway = {radius * std::cos(radians), radius * std::sin(radians)};
+    const double swing = nearestOnPiece(walk_.path, halfway, walk_.reach, 0).distance;
+    report_.figures.largestSwing = std::max(report_.figures.largestSwing, swing);
+  }
+
+  void checkCarriedWords(const std::vector<std::string_view>& carried, std::string_view text) {
+    written_.clear();
+    int extruderWords = 0;
+    for (std::string_view word : outWords_.parameters) {
+      if (letterIn(word, "E")) ++extruderWords;
+      if (!letterIn(word, "XYEIJKR")) written_.push_back(word);
+    }
+    std::sort(written_.begin(), written_.end());
+    if (written_ != carried || outWords_.comment != inWords_.comment || extruderWords > 1)
+      fail(Fault::CarriedWords, "segment does not carry the move's other words as they were: " + shown(text));
+  }
+
+  void checkRebaseAfterMove() {
+    const double angle = polar_.angle;
+    if (!(angle > REBASE_ABOVE - 1e-6)) return;
+    std::string_view text;
+    const bool due = angle > REBASE_ABOVE + 1e-6;
+    if (peek(text) && startsWith(text, "G92 Y")) {
+      take(text);
+      takeRebase(text);
+      if (!(polar_.angle >= 0 && polar_.angle < 360))
+        fail(Fault::Rebase, "re-base outside one turn: " + shown(text));
+    } else if (due) {
+      fail(Fault::Rebase, "no re-base after the angle passed " + std::to_string(angle));
+    }
+  }
+
+  // A line's filament shared along its path: each segment feeds in proportion
+  // to its length. Retractions go whole on the first segment instead.
+  void checkShares(const CartesianLine& in) {
+    if (!(in.filament > 0) || fed_.size() < 2 || (extruderInDoubt_ && !in.relativeExtrusion)) return;
+    if (!in.relativeExtrusion && in.extruderTarget < 0) return;  // an absolute retraction target
+    const double spread = speedSpread(in.path);
+    if (!std::isfinite(spread)) return;
+    double length = 0;
+    for (double chord : chords_) length += chord;
+    const double equalShare = in.filament / static_cast<double>(fed_.size());
+    const double reach = amountReach(std::max(std::fabs(in.extruderTarget), in.filament));
+    // The lengths come from the written points, whose ten decimals blur them.
+    const double pointBlur = 1e-9 * std::max(1.0, sizeOf(in.path) / 1000);
+    for (std::size_t k = 0; k < fed_.size(); ++k) {
+      const double share = length > 0 ? in.filament * chords_[k] / length : equalShare;
+      const double miss = std::fabs(fed_[k] - share);
+      const double blur = chords_[k] > 0 ? share * 4 * pointBlur / chords_[k] : 0;
+      const double allowed = reach + (share + equalShare) * spread + blur;
+      report_.figures.largestShareMiss = std::max(report_.figures.largestShareMiss, miss);
+      if (!(miss <= allowed)) {
+        fail(Fault::FilamentShare, "segment " + std::to_string(k + 1) + " feeds " + std::to_string(fed_[k]) +
+                                       " of its share " + std::to_string(share));
+        return;
+      }
+    }
+  }
+
+  // Where the tool's running extruder position may differ from the machine's,
+  // a move's first segments make up the difference: the shares along such a
+  // move under absolute E say nothing. The tool sets its position to 0 on a line holding
+  // "G92 " and "E0" (and nowhere else on a G92), to the target on every
+  // absolute E word of a move command, and may not follow relative amounts.
+  static bool toolResetsExtruder(std::string_view line) { return contains(line, "G92 ") && contains(line, "E0"); }
+
+  void followExtruderDoubt(const CartesianLine& in, std::string_view line) {
+    const bool toolResets = toolResetsExtruder(line);
+    const bool renamesE = isCommand(inWords_.command, 'G', 92) && hasWord(inWords_, 'E');
+    if (in.extrudes) {
+      extruderInDoubt_ = in.relativeExtrusion;
+    } else if (toolResets || renamesE) {
+      extruderInDoubt_ = !(toolResets && cart_.extruder == 0);
+    }
+  }
+
+  const CheckOptions& options_;
+  CheckReport& report_;
+  std::vector<std::string_view> out_;
+  std::size_t next_ = 0;
+  bool lost_ = false;
+  std::size_t lineNumber_ = 0;
+  std::string_view lineText_;
+  CartesianMachine cart_;
+  PolarMachine polar_;
+  GcodeWords inWords_, outWords_;
+  int speed_ = 100, flow_ = 100;  // the factors the tool last wrote
+  bool extruderInDoubt_ = false;
+  double filamentMoved_ = 0;  // the input's amounts, forwards and back
+  // The move being walked, segment by segment.
+  struct Walk {
+    PathPiece path;
+    double reach = 0;           // how far from the path a point may lie
+    std::string_view command;   // of its segment lines
+    double backReach = 0;       // how far back along it a point may seem to lie
+    double t = 0;               // how far along it the points have come
+    Point last;                 // the last point written
+    double radiusBefore = 0, angleBefore = 0;  // the head's, before the segment line
+    double zChange = 0;
+  } walk_;
+  std::vector<double> fed_, chords_;  // each segment's filament and length
+  std::vector<std::string_view> expected_, carriedFirst_, carriedRest_, written_;
+};
+
+}  // namespace
+
+CheckReport checkConversion(std::string_view input, std::string_view output, const CheckOptions& options) {
+  CheckReport report;
+  Checker checker(output, options, report);
+  checker.checkHeader();
+  std::vector<std::string_view> lines;
+  splitLines(input, lines);
+  for (std::size_t i = 0; i < lines.size() && !checker.lost(); ++i) checker.checkLine(i + 1, trimView(lines[i]));
+  if (!checker.lost()) checker.checkEnd();
+  return report;
+}
+
+std::string describeFailures(const CheckReport& report) {
+  std::string text;
+  for (const Failure& failure : report.failures) text += failure.message + "\n";
+  if (report.failureCount > report.failures.size())
+    text += "... and " + std::to_string(report.failureCount - report.failures.size()) + " more\n";
+  return text;
+}
+
+}  // namespace physical

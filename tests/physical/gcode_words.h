@@ -1,0 +1,44 @@
+// The words of one G-code line as the machine that runs it reads them.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+namespace physical {
+
+struct GcodeWords {
+  bool numbered = false;                     // a line number ("N12") stands first
+  std::string_view command;                  // the first word after it; empty for an empty line
+  std::vector<std::string_view> parameters;  // the words after it, up to the comment
+  std::vector<std::string_view> comment;     // from the first ';' on
+};
+
+// Splits a trimmed line at spaces and tabs (several in a row count as one),
+// each word after the command trimmed of the other blanks. The comment runs
+// from the first ';' on, even inside a word.
+void readWords(std::string_view trimmedLine, GcodeWords& words);
+
+// True when `word` is the command `letter` `number` as firmware reads it: the
+// letter in either case, the number with any leading zeros ("g01" is G1).
+bool isCommand(std::string_view word, char letter, int number);
+
+// A G0 to G3 command with its first parameter run into it, "G1X10".
+bool isRunTogetherMove(std::string_view word);
+
+// A word's letter, in upper case.
+char letterOf(std::string_view word);
+
+// The parameter word of `letter` (either case) that counts, the last one, or
+// null when the line has none.
+const std::string_view* lastWord(const GcodeWords& words, char letter);
+
+bool hasWord(const GcodeWords& words, char letter);
+
+// The number a parameter word carries: the text after its letter, read as C's
+// atof reads it (0 when there is no number).
+double numberOf(std::string_view word);
+
+// The number of the last `letter` word, or `otherwise` when there is none.
+double valueOr(const GcodeWords& words, char letter, double otherwise);
+
+}  // namespace physical
