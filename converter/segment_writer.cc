@@ -103,6 +103,20 @@ bool hasFirstSegmentOnlyWord(const SegmentWords& words) {
   return false;
 }
 
+char* writeNumberWord(char* p, char letter, double value) {
+  *p++ = letter;
+  p += formatFixed10(value, p);
+  *p++ = ' ';
+  return p;
+}
+
+char* writeWord(char* p, std::string_view word) {
+  if (!word.empty()) std::memcpy(p, word.data(), word.size());  // an empty view may hold no pointer
+  p += word.size();
+  *p++ = ' ';
+  return p;
+}
+
 }  // namespace
 
 void refuseMove(std::int64_t lineNumber, const char* reason, std::string_view line) {
@@ -137,13 +151,23 @@ void SegmentWriter::startMove(const SegmentWords& words, int segments, double ex
     extruderSteps_ = ExtruderSteps::Positions;
     stepE_ = (extruder - state_.lastKnownE) / segments;  // a position, reached in steps
   }
+  // An amount already applied is not written again.
+  laterExtruderWord_ = !(retracting && modes.relativeExtruder);
+  firstSegment_ = true;
+  words_ = &words;
+  std::size_t keptBytes = words.command.size() + 1;
+  for (const CarriedWord& word : words.carried) keptBytes += word.text.size() + 1;
+  wordByWord_ = keptBytes > LINE_TEXT_LIMIT;
+  if (wordByWord_) {
+    // Each number word is a letter, a number and a space.
+    lineRoom_ = keptBytes + 3 * (NUMBER_TEXT_CAPACITY + 2) + 1;
+    return;
+  }
   buildLineText(firstLine_, words, true, true);
   lineText_ = &firstLine_;
   laterText_ = &firstLine_;
-  // An amount already applied is not written again.
-  const bool laterExtruderWord = !(retracting && modes.relativeExtruder);
-  if (!laterExtruderWord || hasFirstSegmentOnlyWord(words)) {
-    buildLineText(laterLines_, words, false, laterExtruderWord);
+  if (!laterExtruderWord_ || hasFirstSegmentOnlyWord(words)) {
+    buildLineText(laterLines_, words, false, laterExtruderWord_);
     laterText_ = &laterLines_;
   }
   // Each number takes at most NUMBER_TEXT_CAPACITY bytes; the text carries
@@ -167,6 +191,10 @@ char* SegmentWriter::writeStep(char* p, double to, double& machine) {
 // registers between the two.
 [[gnu::always_inline]] inline void SegmentWriter::writeLine(double radius, double angle,
                                                             double extruder) {
+  if (wordByWord_) {
+    writeLineWordByWord(radius, angle, extruder);
+    return;
+  }
   const SegmentLineText& line = *lineText_;
   const char* text = line.text.data();
   char* p = copyPiece(out_.reserve(lineRoom_), text, line.head);
@@ -187,6 +215,34 @@ char* SegmentWriter::writeStep(char* p, double to, double& machine) {
     p += formatFixed10(extruder, p);
     p = copyPiece(p, text + line.head + line.beforeExtruder, line.afterExtruder);
   }
+  out_.commit(p);
+}
+
+void SegmentWriter::writeLineWordByWord(double radius, double angle, double extruder) {
+  char* p = writeWord(out_.reserve(lineRoom_), words_->command);
+  if (modes_.relativeMoves) {
+    *p++ = 'X';
+    p = writeStep(p, radius, machineRadius_);
+    std::memcpy(p, " Y", 2);
+    p = writeStep(p + 2, angle, machineAngle_);
+    *p++ = ' ';
+  } else {
+    machineRadius_ = radius;
+    machineAngle_ = angle;
+    p = writeNumberWord(p, 'X', radius);
+    p = writeNumberWord(p, 'Y', angle);
+  }
+  const bool extruderWord = firstSegment_ || laterExtruderWord_;
+  const int count = static_cast<int>(words_->carried.size());
+  for (int k = 0; k < count; ++k) {
+    const CarriedWord& word = words_->carried[k];
+    if (k == words_->extruderSlot) {
+      if (extruderWord) p = writeNumberWord(p, 'E', extruder);
+    } else if (firstSegment_ || !word.firstSegmentOnly) {
+      p = writeWord(p, word.text);
+    }
+  }
+  *p++ = '\n';
   out_.commit(p);
 }
 
@@ -243,6 +299,7 @@ void SegmentWriter::writeSegmentLine(double radius, double angle) {
   lastEmittedAngle_ = angle;
   writeLine(radius, angle, extruder);
   lineText_ = laterText_;
+  firstSegment_ = false;
 }
 
 void SegmentWriter::finishMove(double x, double y) {

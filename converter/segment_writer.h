@@ -50,6 +50,10 @@ struct SegmentLineText {
 // up to this long is copied in one fixed-size move.
 constexpr std::size_t LINE_TEXT_SLACK = 32;
 
+// The longest text of kept words worth a copy: memory stays within a small
+// multiple of the longest line.
+constexpr std::size_t LINE_TEXT_LIMIT = 4096;
+
 class SegmentWriter {
  public:
   SegmentWriter(MachineState& state, OutputBuffer& out) : state_(state), out_(out) {}
@@ -89,6 +93,7 @@ class SegmentWriter {
   // `angle` is unwrapped already.
   void writeSegmentLine(double radius, double angle);
   void writeLine(double radius, double angle, double extruder);
+  void writeLineWordByWord(double radius, double angle, double extruder);
   char* writeStep(char* p, double to, double& machine);
   // Writes "G92 Y" with `angle`: the machine's angle coordinate is renamed,
   // the direction stays.
@@ -113,6 +118,12 @@ class SegmentWriter {
   const SegmentLineText* lineText_ = &firstLine_;
   const SegmentLineText* laterText_ = &firstLine_;
   std::size_t lineRoom_ = 0;  // room a segment line may take while written
+  // A move whose kept words are too long to copy (a huge comment) is
+  // written from them a word at a time instead.
+  const SegmentWords* words_ = nullptr;
+  bool wordByWord_ = false;
+  bool firstSegment_ = true;
+  bool laterExtruderWord_ = true;
   // What each segment line's E word carries.
   enum class ExtruderSteps {
     None,       // no E word
