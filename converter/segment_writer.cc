@@ -62,11 +62,11 @@ char* appendText(char* p, std::string_view text) {
 // The segment lines' fixed text, as each word followed by a space: the
 // command, X and Y, then the carried words in order with the E word at its
 // slot, when `extruderWord`; words applied once only on the first segment.
-void buildLineText(SegmentLineText& line, const SegmentWords& words, bool firstSegment,
-                   bool extruderWord) {
-  // The command and " X", " E", "\n" and a space after each carried word.
-  std::size_t size = words.command.size() + 5 + LINE_TEXT_SLACK;
-  for (const CarriedWord& word : words.carried) size += word.text.size() + 1;
+// `keptBytes` counts the command and the carried words, each with a space.
+void buildLineText(SegmentLineText& line, const SegmentWords& words, std::size_t keptBytes,
+                   bool firstSegment, bool extruderWord) {
+  // And "X", " E" and "\n".
+  const std::size_t size = keptBytes + 4 + LINE_TEXT_SLACK;
   // It only grows, so that a move costs no allocation and no clearing.
   if (line.text.size() < size) line.text.resize(size);
   char* const text = line.text.data();
@@ -153,21 +153,21 @@ void SegmentWriter::startMove(const SegmentWords& words, int segments, double ex
   }
   // An amount already applied is not written again.
   laterExtruderWord_ = !(retracting && modes.relativeExtruder);
-  firstSegment_ = true;
   words_ = &words;
   std::size_t keptBytes = words.command.size() + 1;
   for (const CarriedWord& word : words.carried) keptBytes += word.text.size() + 1;
   wordByWord_ = keptBytes > LINE_TEXT_LIMIT;
+  lineText_ = &firstLine_;
   if (wordByWord_) {
+    laterText_ = &laterLines_;  // only told apart from the first
     // Each number word is a letter, a number and a space.
     lineRoom_ = keptBytes + 3 * (NUMBER_TEXT_CAPACITY + 2) + 1;
     return;
   }
-  buildLineText(firstLine_, words, true, true);
-  lineText_ = &firstLine_;
+  buildLineText(firstLine_, words, keptBytes, true, true);
   laterText_ = &firstLine_;
   if (!laterExtruderWord_ || hasFirstSegmentOnlyWord(words)) {
-    buildLineText(laterLines_, words, false, laterExtruderWord_);
+    buildLineText(laterLines_, words, keptBytes, false, laterExtruderWord_);
     laterText_ = &laterLines_;
   }
   // Each number takes at most NUMBER_TEXT_CAPACITY bytes; the text carries
@@ -232,13 +232,14 @@ void SegmentWriter::writeLineWordByWord(double radius, double angle, double extr
     p = writeNumberWord(p, 'X', radius);
     p = writeNumberWord(p, 'Y', angle);
   }
-  const bool extruderWord = firstSegment_ || laterExtruderWord_;
+  const bool firstSegment = lineText_ == &firstLine_;
+  const bool extruderWord = firstSegment || laterExtruderWord_;
   const int count = static_cast<int>(words_->carried.size());
   for (int k = 0; k < count; ++k) {
     const CarriedWord& word = words_->carried[k];
     if (k == words_->extruderSlot) {
       if (extruderWord) p = writeNumberWord(p, 'E', extruder);
-    } else if (firstSegment_ || !word.firstSegmentOnly) {
+    } else if (firstSegment || !word.firstSegmentOnly) {
       p = writeWord(p, word.text);
     }
   }
@@ -299,7 +300,6 @@ void SegmentWriter::writeSegmentLine(double radius, double angle) {
   lastEmittedAngle_ = angle;
   writeLine(radius, angle, extruder);
   lineText_ = laterText_;
-  firstSegment_ = false;
 }
 
 void SegmentWriter::finishMove(double x, double y) {

@@ -122,7 +122,6 @@ class SegmentWriter {
   // written from them a word at a time instead.
   const SegmentWords* words_ = nullptr;
   bool wordByWord_ = false;
-  bool firstSegment_ = true;
   bool laterExtruderWord_ = true;
   // What each segment line's E word carries.
   enum class ExtruderSteps {
