@@ -260,7 +260,8 @@ void SegmentWriter::writeSegments(const Point* ends, int count) {
     // lines come between, so the batch's angles are known before any of
     // its lines is written.
     double lastEmitted = lastEmittedAngle_;
-    for (int i = 0; i < batch; ++i) lastEmitted = angles[i] = unwrapper_.unwrap(lastEmitted, rawAngles[i]);
+    for (int i = 0; i < batch; ++i)
+      lastEmitted = angles[i] = unwrapper_.unwrap(lastEmitted, rawAngles[i]);
     for (int i = 0; i < batch; ++i) writeSegmentLine(radii[i], angles[i]);
     lastEnd_ = ends[batch - 1];
     lastEndRadius_ = radii[batch - 1];

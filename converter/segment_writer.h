@@ -57,6 +57,9 @@ constexpr std::size_t LINE_TEXT_LIMIT = 4096;
 class SegmentWriter {
  public:
   SegmentWriter(MachineState& state, OutputBuffer& out) : state_(state), out_(out) {}
+  // It points into itself, at the line text of the move being written.
+  SegmentWriter(const SegmentWriter&) = delete;
+  SegmentWriter& operator=(const SegmentWriter&) = delete;
 
   // Starts a move of `segments` segments (at least 1) whose E word, if any,
   // holds `extruder`. `line` and `lineNumber` name the move in refusals.
@@ -69,9 +72,9 @@ class SegmentWriter {
     writeSegments(&end, 1);
   }
 
-  // Writes the next `count` segments, ending at `ends` in turn. The radii
-  // and raw angles of a batch are worked out before its lines are written,
-  // so that the processor overlaps their square roots and arc tangents.
+  // Writes the next `count` segments, ending at `ends` in turn. The radii,
+  // arc tangents and unwrapped angles of a batch are worked out before its
+  // lines are written, so that the processor overlaps them.
   void writeSegments(const Point* ends, int count);
 
   // The most segment ends worth passing at once.
@@ -122,7 +125,7 @@ class SegmentWriter {
   // written from them a word at a time instead.
   const SegmentWords* words_ = nullptr;
   bool wordByWord_ = false;
-  bool laterExtruderWord_ = true;
+  bool laterExtruderWord_ = true;  // false: an amount applied is not written again
   // What each segment line's E word carries.
   enum class ExtruderSteps {
     None,       // no E word
