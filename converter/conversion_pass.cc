@@ -4,6 +4,7 @@
 
 #include "converter/move_kind.h"
 #include "converter/move_line.h"
+#include "words/byte_masks.h"
 #include "words/words.h"
 
 const std::string VER_STRING = "Orvane Converter 1.141023a";
@@ -19,6 +20,21 @@ bool contains(std::string_view line, std::string_view part) {
   return line.find(part) != std::string_view::npos;
 }
 
+// The line holds "G92 " and "E0", anywhere: the extruder position is reset.
+bool resetsExtruder(std::string_view line) {
+  return askByteMasks(
+      line,
+      [](const auto& bytes) {
+        // Bit i of a mask shifted right by k stands for byte i + k. A move
+        // line has no space three bytes after its G: one test for most.
+        const std::uint64_t gAndSpace = bytes.equalTo('G') & bytes.equalTo(' ') >> 3;
+        if (gAndSpace == 0) return false;
+        const std::uint64_t g92 = gAndSpace & bytes.equalTo('9') >> 1 & bytes.equalTo('2') >> 2;
+        return g92 != 0 && (bytes.equalTo('E') & bytes.equalTo('0') >> 1) != 0;
+      },
+      [](std::string_view longLine) { return contains(longLine, "G92 ") && contains(longLine, "E0"); });
+}
+
 }  // namespace
 
 void convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
@@ -31,7 +47,7 @@ void convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
     ++lineNumber;
     std::string_view line = trimView(raw);
     if (!line.empty() && line.front() == ';') continue;
-    if (contains(line, "G92 ") && contains(line, "E0")) state.lastKnownE = 0;
+    if (resetsExtruder(line)) state.lastKnownE = 0;
     const LineCommand command = commandOf(line);
     if (command == LineCommand::Other || !moves.convert(line, command, lineNumber)) out.appendLine(line);
   }

@@ -71,6 +71,10 @@ LineCommand commandOfWord(std::string_view word) {
 }  // namespace
 
 LineCommand commandOf(std::string_view line) {
+  // G0 or G1 and a separator: most lines of a print, answered at once.
+  if (line.size() >= 3 && upper(line[0]) == 'G' && (line[1] == '0' || line[1] == '1') &&
+      isSeparator(line[2]))
+    return LineCommand::Move;
   std::string_view word = firstWord(line);
   if (!isLineNumber(word)) return commandOfWord(word);
   // Modes after a line number still apply; a line that would be rewritten

@@ -91,9 +91,17 @@ bool MoveConverter::convertMove(std::string_view line, std::int64_t lineNumber) 
   const double stepX = dx / n;
   const double stepY = dy / n;
   segments_.startMove(move_.segment, n, move_.e, modes_, line, lineNumber);
-  for (int i = 0; i < n; ++i) {
-    // Each segment starts where the last one ended.
-    segments_.writeSegment(state_.lastKnownX + stepX, state_.lastKnownY + stepY);
+  // Each segment starts where the last one ended.
+  Point ends[SegmentWriter::BATCH];
+  Point end = {state_.lastKnownX, state_.lastKnownY};
+  for (int done = 0; done < n;) {
+    const int batch = n - done < SegmentWriter::BATCH ? n - done : SegmentWriter::BATCH;
+    for (int i = 0; i < batch; ++i) {
+      end = {end.x + stepX, end.y + stepY};
+      ends[i] = end;
+    }
+    segments_.writeSegments(ends, batch);
+    done += batch;
   }
   segments_.finishMove(target.x, target.y);
   return true;

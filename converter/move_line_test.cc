@@ -455,3 +455,26 @@ TEST(MoveLine, ArcsOutsideTheXYPlaneAreRefused) {
   m.run("G17");
   EXPECT_NO_THROW(m.run("G2 X1 Y1 I1 J0"));
 }
+
+// Kept words too long to copy into a move's line text (a comment of
+// kilobytes) are written from the line a word at a time: the same lines.
+TEST(MoveLine, MovesWithHugeCommentsWriteTheSameLines) {
+  const char* lines[] = {
+      "G1 X10 Y1 E1",      "G1 F600 X11 Y0 E-0.5", "G0 Y3 X12",  "M83",
+      "G1 X13 Y1 E0.4",    "G1 X14 Y1 E-0.4 Z1",   "G3 X14 Y3 I0 J1 E0.2",
+      "G91",               "G1 Z0.2 X-1 Y-1 E-1",  "G1 X1 Y0 E0.1", "G90",
+  };
+  const std::string longComment(5000, 'c');
+  Moves shortComments(20, 0, 3), longComments(20, 0, 3);
+  for (const char* line : lines) {
+    const std::string written = shortComments.run(std::string(line) + " ;c");
+    std::string expected;
+    for (const std::string& segment : linesOf(written)) {
+      const std::size_t comment = segment.find(";c ");
+      expected += comment == std::string::npos ? segment : segment.substr(0, comment) + ';' + longComment + ' ';
+      expected += '\n';
+    }
+    const std::string run = longComments.run(std::string(line) + " ;" + longComment);
+    EXPECT_EQ(run, written == "unchanged" ? "unchanged" : expected) << line;
+  }
+}

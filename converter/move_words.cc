@@ -30,14 +30,16 @@ void readMoveWords(std::string_view line, bool arc, bool relativeMoves, std::ost
   if (comment > 2 && letterOf(words[1]) == 'F' && !hasLaterFeedWord(words, comment))
     std::rotate(words.begin() + 1, words.begin() + 2, words.begin() + comment);
 
-  SegmentWords segment = std::move(move.segment);  // keeps its capacity
-  move = MoveWords{};
+  // Field by field, so that the carried words keep their capacity.
+  move.hasX = move.hasY = move.hasE = false;
+  move.hasI = move.hasJ = move.hasR = false;
+  move.hasTurns = false;
+  move.x = move.y = move.e = move.i = move.j = move.r = 0;
+  SegmentWords& segment = move.segment;
   segment.carried.clear();
   segment.extruderSlot = -1;
   segment.command = arc ? std::string_view("G1") : words[0];
-  const std::string_view code =
-      line.substr(0, comment < words.size() ? words[comment].data() - line.data() : line.size());
-  move.hasChecksum = code.find('*') != std::string_view::npos;
+  move.hasChecksum = split.starBeforeComment;
   for (std::size_t k = 1; k < comment; ++k) {
     const std::string_view word = words[k];
     const char letter = letterOf(word);
@@ -64,5 +66,4 @@ void readMoveWords(std::string_view line, bool arc, bool relativeMoves, std::ost
     segment.carried.push_back({word, relativeMoves && letter == 'Z'});
   }
   for (std::size_t k = comment; k < words.size(); ++k) segment.carried.push_back({words[k], false});
-  move.segment = std::move(segment);
 }

@@ -8,6 +8,7 @@
 
 #include "converter/segment_writer.h"
 
+// readMoveWords sets every field afresh: a field added here is added there.
 struct MoveWords {
   bool hasX = false, hasY = false, hasE = false;
   bool hasI = false, hasJ = false, hasR = false;

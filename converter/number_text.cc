@@ -9,6 +9,10 @@
 
 #include "converter/decimal_digits.h"
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 using u128 = unsigned __int128;
@@ -171,38 +175,156 @@ constexpr double EXACT_POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e
                                           1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                           1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// Sixteen bytes of a text, zero padded, the first in the lowest byte of
+// `low`.
+struct Window {
+  std::uint64_t low = 0, high = 0;
+};
+
+// Bytes read as a little-endian number: the first in the lowest byte.
+template <class Word>
+Word loadWord(const char* bytes) {
+  Word word;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) {
+    if constexpr (sizeof word == 8) word = __builtin_bswap64(word);
+    if constexpr (sizeof word == 4) word = __builtin_bswap32(word);
+  }
+  return word;
+}
+
+// The first min(size, 16) bytes of `text`, in overlapping word loads: no
+// byte past the text is read.
+Window windowOf(const char* text, std::size_t size) {
+  Window w;
+  if (size >= 8) {
+    w.low = loadWord<std::uint64_t>(text);
+    if (size >= 16) {
+      w.high = loadWord<std::uint64_t>(text + 8);
+    } else if (size > 8) {  // bytes 8 to size - 1, from the last eight
+      w.high = loadWord<std::uint64_t>(text + size - 8) >> 8 * (16 - size);
+    }
+  } else if (size >= 4) {
+    w.low = loadWord<std::uint32_t>(text) |
+            std::uint64_t{loadWord<std::uint32_t>(text + size - 4)} << 8 * (size - 4);
+  } else if (size > 0) {
+    w.low = static_cast<unsigned char>(text[0]) |
+            std::uint64_t{static_cast<unsigned char>(text[size / 2])} << 8 * (size / 2) |
+            std::uint64_t{static_cast<unsigned char>(text[size - 1])} << 8 * (size - 1);
+  }
+  return w;
+}
+
+// What the sixteen bytes of a window are, a bit per byte for each kind,
+// and the digits' values in their bytes (0 in the others).
+struct Digits {
+  u128 values;
+  unsigned digits;  // '0' to '9'
+  unsigned points;  // '.'
+  unsigned stops;   // e, E, x, X: a form of number that atof reads on
+};
+
+Digits digitsOf(Window w) {
+#if defined(__SSE2__) && defined(__x86_64__)
+  const __m128i bytes = _mm_set_epi64x(static_cast<long long>(w.high), static_cast<long long>(w.low));
+  const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+  const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+  const __m128i kept = _mm_and_si128(values, digit);
+  const __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));  // letters in lower case
+  const __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(lower, _mm_set1_epi8('e')),
+                                    _mm_cmpeq_epi8(lower, _mm_set1_epi8('x')));
+  const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(kept));
+  const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(kept, kept)));
+  return {static_cast<u128>(high) << 64 | low, static_cast<unsigned>(_mm_movemask_epi8(digit)),
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.')))),
+          static_cast<unsigned>(_mm_movemask_epi8(stop))};
+#else
+  Digits d{0, 0, 0, 0};
+  for (int i = 0; i < 16; ++i) {
+    const unsigned byte = static_cast<unsigned>((i < 8 ? w.low >> 8 * i : w.high >> 8 * (i - 8)) & 0xFF);
+    if (byte - '0' <= 9) {
+      d.digits |= 1u << i;
+      d.values |= static_cast<u128>(byte - '0') << 8 * i;
+    }
+    if (byte == '.') d.points |= 1u << i;
+    if ((byte | 0x20) == 'e' || (byte | 0x20) == 'x') d.stops |= 1u << i;
+  }
+  return d;
+#endif
+}
+
+// The number of eight digit values (0 to 9), the first in the lowest byte:
+// pairs, then fours, then all eight, a multiply each.
+std::uint64_t eightDigitsValue(std::uint64_t digits) {
+  digits = digits * 10 + (digits >> 8);  // pairs in the low byte of each 16 bits
+  digits = ((digits & 0x000000FF000000FF) * (100 + (1000000ULL << 32)) +
+            ((digits >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32))) >>
+           32;
+  return digits;
+}
+
+u128 lowBytes(int count) {  // count 0 to 16
+  return count >= 16 ? ~static_cast<u128>(0) : (static_cast<u128>(1) << (8 * count)) - 1;
+}
+
+constexpr std::uint64_t LARGEST_EXACT_MANTISSA = 1ULL << 53;
+
 // The plain decimals slicers write ("12.345", "-.74", "5."), read as an
 // integer of at most 2^53 divided by an exact power of ten: one correctly
 // rounded division, so the same double as atof's correctly rounded result.
-// Anything else (exponents, hexadecimal, inf, nan, leading blanks, long
-// mantissas) is left to atof.
+// The bytes are classed sixteen at a time and the digits read eight at a
+// time, so that no branch depends on how many there are. Anything else
+// (exponents, hexadecimal, inf, nan, leading blanks, more than sixteen
+// digits) is left to atof.
 bool readPlainDecimal(std::string_view text, double& value) {
   const char* p = text.data();
-  const char* end = p + text.size();
-  bool negative = false;
-  if (p != end && (*p == '-' || *p == '+')) negative = *p++ == '-';
-  std::uint64_t mantissa = 0;
-  int digits = 0, fractionDigits = 0;
-  bool seenDigit = false, seenPoint = false;
-  for (; p != end; ++p) {
-    if (*p >= '0' && *p <= '9') {
-      seenDigit = true;
-      if (mantissa != 0 || *p != '0') ++digits;
-      if (digits > 15) return false;
-      mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
-      if (seenPoint) ++fractionDigits;
-    } else if (*p == '.' && !seenPoint) {
-      seenPoint = true;
-    } else {
-      break;
-    }
+  std::size_t size = text.size();
+  const bool negative = size > 0 && *p == '-';
+  const bool sign = negative || (size > 0 && *p == '+');
+  p += sign;
+  size -= sign;
+  const Digits d = digitsOf(windowOf(p, size));
+  const int whole = std::countr_zero(~d.digits);  // 0 to 16
+  const bool point = (d.points >> whole) & 1;
+  const int fraction = point ? std::countr_zero(~(d.digits >> (whole + 1))) : 0;
+  const int end = whole + point + fraction;  // bytes read
+  const int count = whole + fraction;
+  if (count == 0) return false;
+  if (end == 16 && size > 16) return false;  // the digits may go on
+  if ((d.stops >> end) & 1) return false;
+  // The digits side by side without the point, then moved to the top of the
+  // word, so that the bytes in front read as leading zeros: in one word
+  // when the number takes at most eight bytes, as a print's numbers do.
+  std::uint64_t mantissa;
+  if (end <= 8) {
+    const auto values = static_cast<std::uint64_t>(d.values);
+    const std::uint64_t before = whole == 8 ? ~0ULL : (1ULL << (8 * whole)) - 1;
+    const std::uint64_t run = ((values & before) | ((values >> 8) & ~before)) &
+                              (count == 8 ? ~0ULL : (1ULL << (8 * count)) - 1);
+    mantissa = eightDigitsValue(run << (64 - 8 * count));
+  } else {
+    const u128 before = lowBytes(whole);
+    u128 run = ((d.values & before) | ((d.values >> 8) & ~before)) & lowBytes(count);
+    run <<= 8 * (16 - count);
+    mantissa = eightDigitsValue(static_cast<std::uint64_t>(run)) * 100000000 +
+               eightDigitsValue(static_cast<std::uint64_t>(run >> 64));
   }
-  if (!seenDigit) return false;
-  if (p != end && (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X')) return false;
-  if (fractionDigits > 22) return false;
-  value = static_cast<double>(mantissa) / EXACT_POWERS_OF_TEN[fractionDigits];
+  if (mantissa > LARGEST_EXACT_MANTISSA) return false;
+  value = static_cast<double>(mantissa) / EXACT_POWERS_OF_TEN[fraction];
   if (negative) value = -value;
   return true;
+}
+
+// atof needs a NUL-terminated copy; words are views into the line. Apart,
+// so that the plain decimals' path does not pay for its frame.
+[[gnu::noinline]] double atofOfText(std::string_view text) {
+  char small[64];
+  if (text.size() < sizeof small) {
+    std::memcpy(small, text.data(), text.size());
+    small[text.size()] = '\0';
+    return std::atof(small);
+  }
+  return std::atof(std::string(text).c_str());
 }
 
 }  // namespace
@@ -212,12 +334,5 @@ double wordValue(std::string_view word) {
   std::string_view text = word.substr(1);
   double value;
   if (readPlainDecimal(text, value)) return value;
-  // atof needs a NUL-terminated copy; words are views into the line.
-  char small[64];
-  if (text.size() < sizeof small) {
-    std::memcpy(small, text.data(), text.size());
-    small[text.size()] = '\0';
-    return std::atof(small);
-  }
-  return std::atof(std::string(text).c_str());
+  return atofOfText(text);
 }

@@ -148,6 +148,68 @@ TEST(WordValue, ReadsLikeAtofFromTheSecondCharacter) {
   EXPECT_EQ(wordValue(digits), std::atof(digits.c_str() + 1));
 }
 
+// The reader takes sixteen bytes at a time: every length up to and past
+// that window, with and without a sign, a point at every place, leading
+// zeros, and what may follow the digits.
+TEST(WordValue, EveryLengthAroundTheSixteenByteWindowReadsAsAtofDoes) {
+  std::mt19937_64 random(7);
+  const char* signs[] = {"", "-", "+"};
+  const std::string ends[] = {"", " ", "e", "E2", "x", "X", ".", "..5", "*", ";c", std::string(1, '\0')};
+  for (const char* sign : signs) {
+    for (int length = 1; length <= 20; ++length) {
+      for (int point = -1; point <= length; ++point) {
+        for (const std::string& end : ends) {
+          for (int round = 0; round < 20; ++round) {
+            std::string text = "X";
+            text += sign;
+            for (int d = 0; d <= length; ++d) {
+              if (d == point) text += '.';
+              if (d == length) break;
+              // Leading zeros and nines as often as any digit.
+              const int kind = static_cast<int>(random() % 4);
+              text += kind == 0 ? '0' : kind == 1 ? '9' : static_cast<char>('0' + random() % 10);
+            }
+            text += end;
+            const double expected = std::atof(text.c_str() + 1);
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(wordValue(text)),
+                      std::bit_cast<std::uint64_t>(expected))
+                << text;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(WordValue, MantissasAroundTwoToThe53ReadAsAtofDoes) {
+  // 2^53 = 9007199254740992: the largest integer every smaller one of which
+  // a double holds exactly.
+  for (std::uint64_t m = 9007199254740992 - 50; m <= 9007199254740992 + 50; ++m) {
+    std::string digits = std::to_string(m);
+    for (std::size_t point = 0; point <= digits.size(); ++point) {
+      std::string text = "X";
+      text.append(digits, 0, point);
+      text += '.';
+      text.append(digits, point);
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(wordValue(text)),
+                std::bit_cast<std::uint64_t>(std::atof(text.c_str() + 1)))
+          << text;
+    }
+  }
+}
+
+// A word is a view into its line: the reader must not look past it, so that
+// the byte after a word never changes its value.
+TEST(WordValue, ReadsNoByteAfterTheWord) {
+  const std::string line = "X12.5678912345678901 Y3";
+  for (std::size_t size = 1; size <= line.size(); ++size) {
+    const std::string alone = line.substr(0, size);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(wordValue(std::string_view(line).substr(0, size))),
+              std::bit_cast<std::uint64_t>(std::atof(alone.c_str() + 1)))
+        << alone;
+  }
+}
+
 TEST(WordValue, PlainDecimalsReadBitForBitAsAtofDoes) {
   std::mt19937_64 random(42);
   const char* suffixes[] = {"", "", "", "abc", ".", "e", "e5", "E-3", "x", ";", "\t", "5e", "p1"};

@@ -1,5 +1,6 @@
 #include "converter/segment_writer.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -25,14 +26,91 @@ void checkWritable(double value, std::int64_t lineNumber, std::string_view line)
   refuseMove(lineNumber, "segment value too large to write", line);
 }
 
-char* writeWord(char* p, char letter, double value) {
+// Copies a piece of a SegmentLineText to `to`, which has room for
+// LINE_TEXT_SLACK bytes past it: a short piece, the usual, in one fixed-size
+// move whose excess the next piece overwrites.
+char* copyPiece(char* to, const char* from, std::size_t size) {
+  if (size <= LINE_TEXT_SLACK) {
+    std::memcpy(to, from, LINE_TEXT_SLACK);
+  } else {
+    std::memcpy(to, from, size);
+  }
+  return to + size;
+}
+
+// Copies a word of the line: most are a few bytes, for which a call to
+// memcpy would cost more than the copy.
+char* appendText(char* p, std::string_view text) {
+  const char* from = text.data();
+  const std::size_t n = text.size();
+  if (n >= 8 && n <= 16) {
+    std::memcpy(p, from, 8);
+    std::memcpy(p + n - 8, from + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(p, from, 4);
+    std::memcpy(p + n - 4, from + n - 4, 4);
+  } else if (n > 0 && n < 4) {
+    p[0] = from[0];
+    p[n / 2] = from[n / 2];
+    p[n - 1] = from[n - 1];
+  } else if (n > 16) {
+    std::memcpy(p, from, n);
+  }
+  return p + n;
+}
+
+// The segment lines' fixed text, as each word followed by a space: the
+// command, X and Y, then the carried words in order with the E word at its
+// slot, when `extruderWord`; words applied once only on the first segment.
+// `keptBytes` counts the command and the carried words, each with a space.
+void buildLineText(SegmentLineText& line, const SegmentWords& words, std::size_t keptBytes,
+                   bool firstSegment, bool extruderWord) {
+  // And "X", " E" and "\n".
+  const std::size_t size = keptBytes + 4 + LINE_TEXT_SLACK;
+  // It only grows, so that a move costs no allocation and no clearing.
+  if (line.text.size() < size) line.text.resize(size);
+  char* const text = line.text.data();
+  char* p = appendText(text, words.command);
+  *p++ = ' ';
+  *p++ = 'X';
+  line.head = static_cast<std::size_t>(p - text);
+  *p++ = ' ';
+  char* extruder = nullptr;  // where the E number goes
+  const int count = static_cast<int>(words.carried.size());
+  for (int k = 0; k < count; ++k) {
+    const CarriedWord& word = words.carried[k];
+    if (k == words.extruderSlot) {
+      if (!extruderWord) continue;
+      *p++ = 'E';
+      extruder = p;
+      *p++ = ' ';
+    } else if (firstSegment || !word.firstSegmentOnly) {
+      p = appendText(p, word.text);
+      *p++ = ' ';
+    }
+  }
+  *p++ = '\n';
+  line.extruder = extruder != nullptr;
+  const char* const afterY = text + line.head;
+  line.beforeExtruder = static_cast<std::size_t>((line.extruder ? extruder : p) - afterY);
+  line.afterExtruder = line.extruder ? static_cast<std::size_t>(p - extruder) : 0;
+  line.size = static_cast<std::size_t>(p - text);
+}
+
+bool hasFirstSegmentOnlyWord(const SegmentWords& words) {
+  for (const CarriedWord& word : words.carried)
+    if (word.firstSegmentOnly) return true;
+  return false;
+}
+
+char* writeNumberWord(char* p, char letter, double value) {
   *p++ = letter;
   p += formatFixed10(value, p);
   *p++ = ' ';
   return p;
 }
 
-char* writeText(char* p, std::string_view word) {
+char* writeWord(char* p, std::string_view word) {
   if (!word.empty()) std::memcpy(p, word.data(), word.size());  // an empty view may hold no pointer
   p += word.size();
   *p++ = ' ';
@@ -52,40 +130,166 @@ void refuseMove(std::int64_t lineNumber, const char* reason, std::string_view li
 
 void SegmentWriter::startMove(const SegmentWords& words, int segments, double extruder,
                               MoveModes modes, std::string_view line, std::int64_t lineNumber) {
-  words_ = &words;
   modes_ = modes;
   line_ = line;
   lineNumber_ = lineNumber;
-  lineBytes_ = words.command.size() + 1;
-  for (const CarriedWord& word : words.carried) lineBytes_ += word.text.size() + 1;
-  firstSegment_ = true;
-  writesExtruder_ = words.extruderSlot >= 0;
-  // A negative E is a retraction: applied whole on the first segment.
-  retracting_ = writesExtruder_ && extruder < 0;
-  retracted_ = false;
+  const bool writesExtruder = words.extruderSlot >= 0;
+  // A negative E is a retraction: applied whole on the first segment, and
+  // the later segments keep the first one's E word as written, or, for an
+  // amount, write none.
+  const bool retracting = writesExtruder && extruder < 0;
   extruder_ = extruder;
-  if (!writesExtruder_) {
-    stepE_ = 0;
+  runningE_ = state_.lastKnownE;
+  if (!writesExtruder) {
+    extruderSteps_ = ExtruderSteps::None;
+  } else if (retracting) {
+    extruderSteps_ = ExtruderSteps::Whole;
   } else if (modes.relativeExtruder) {
+    extruderSteps_ = ExtruderSteps::Amounts;
     stepE_ = extruder / segments;  // an amount, shared out
   } else {
+    extruderSteps_ = ExtruderSteps::Positions;
     stepE_ = (extruder - state_.lastKnownE) / segments;  // a position, reached in steps
+  }
+  // An amount already applied is not written again.
+  laterExtruderWord_ = !(retracting && modes.relativeExtruder);
+  words_ = &words;
+  std::size_t keptBytes = words.command.size() + 1;
+  for (const CarriedWord& word : words.carried) keptBytes += word.text.size() + 1;
+  wordByWord_ = keptBytes > LINE_TEXT_LIMIT;
+  lineText_ = &firstLine_;
+  if (wordByWord_) {
+    laterText_ = &laterLines_;  // only told apart from the first
+    // Each number word is a letter, a number and a space.
+    lineRoom_ = keptBytes + 3 * (NUMBER_TEXT_CAPACITY + 2) + 1;
+    return;
+  }
+  buildLineText(firstLine_, words, keptBytes, true, true);
+  laterText_ = &firstLine_;
+  if (!laterExtruderWord_ || hasFirstSegmentOnlyWord(words)) {
+    buildLineText(laterLines_, words, keptBytes, false, laterExtruderWord_);
+    laterText_ = &laterLines_;
+  }
+  // Each number takes at most NUMBER_TEXT_CAPACITY bytes; the text carries
+  // the slack of its last copy.
+  lineRoom_ = firstLine_.size + LINE_TEXT_SLACK + 3 * NUMBER_TEXT_CAPACITY + 2;
+}
+
+// Under relative moves: writes the step from where the machine is to `to`
+// after its letter at p[-1], and takes the machine there as it will read
+// the word.
+char* SegmentWriter::writeStep(char* p, double to, double& machine) {
+  const double step = to - machine;
+  checkWritable(step, lineNumber_, line_);
+  const std::size_t length = formatFixed10(step, p);
+  // Steps are taken from the written text, so rounding does not build up.
+  machine += wordValue(std::string_view(p - 1, length + 1));
+  return p + length;
+}
+
+// Inlined into writeSegmentLine, its only caller, so that the numbers stay in
+// registers between the two.
+[[gnu::always_inline]] inline void SegmentWriter::writeLine(double radius, double angle,
+                                                            double extruder) {
+  if (wordByWord_) {
+    writeLineWordByWord(radius, angle, extruder);
+    return;
+  }
+  const SegmentLineText& line = *lineText_;
+  const char* text = line.text.data();
+  char* p = copyPiece(out_.reserve(lineRoom_), text, line.head);
+  if (modes_.relativeMoves) {
+    p = writeStep(p, radius, machineRadius_);
+    std::memcpy(p, " Y", 2);
+    p = writeStep(p + 2, angle, machineAngle_);
+  } else {
+    machineRadius_ = radius;
+    machineAngle_ = angle;
+    p += formatFixed10(radius, p);
+    std::memcpy(p, " Y", 2);
+    p += 2;
+    p += formatFixed10(angle, p);
+  }
+  p = copyPiece(p, text + line.head, line.beforeExtruder);
+  if (line.extruder) {
+    p += formatFixed10(extruder, p);
+    p = copyPiece(p, text + line.head + line.beforeExtruder, line.afterExtruder);
+  }
+  out_.commit(p);
+}
+
+void SegmentWriter::writeLineWordByWord(double radius, double angle, double extruder) {
+  char* p = writeWord(out_.reserve(lineRoom_), words_->command);
+  if (modes_.relativeMoves) {
+    *p++ = 'X';
+    p = writeStep(p, radius, machineRadius_);
+    std::memcpy(p, " Y", 2);
+    p = writeStep(p + 2, angle, machineAngle_);
+    *p++ = ' ';
+  } else {
+    machineRadius_ = radius;
+    machineAngle_ = angle;
+    p = writeNumberWord(p, 'X', radius);
+    p = writeNumberWord(p, 'Y', angle);
+  }
+  const bool firstSegment = lineText_ == &firstLine_;
+  const bool extruderWord = firstSegment || laterExtruderWord_;
+  const int count = static_cast<int>(words_->carried.size());
+  for (int k = 0; k < count; ++k) {
+    const CarriedWord& word = words_->carried[k];
+    if (k == words_->extruderSlot) {
+      if (extruderWord) p = writeNumberWord(p, 'E', extruder);
+    } else if (firstSegment || !word.firstSegmentOnly) {
+      p = writeWord(p, word.text);
+    }
+  }
+  *p++ = '\n';
+  out_.commit(p);
+}
+
+void SegmentWriter::writeSegments(const Point* ends, int count) {
+  while (count > 0) {
+    const int batch = count < BATCH ? count : BATCH;
+    double radii[BATCH], rawAngles[BATCH], angles[BATCH];
+    for (int i = 0; i < batch; ++i) {
+      const double x = ends[i].x, y = ends[i].y;
+      radii[i] = std::sqrt(x * x + y * y);
+      rawAngles[i] = std::atan2(y, x) * DEGREES_PER_RADIAN;
+    }
+    // Each angle is unwrapped against the one written before it, whatever
+    // lines come between, so the batch's angles are known before any of
+    // its lines is written.
+    double lastEmitted = lastEmittedAngle_;
+    for (int i = 0; i < batch; ++i)
+      lastEmitted = angles[i] = unwrapper_.unwrap(lastEmitted, rawAngles[i]);
+    for (int i = 0; i < batch; ++i) writeSegmentLine(radii[i], angles[i]);
+    lastEnd_ = ends[batch - 1];
+    lastEndRadius_ = radii[batch - 1];
+    lastEndAngle_ = rawAngles[batch - 1];
+    ends += batch;
+    count -= batch;
   }
 }
 
-double SegmentWriter::nextExtruderValue() const {
-  if (!writesExtruder_ || retracted_) return 0;
-  if (retracting_) return extruder_;
-  return modes_.relativeExtruder ? stepE_ : state_.lastKnownE + stepE_;
-}
-
-void SegmentWriter::writeSegment(double x, double y) {
-  const double radius = std::sqrt(x * x + y * y);
-  const double extruder = nextExtruderValue();
-  const double angle = unwrapper_.unwrap(lastEmittedAngle_, std::atan2(y, x) * DEGREES_PER_RADIAN);
-  checkWritable(radius, lineNumber_, line_);
-  checkWritable(angle, lineNumber_, line_);
-  if (writesExtruder_ && !retracted_) checkWritable(extruder, lineNumber_, line_);
+// The state's point, radius and angle are the move's exact target, set by
+// finishMove; between its segments nothing reads them.
+void SegmentWriter::writeSegmentLine(double radius, double angle) {
+  double extruder = 0;  // on the E word, where the line has one
+  switch (extruderSteps_) {
+    case ExtruderSteps::None: break;
+    case ExtruderSteps::Positions:
+      extruder = runningE_ + stepE_;
+      runningE_ = extruder;
+      break;
+    case ExtruderSteps::Amounts: extruder = stepE_; break;
+    case ExtruderSteps::Whole: extruder = extruder_; break;
+  }
+  // One test for the three, as the range allows; the refusal names which.
+  if (!(fitsNumberText(radius) && fitsNumberText(angle) && fitsNumberText(extruder))) {
+    checkWritable(radius, lineNumber_, line_);
+    checkWritable(angle, lineNumber_, line_);
+    checkWritable(extruder, lineNumber_, line_);
+  }
 
   // Outside every band, with both factors back at 100, nothing can change.
   if (radius < OUTSIDE_EVERY_BAND || state_.lastSpeedFactor != 100 || state_.lastFlowFactor != 100)
@@ -95,28 +299,24 @@ void SegmentWriter::writeSegment(double x, double y) {
   // stands one turn further on, and go the short way from there.
   if (angle - lastEmittedAngle_ > HALF_TURN) writeAngleOrigin(lastEmittedAngle_ + FULL_TURN);
   lastEmittedAngle_ = angle;
-  writeLine(radius, angle, retracted_ ? retractedE_ : extruder);
-  firstSegment_ = false;
-
-  state_.lastKnownRadius = radius;
-  state_.lastKnownAngle = angle;
-  state_.lastKnownX = x;
-  state_.lastKnownY = y;
-  if (retracting_) {
-    // The later segments keep the first one's E word as written, or, for
-    // an amount, write none.
-    retractedE_ = extruder;
-    retracted_ = true;
-    retracting_ = false;
-  }
-  if (writesExtruder_ && !modes_.relativeExtruder) state_.lastKnownE = extruder;
+  writeLine(radius, angle, extruder);
+  lineText_ = laterText_;
 }
 
 void SegmentWriter::finishMove(double x, double y) {
   // The exact target replaces the accumulated point, so rounding does not
   // build up from move to move.
-  state_.lastKnownRadius = std::sqrt(x * x + y * y);
-  state_.lastKnownAngle = std::atan2(y, x) * DEGREES_PER_RADIAN;
+  // The last segment often ends exactly there (an arc's always does): its
+  // radius and angle are the target's, bit for bit, and are not worked out
+  // again. The bits are compared, as atan2 tells -0 from +0.
+  if (std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(lastEnd_.x) &&
+      std::bit_cast<std::uint64_t>(y) == std::bit_cast<std::uint64_t>(lastEnd_.y)) {
+    state_.lastKnownRadius = lastEndRadius_;
+    state_.lastKnownAngle = lastEndAngle_;
+  } else {
+    state_.lastKnownRadius = std::sqrt(x * x + y * y);
+    state_.lastKnownAngle = std::atan2(y, x) * DEGREES_PER_RADIAN;
+  }
   state_.lastKnownX = x;
   state_.lastKnownY = y;
   if (lastEmittedAngle_ > REBASE_ABOVE_DEGREES) {
@@ -124,7 +324,7 @@ void SegmentWriter::finishMove(double x, double y) {
     // machine is told that same value: same direction, no extra turn.
     writeAngleOrigin(std::fmod(lastEmittedAngle_, FULL_TURN));
   }
-  if (!writesExtruder_) return;
+  if (extruderSteps_ == ExtruderSteps::None) return;
   // The machine's own position moves on by an amount, which an absolute E
   // word after M82 is measured from.
   state_.lastKnownE = modes_.relativeExtruder ? state_.lastKnownE + extruder_ : extruder_;
@@ -141,46 +341,6 @@ void SegmentWriter::writeAngleOrigin(double angle) {
   p += formatFixed10(angle, p);
   // The machine now holds the angle as it reads it from the line.
   machineAngle_ = wordValue(std::string_view(line + 4, static_cast<std::size_t>(p - line - 4)));
-  *p++ = '\n';
-  out_.commit(p);
-}
-
-// Under relative moves: writes the step from where the machine is to `to`,
-// and takes the machine there as it will read the word.
-char* SegmentWriter::writeStep(char* p, char letter, double to, double& machine) {
-  const double step = to - machine;
-  checkWritable(step, lineNumber_, line_);
-  char* word = p;
-  p = writeWord(p, letter, step);
-  // Steps are taken from the written text, so rounding does not build up.
-  machine += wordValue(std::string_view(word, static_cast<std::size_t>(p - 1 - word)));
-  return p;
-}
-
-void SegmentWriter::writeLine(double radius, double angle, double extruder) {
-  // Each number word is a letter, a number and a space.
-  char* p = out_.reserve(lineBytes_ + 3 * (NUMBER_TEXT_CAPACITY + 2) + 1);
-  p = writeText(p, words_->command);
-  if (modes_.relativeMoves) {
-    p = writeStep(p, 'X', radius, machineRadius_);
-    p = writeStep(p, 'Y', angle, machineAngle_);
-  } else {
-    machineRadius_ = radius;
-    machineAngle_ = angle;
-    p = writeWord(p, 'X', radius);
-    p = writeWord(p, 'Y', angle);
-  }
-  // An amount already applied is not written again.
-  const bool extruderWord = !(retracted_ && modes_.relativeExtruder);
-  const int count = static_cast<int>(words_->carried.size());
-  for (int k = 0; k < count; ++k) {
-    const CarriedWord& word = words_->carried[k];
-    if (k == words_->extruderSlot) {
-      if (extruderWord) p = writeWord(p, 'E', extruder);
-    } else if (firstSegment_ || !word.firstSegmentOnly) {
-      p = writeText(p, word.text);
-    }
-  }
   *p++ = '\n';
   out_.commit(p);
 }

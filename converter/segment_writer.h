@@ -4,11 +4,13 @@
 // feed it their segment end points.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "converter/angle_unwrap.h"
+#include "converter/arc.h"
 #include "converter/machine_state.h"
 #include "converter/output_buffer.h"
 
@@ -31,9 +33,33 @@ struct MoveModes {
   bool relativeExtruder = false;  // M83 or G91: E is an amount, not a position
 };
 
+// The fixed text of a move's segment lines around their numbers, so that a
+// line is a few short copies between the numbers: the command and " X", the
+// radius, " Y", the angle, then the carried words up to the E word and its
+// letter (or to the line's end), the E number, and the rest of the line.
+struct SegmentLineText {
+  std::vector<char> text;  // the pieces in that order, then LINE_TEXT_SLACK bytes or more
+  std::size_t size = 0;    // of the pieces
+  std::size_t head = 0;            // "G1 X"
+  std::size_t beforeExtruder = 0;  // " F1800 E", or " F1800 \n" without an E word
+  std::size_t afterExtruder = 0;   // " ; note \n"
+  bool extruder = false;           // an E number goes between the last two
+};
+
+// Readable bytes past every piece of a SegmentLineText, so that each piece
+// up to this long is copied in one fixed-size move.
+constexpr std::size_t LINE_TEXT_SLACK = 32;
+
+// The longest text of kept words worth a copy: memory stays within a small
+// multiple of the longest line.
+constexpr std::size_t LINE_TEXT_LIMIT = 4096;
+
 class SegmentWriter {
  public:
   SegmentWriter(MachineState& state, OutputBuffer& out) : state_(state), out_(out) {}
+  // It points into itself, at the line text of the move being written.
+  SegmentWriter(const SegmentWriter&) = delete;
+  SegmentWriter& operator=(const SegmentWriter&) = delete;
 
   // Starts a move of `segments` segments (at least 1) whose E word, if any,
   // holds `extruder`. `line` and `lineNumber` name the move in refusals.
@@ -41,7 +67,18 @@ class SegmentWriter {
                  std::string_view line, std::int64_t lineNumber);
 
   // Writes the next segment, ending at the Cartesian point (x, y).
-  void writeSegment(double x, double y);
+  void writeSegment(double x, double y) {
+    const Point end = {x, y};
+    writeSegments(&end, 1);
+  }
+
+  // Writes the next `count` segments, ending at `ends` in turn. The radii,
+  // arc tangents and unwrapped angles of a batch are worked out before its
+  // lines are written, so that the processor overlaps them.
+  void writeSegments(const Point* ends, int count);
+
+  // The most segment ends worth passing at once.
+  static constexpr int BATCH = 16;
 
   // Ends the move at its exact target (x, y): the state takes the target,
   // not the last segment's rounded end, and the angle is re-based when it
@@ -56,9 +93,11 @@ class SegmentWriter {
   double lastEmittedAngle() const { return lastEmittedAngle_; }
 
  private:
-  double nextExtruderValue() const;
+  // `angle` is unwrapped already.
+  void writeSegmentLine(double radius, double angle);
   void writeLine(double radius, double angle, double extruder);
-  char* writeStep(char* p, char letter, double to, double& machine);
+  void writeLineWordByWord(double radius, double angle, double extruder);
+  char* writeStep(char* p, double to, double& machine);
   // Writes "G92 Y" with `angle`: the machine's angle coordinate is renamed,
   // the direction stays.
   void writeAngleOrigin(double angle);
@@ -73,18 +112,35 @@ class SegmentWriter {
   double machineAngle_ = 0;
 
   // The move being written.
-  const SegmentWords* words_ = nullptr;
   MoveModes modes_;
   std::string_view line_;
   std::int64_t lineNumber_ = 0;
-  std::size_t lineBytes_ = 0;  // room for a segment line's kept words
-  bool firstSegment_ = true;
-  bool writesExtruder_ = false;
-  bool retracting_ = false;  // until the first segment has applied it
-  bool retracted_ = false;   // later segments repeat the first one's E, or none
-  double extruder_ = 0;      // the line's E value
+  // The first segment's line text, and the later ones' where they differ
+  // (a step applied once, an amount not written again).
+  SegmentLineText firstLine_, laterLines_;
+  const SegmentLineText* lineText_ = &firstLine_;
+  const SegmentLineText* laterText_ = &firstLine_;
+  std::size_t lineRoom_ = 0;  // room a segment line may take while written
+  // A move whose kept words are too long to copy (a huge comment) is
+  // written from them a word at a time instead.
+  const SegmentWords* words_ = nullptr;
+  bool wordByWord_ = false;
+  bool laterExtruderWord_ = true;  // false: an amount applied is not written again
+  // What each segment line's E word carries.
+  enum class ExtruderSteps {
+    None,       // no E word
+    Positions,  // the running position, a step further each segment
+    Amounts,    // an equal share of the amount
+    Whole,      // a retraction: the line's own value, applied on the first
+  };
+  ExtruderSteps extruderSteps_ = ExtruderSteps::None;
+  double extruder_ = 0;  // the line's E value
   double stepE_ = 0;
-  double retractedE_ = 0;
+  double runningE_ = 0;  // the position the last segment line reached
+  // The last segment's end, its radius and its raw angle.
+  Point lastEnd_ = {NAN, NAN};
+  double lastEndRadius_ = 0;
+  double lastEndAngle_ = 0;
 };
 
 // Throws std::range_error naming the input line, cut to a readable length.

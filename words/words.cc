@@ -2,15 +2,26 @@
 
 #include <iostream>
 
+#include "words/byte_masks.h"
+
 const std::string WHITESPACE = " \t\f\v\n\r";
 const std::string EMPTY_WORD_LINE = "comming inside and its empty";
 
+namespace {
+
+// The bytes of WHITESPACE: a space, or tab through carriage return.
+bool isWhitespace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+}  // namespace
+
 std::string_view trimLeftView(std::string_view s) {
+  if (!s.empty() && !isWhitespace(s.front())) return s;  // most lines
   std::size_t first = s.find_first_not_of(WHITESPACE);
   return first == std::string_view::npos ? std::string_view() : s.substr(first);
 }
 
 std::string_view trimRightView(std::string_view s) {
+  if (!s.empty() && !isWhitespace(s.back())) return s;
   std::size_t last = s.find_last_not_of(WHITESPACE);
   return last == std::string_view::npos ? std::string_view() : s.substr(0, last + 1);
 }
@@ -33,9 +44,6 @@ void splitViews(std::string_view s, char delimiter,
 }
 
 namespace {
-
-// The bytes of WHITESPACE: a space, or tab through carriage return.
-bool isWhitespace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Appends the words of `text`; returns how many spaces follow a space.
 std::size_t appendWords(std::string_view text, std::vector<std::string_view>& words) {
@@ -66,7 +74,9 @@ std::size_t appendWords(std::string_view text, std::vector<std::string_view>& wo
 
 }  // namespace
 
-MoveLineWords splitMoveWords(std::string_view line, std::vector<std::string_view>& words) {
+namespace {
+
+MoveLineWords splitMoveWordsByteByByte(std::string_view line, std::vector<std::string_view>& words) {
   // As in firmware, a comment begins at the ';' itself, even inside a word.
   std::size_t semicolon = line.find(';');
   if (semicolon == std::string_view::npos) semicolon = line.size();
@@ -74,7 +84,51 @@ MoveLineWords splitMoveWords(std::string_view line, std::vector<std::string_view
   split.emptyWords = appendWords(line.substr(0, semicolon), words);
   split.commentStart = words.size();
   split.emptyWords += appendWords(line.substr(semicolon), words);
+  split.starBeforeComment = line.substr(0, semicolon).find('*') != std::string_view::npos;
   return split;
+}
+
+// Appends the words that begin at the bits of `starts` and end at the bits
+// of `lasts`, taken in pairs from the lowest. Inline: it runs twice a line.
+[[gnu::always_inline]] inline void appendWordsAt(const char* text, std::uint64_t starts,
+                                                 std::uint64_t lasts,
+                                                 std::vector<std::string_view>& words) {
+  for (; starts != 0; starts &= starts - 1, lasts &= lasts - 1) {
+    const int first = __builtin_ctzll(starts);
+    words.emplace_back(text + first, static_cast<std::size_t>(__builtin_ctzll(lasts) - first + 1));
+  }
+}
+
+template <int BLOCKS>
+MoveLineWords splitShortMoveLine(const ByteMasks<BLOCKS>& bytes, std::string_view line,
+                                 std::vector<std::string_view>& words) {
+  // Form feed, vertical tab, CR or LF inside the line: words to trim, rare.
+  if (bytes.between('\n', '\r') != 0) return splitMoveWordsByteByByte(line, words);
+  const std::uint64_t spaces = bytes.equalTo(' ');
+  const std::uint64_t inWord = bytes.inText() & ~(spaces | bytes.equalTo('\t'));
+  const std::uint64_t semicolons = bytes.equalTo(';');
+  const std::uint64_t comment = semicolons & (~semicolons + 1);  // the first ';', or none
+  const std::uint64_t beforeComment = comment - 1;                // every bit when none
+  // A word starts after a separator, at the line's start, and at the comment;
+  // it ends before a separator, at the line's end, and before the comment.
+  const std::uint64_t starts = (inWord & ~(inWord << 1)) | comment;
+  const std::uint64_t lasts = inWord & (~(inWord >> 1) | (comment >> 1));
+  MoveLineWords split;
+  appendWordsAt(line.data(), starts & beforeComment, lasts & beforeComment, words);
+  split.commentStart = words.size();
+  appendWordsAt(line.data(), starts & ~beforeComment, lasts & ~beforeComment, words);
+  split.emptyWords = 0;
+  for (std::uint64_t pairs = spaces & (spaces << 1); pairs != 0; pairs &= pairs - 1) ++split.emptyWords;
+  split.starBeforeComment = (bytes.equalTo('*') & beforeComment) != 0;
+  return split;
+}
+
+}  // namespace
+
+MoveLineWords splitMoveWords(std::string_view line, std::vector<std::string_view>& words) {
+  return askByteMasks(
+      line, [&](const auto& bytes) { return splitShortMoveLine(bytes, line, words); },
+      [&](std::string_view longLine) { return splitMoveWordsByteByByte(longLine, words); });
 }
 
 std::vector<std::string>& split(const std::string& s, char delimiter,

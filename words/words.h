@@ -38,6 +38,7 @@ std::vector<std::string> split(const std::string& s, char delimiter);
 struct MoveLineWords {
   std::size_t commentStart;
   std::size_t emptyWords;
+  bool starBeforeComment;  // a '*' (a checksum's mark) before the comment
 };
 MoveLineWords splitMoveWords(std::string_view line, std::vector<std::string_view>& words);
 

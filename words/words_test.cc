@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -78,4 +80,83 @@ TEST(OrderWords, ViewsAndStringsAreOrderedAlike) {
   orderWords(views, console);
   EXPECT_EQ(std::vector<std::string>(views.begin(), views.end()),
             (Words{"G1", "X1", "Y2", "F1200"}));
+}
+
+namespace {
+
+// The words of a move line as the rule reads them, a byte at a time: split
+// at spaces and tabs, each trimmed, empty ones dropped; the comment, from
+// the first ';' on, split the same way after the rest.
+struct ExpectedWords {
+  std::vector<std::string_view> words;
+  std::size_t commentStart = 0, emptyWords = 0;
+  bool starBeforeComment = false;
+};
+
+void appendExpected(std::string_view part, ExpectedWords& out) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= part.size(); ++i) {
+    if (i < part.size() && part[i] != ' ' && part[i] != '\t') continue;
+    if (i < part.size() && i > 0 && part[i] == ' ' && part[i - 1] == ' ') ++out.emptyWords;
+    const std::string_view word = trimView(part.substr(start, i - start));
+    if (!word.empty()) out.words.push_back(word);
+    start = i + 1;
+  }
+}
+
+ExpectedWords expectedWords(std::string_view line) {
+  ExpectedWords out;
+  const std::size_t semicolon = std::min(line.find(';'), line.size());
+  appendExpected(line.substr(0, semicolon), out);
+  out.commentStart = out.words.size();
+  appendExpected(line.substr(semicolon), out);
+  out.starBeforeComment = line.substr(0, semicolon).find('*') != std::string_view::npos;
+  return out;
+}
+
+void expectSplitAsTheRule(std::string_view line) {
+  const ExpectedWords expected = expectedWords(line);
+  std::vector<std::string_view> words = {"before"};  // words are appended
+  const MoveLineWords split = splitMoveWords(line, words);
+  ASSERT_EQ(words.size(), expected.words.size() + 1) << '"' << line << '"';
+  for (std::size_t k = 0; k < expected.words.size(); ++k) {
+    // The same views into the line, not only the same text.
+    ASSERT_EQ(words[k + 1].data(), expected.words[k].data()) << '"' << line << "\" word " << k;
+    ASSERT_EQ(words[k + 1].size(), expected.words[k].size()) << '"' << line << "\" word " << k;
+  }
+  ASSERT_EQ(split.commentStart, expected.commentStart + 1) << '"' << line << '"';
+  ASSERT_EQ(split.emptyWords, expected.emptyWords) << '"' << line << '"';
+  ASSERT_EQ(split.starBeforeComment, expected.starBeforeComment) << '"' << line << '"';
+}
+
+}  // namespace
+
+TEST(SplitMoveWords, SplitsAtSpacesAndTabsWithTheCommentLast) {
+  std::vector<std::string_view> words;
+  const MoveLineWords split = splitMoveWords("G1  X1\tY2 ;a  b", words);
+  EXPECT_EQ(std::vector<std::string>(words.begin(), words.end()),
+            (Words{"G1", "X1", "Y2", ";a", "b"}));
+  EXPECT_EQ(split.commentStart, 3u);
+  EXPECT_EQ(split.emptyWords, 2u);
+  EXPECT_FALSE(split.starBeforeComment);
+  const std::string spaces(200, ' ');
+  for (const char* line : {"", " ", "G1", ";", "X1;Y2", "G1 X1*7", "G1 X1 ;*", " \t \t ",
+                           "G1 X1\r", "G1\fX1", "\vG1 \n X1", spaces.c_str()})
+    expectSplitAsTheRule(line);
+}
+
+// Lines are split up to 64 bytes at a time: every length from empty to past
+// that, of the bytes that matter, against the rule read a byte at a time.
+TEST(SplitMoveWords, EveryLengthSplitsAsTheRuleReadsIt) {
+  std::mt19937 random(11);
+  const char bytes[] = {' ', ' ', ' ', '\t', ';', '*', 'G', '1', 'X', '.', '\r', '\f', '\v', '\n', '\0', 'a'};
+  for (std::size_t size = 0; size <= 100; ++size) {
+    for (int round = 0; round < 300; ++round) {
+      std::string line;
+      // Mostly words and separators, sometimes every kind of byte.
+      const std::size_t kinds = round % 3 == 0 ? sizeof bytes : 9;
+      for (std::size_t i = 0; i < size; ++i) line += bytes[random() % kinds];
+      expectSplitAsTheRule(line);
+    }
+  }
 }
