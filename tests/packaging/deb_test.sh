@@ -4,11 +4,18 @@ set -euo pipefail
 build=$1 version=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# cpack's dependency step (dpkg-shlibdeps) has been seen to stop without a
-# word on a loaded machine, about once in twenty: one more try, then fail.
+# cpack has been seen to stop without a word in its dependency step
+# (dpkg-shlibdeps) on a loaded machine, its buffered output lost: up to three
+# tries before the test fails.
 package() { cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" > "$work/cpack.log" 2>&1; }
-package || { cat "$work/cpack.log"; echo "cpack failed; trying once more"; package; } ||
-  { cat "$work/cpack.log"; exit 1; }
+tries=1
+until package; do
+  cat "$work/cpack.log"
+  [ $tries -lt 3 ] || exit 1
+  echo "cpack failed; trying again"
+  rm -rf "$work/_CPack_Packages"
+  tries=$((tries + 1))
+done
 deb=$(ls "$work"/orvane_*.deb)
 [ "$(basename "$deb")" = "orvane_${version}_$(dpkg --print-architecture).deb" ]
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort > "$work/files"
