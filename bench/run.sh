@@ -20,7 +20,10 @@ cd "$(dirname "$0")/.."
 runs=${1:-5}
 record=${2:-}
 scripts/install-deps bc time
-scripts/build >/dev/null
+# A release build of its own, so that a build with the tests in build/ is
+# left as it is.
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DORVANE_TESTS=OFF >/dev/null
+cmake --build build-bench -j "$(nproc)" >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -34,19 +37,19 @@ floor_wrong=0
 printf '%-8s %14s %10s %10s %8s %8s %8s %8s\n' print "segment lines" "ns/line" "floor ns" \
   "ratio" "MB/s" "peak MB" "vs cp"
 for kind in centred offset; do
-  build/make_print "$kind" 500 > "$work/$kind.input"
+  build-bench/make_print "$kind" 500 > "$work/$kind.input"
   times=() peaks=() copies=() floors=() ratios=()
   for ((i = 0; i < runs; i++)); do
     cp "$work/$kind.input" "$work/$kind.gcode"
     sync
     start=$(now)
-    /usr/bin/time -f '%M' -o "$work/rss" build/orvane "$work/$kind.gcode" > /dev/null
+    /usr/bin/time -f '%M' -o "$work/rss" build-bench/orvane "$work/$kind.gcode" > /dev/null
     end=$(now)
     t=$(echo "$end - $start" | bc -l)
     times+=("$t")
     peaks+=("$(cat "$work/rss")")
     rm -f "$work/floor"
-    read -r floor_segments floor_ns < <(build/segment_floor "$work/$kind.input" "$work/floor") ||
+    read -r floor_segments floor_ns < <(build-bench/segment_floor "$work/$kind.input" "$work/floor") ||
       { echo "bench/segment_floor failed on the $kind print"; exit 1; }
     floors+=("$floor_ns")
     ratios+=("$(echo "$t * 1000000000 / $floor_ns" | bc -l)")
@@ -86,7 +89,7 @@ if [ -d ../shared/corpus ]; then
   for f in ../shared/corpus/*.gcode; do
     name=$(basename "$f")
     cp "$f" "$work/$name"
-    build/orvane "$work/$name" > /dev/null
+    build-bench/orvane "$work/$name" > /dev/null
     hashes[$name]=$(content_hash "$work/$name")
   done
 fi
