@@ -187,6 +187,23 @@ char* SegmentWriter::writeStep(char* p, double to, double& machine) {
   return p + length;
 }
 
+// Writes the radius after its X, then " Y" and the angle: the values
+// themselves, or under relative moves the steps to them.
+[[gnu::always_inline]] inline char* SegmentWriter::writeRadiusAndAngle(char* p, double radius,
+                                                                       double angle) {
+  if (modes_.relativeMoves) {
+    p = writeStep(p, radius, machineRadius_);
+    std::memcpy(p, " Y", 2);
+    return writeStep(p + 2, angle, machineAngle_);
+  }
+  machineRadius_ = radius;
+  machineAngle_ = angle;
+  p += formatFixed10(radius, p);
+  std::memcpy(p, " Y", 2);
+  p += 2;
+  return p + formatFixed10(angle, p);
+}
+
 // Inlined into writeSegmentLine, its only caller, so that the numbers stay in
 // registers between the two.
 [[gnu::always_inline]] inline void SegmentWriter::writeLine(double radius, double angle,
@@ -198,18 +215,7 @@ char* SegmentWriter::writeStep(char* p, double to, double& machine) {
   const SegmentLineText& line = *lineText_;
   const char* text = line.text.data();
   char* p = copyPiece(out_.reserve(lineRoom_), text, line.head);
-  if (modes_.relativeMoves) {
-    p = writeStep(p, radius, machineRadius_);
-    std::memcpy(p, " Y", 2);
-    p = writeStep(p + 2, angle, machineAngle_);
-  } else {
-    machineRadius_ = radius;
-    machineAngle_ = angle;
-    p += formatFixed10(radius, p);
-    std::memcpy(p, " Y", 2);
-    p += 2;
-    p += formatFixed10(angle, p);
-  }
+  p = writeRadiusAndAngle(p, radius, angle);
   p = copyPiece(p, text + line.head, line.beforeExtruder);
   if (line.extruder) {
     p += formatFixed10(extruder, p);
@@ -220,18 +226,9 @@ char* SegmentWriter::writeStep(char* p, double to, double& machine) {
 
 void SegmentWriter::writeLineWordByWord(double radius, double angle, double extruder) {
   char* p = writeWord(out_.reserve(lineRoom_), words_->command);
-  if (modes_.relativeMoves) {
-    *p++ = 'X';
-    p = writeStep(p, radius, machineRadius_);
-    std::memcpy(p, " Y", 2);
-    p = writeStep(p + 2, angle, machineAngle_);
-    *p++ = ' ';
-  } else {
-    machineRadius_ = radius;
-    machineAngle_ = angle;
-    p = writeNumberWord(p, 'X', radius);
-    p = writeNumberWord(p, 'Y', angle);
-  }
+  *p++ = 'X';
+  p = writeRadiusAndAngle(p, radius, angle);
+  *p++ = ' ';
   const bool firstSegment = lineText_ == &firstLine_;
   const bool extruderWord = firstSegment || laterExtruderWord_;
   const int count = static_cast<int>(words_->carried.size());

@@ -97,6 +97,7 @@ class SegmentWriter {
   void writeSegmentLine(double radius, double angle);
   void writeLine(double radius, double angle, double extruder);
   void writeLineWordByWord(double radius, double angle, double extruder);
+  char* writeRadiusAndAngle(char* p, double radius, double angle);
   char* writeStep(char* p, double to, double& machine);
   // Writes "G92 Y" with `angle`: the machine's angle coordinate is renamed,
   // the direction stays.
