@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "tests/run_orvane.h"
-#include "tests/slicer/polar_path_check.h"
+#include "tests/physical/conversion_check.h"
 
 namespace {
 
@@ -161,11 +161,13 @@ void expectConvertedExport(const Slicer& slicer, const std::string& scriptLine) 
   const std::string backup = readFile(dir / "cylinder.bak");
   ASSERT_TRUE(exported.starts_with(HEADER + " ")) << exported.substr(0, 200);
   ASSERT_TRUE(backup.starts_with(slicer.generatedBy)) << backup.substr(0, 200);
-  const PolarPathCheck check = checkPolarPath(backup, exported);
-  EXPECT_EQ(check.problem, "");
+  // The same independent checks as the corpus's: every point on its move,
+  // the filament of every line, no sweep, the overrides of the bands.
+  const physical::CheckReport check = physical::checkConversion(backup, exported);
+  EXPECT_TRUE(check.passed()) << physical::describeFailures(check);
   // Perimeters, infill and travel of a few layers, not a file of nothing.
-  EXPECT_GT(check.moves, 200u);
-  EXPECT_GT(check.points, 2 * check.moves);
+  EXPECT_GT(check.figures.straightMoves, 200u);
+  EXPECT_GT(check.figures.segments, 2 * check.figures.straightMoves);
 }
 
 }  // namespace
