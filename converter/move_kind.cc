@@ -7,7 +7,6 @@
 
 namespace {
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isSeparator(char c) { return c == ' ' || c == '\t'; }
@@ -25,7 +24,7 @@ std::string_view afterFirstWord(std::string_view line) {
 }
 
 bool isLineNumber(std::string_view word) {
-  if (word.size() < 2 || upper(word[0]) != 'N') return false;
+  if (word.size() < 2 || letterOf(word) != 'N') return false;
   for (char c : word.substr(1))
     if (!isDigit(c)) return false;
   return true;
@@ -33,7 +32,7 @@ bool isLineNumber(std::string_view word) {
 
 LineCommand commandOfWord(std::string_view word) {
   if (word.empty()) return LineCommand::Other;
-  const char letter = upper(word[0]);
+  const char letter = letterOf(word);
   if (letter != 'G' && letter != 'M') return LineCommand::Other;
   std::size_t i = 1;
   int number = 0;
@@ -72,7 +71,7 @@ LineCommand commandOfWord(std::string_view word) {
 
 LineCommand commandOf(std::string_view line) {
   // G0 or G1 and a separator: most lines of a print, answered at once.
-  if (line.size() >= 3 && upper(line[0]) == 'G' && (line[1] == '0' || line[1] == '1') &&
+  if (line.size() >= 3 && letterOf(line) == 'G' && (line[1] == '0' || line[1] == '1') &&
       isSeparator(line[2]))
     return LineCommand::Move;
   std::string_view word = firstWord(line);
