@@ -62,20 +62,14 @@ void readMoveCommand(CartesianMachine& machine, const GcodeWords& words, int arc
     line.path = straightPiece(machine.head, to);
     machine.head = to;
   }
-  if (const std::string_view* e = lastWord(words, 'E')) {
-    const double value = numberOf(*e);
+  const OtherAxesMove other = moveOtherAxes(machine, words);
+  if (other.extrudes) {
     line.extrudes = true;
     line.relativeExtrusion = machine.relativeExtrusion;
-    line.extruderTarget = machine.relativeExtrusion ? machine.extruder + value : value;
-    line.filament = machine.relativeExtrusion ? value : value - machine.extruder;
-    machine.extruder = line.extruderTarget;
+    line.extruderTarget = machine.extruder;
+    line.filament = other.filament;
   }
-  if (const std::string_view* z = lastWord(words, 'Z')) {
-    const double target = machine.relativeMoves ? machine.z + numberOf(*z) : numberOf(*z);
-    line.zChange = target - machine.z;
-    machine.z = target;
-  }
-  if (const std::string_view* f = lastWord(words, 'F')) machine.feed = numberOf(*f);
+  line.zChange = other.zChange;
 }
 
 // G92: the named axes take the given values where the head stands. X and Y

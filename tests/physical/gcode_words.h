@@ -41,4 +41,33 @@ double numberOf(std::string_view word);
 // The number of the last `letter` word, or `otherwise` when there is none.
 double valueOr(const GcodeWords& words, char letter, double otherwise);
 
+// What a move's E, Z and F words do. They mean the same to the Cartesian
+// machine and to the polar one, whatever X and Y mean there.
+struct OtherAxesMove {
+  bool extrudes = false;  // the line has an E word
+  double extruder = 0;    // its number
+  double filament = 0;    // what the line feeds: an amount, or to a position
+  double zChange = 0;
+};
+
+// Takes `machine`'s extruder, Z and feed where the words send them, by its
+// relativeMoves (G91) and relativeExtrusion (M83 or G91) modes.
+template <class Machine>
+OtherAxesMove moveOtherAxes(Machine& machine, const GcodeWords& words) {
+  OtherAxesMove move;
+  if (const std::string_view* e = lastWord(words, 'E')) {
+    move.extrudes = true;
+    move.extruder = numberOf(*e);
+    move.filament = machine.relativeExtrusion ? move.extruder : move.extruder - machine.extruder;
+    machine.extruder = machine.relativeExtrusion ? machine.extruder + move.extruder : move.extruder;
+  }
+  if (const std::string_view* z = lastWord(words, 'Z')) {
+    const double target = machine.relativeMoves ? machine.z + numberOf(*z) : numberOf(*z);
+    move.zChange = target - machine.z;
+    machine.z = target;
+  }
+  if (const std::string_view* f = lastWord(words, 'F')) machine.feed = numberOf(*f);
+  return move;
+}
+
 }  // namespace physical

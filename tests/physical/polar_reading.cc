@@ -34,19 +34,13 @@ void readMove(PolarMachine& machine, const GcodeWords& words, PolarLine& line) {
     }
     line.angleStep = machine.angle - before;
   }
-  if (const std::string_view* e = lastWord(words, 'E')) {
-    const double v = numberOf(*e);
-    line.finite = line.finite && std::isfinite(v);
+  const OtherAxesMove other = moveOtherAxes(machine, words);
+  if (other.extrudes) {
+    line.finite = line.finite && std::isfinite(other.extruder);
     line.extrudes = true;
-    line.filament = machine.relativeExtrusion ? v : v - machine.extruder;
-    machine.extruder = machine.relativeExtrusion ? machine.extruder + v : v;
+    line.filament = other.filament;
   }
-  if (const std::string_view* z = lastWord(words, 'Z')) {
-    const double target = machine.relativeMoves ? machine.z + numberOf(*z) : numberOf(*z);
-    line.zChange = target - machine.z;
-    machine.z = target;
-  }
-  if (const std::string_view* f = lastWord(words, 'F')) machine.feed = numberOf(*f);
+  line.zChange = other.zChange;
 }
 
 // G92: the named coordinates take the given values where the head stands.
