@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "converter/decimal_digits.h"
 
@@ -162,11 +163,6 @@ std::size_t formatFixed10(double value, char* out) {
   }
   *p = '\0';
   return static_cast<std::size_t>(p - out);
-}
-
-void appendFixed10(std::string& out, double value) {
-  char text[NUMBER_TEXT_CAPACITY];
-  out.append(text, formatFixed10(value, text));
 }
 
 namespace {

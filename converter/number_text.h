@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 // Room for one "%.10lf" number and its terminating NUL.
@@ -19,9 +18,6 @@ inline bool fitsNumberText(double value) { return std::fabs(value) < 1e115; }
 // for negative zero) into `out`, which holds NUMBER_TEXT_CAPACITY bytes, and
 // returns the length. Values that fail fitsNumberText are cut to fit.
 std::size_t formatFixed10(double value, char* out);
-
-// Appends the "%.10lf" text of `value` to `out`.
-void appendFixed10(std::string& out, double value);
 
 // The number a word carries: atof() of the text after its first character,
 // so "X" and "Xabc" read 0, "X0x1p3" reads 8 and "X\t5" reads 5.
