@@ -149,7 +149,6 @@ bool MoveConverter::renamePosition(std::string_view line, std::int64_t lineNumbe
     if (letter != 'X' && letter != 'Y') continue;
     const double value = wordValue(words_[k]);
     if (!std::isfinite(value)) refuseMove(lineNumber, "position is not a finite number", line);
-    if (!frameShifted_) frameOffset_ = {0, 0};
     frameShifted_ = true;
     if (letter == 'X') frameOffset_.x = state_.lastKnownX - value;
     if (letter == 'Y') frameOffset_.y = state_.lastKnownY - value;
