@@ -1,0 +1,13 @@
+// How a run converts: what the command line's options ask for. The default
+// is the conversion a file without options has always had.
+#pragma once
+
+struct ConversionOptions {
+  // Segments placed by the path and a feed per segment, so that the head runs
+  // at the slicer's speed and stays on its path (--exact).
+  bool exact = false;
+  // How far the head's path may stray from the slicer's in exact mode (units).
+  double tolerance = 0.01;
+  // Comment lines written through unchanged instead of dropped (--keep-comments).
+  bool keepComments = false;
+};
