@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "converter/number_reading.h"
+
 namespace view {
 namespace {
 
@@ -29,12 +31,9 @@ const char* readNumber(const char* p, const char* end, double& value) {
     if (error == std::errc()) return after;
     if (error != std::errc::result_out_of_range) return p;
   }
-  // Hexadecimal floating point, overflow and underflow are rare enough for a
-  // copy and strtod.
-  std::string text(p, static_cast<std::size_t>(std::min<std::ptrdiff_t>(end - p, 64)));
-  char* after = nullptr;
-  value = std::strtod(text.c_str(), &after);
-  return p + (after - text.c_str());
+  // Hexadecimal floating point, overflow and underflow are rare enough
+  // for the slower reader.
+  return ::readNumber(p, end, value);
 }
 
 }  // namespace
