@@ -25,6 +25,8 @@ File replaceWithCompleteCopy(DiskInterface& disk, File& source, const FileInfo& 
                              const Checkpoint& checkpoint) {
   File copy = disk.createTemporaryBeside(path, permissions);
   const std::uint64_t copied = copyFromStart(disk, source, copy, checkpoint);
+  // The last moment a stop costs nothing but the copy.
+  if (checkpoint) checkpoint();
   if (copied != sourceInfo.size || !isUnchangedSince(disk.infoOf(source), sourceInfo))
     throw std::runtime_error(source.path() + " changed while it was being copied to " + path +
                              " (another program is writing to it)");
