@@ -1,12 +1,10 @@
 // The run of orvane-view on real files in a scratch folder.
 #include "view/run_view.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,10 +15,15 @@ namespace {
 class Scratch {
  public:
   Scratch() {
-    std::string pattern = ::testing::TempDir() + "orvane-view-XXXXXX";
-    path_ = ::mkdtemp(pattern.data());
+    for (unsigned n = static_cast<unsigned>(std::rand());; ++n) {
+      path_ = ::testing::TempDir() + "orvane-view-" + std::to_string(n);
+      if (std::filesystem::create_directory(path_)) break;
+    }
   }
-  ~Scratch() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  ~Scratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
  private:
@@ -36,10 +39,7 @@ std::string readFile(const std::string& path) {
 
 void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
-bool exists(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0;
-}
+bool exists(const std::string& path) { return std::filesystem::exists(path); }
 
 struct ViewRun {
   int status;
@@ -77,7 +77,8 @@ TEST(RunView, WritesThePageBesideTheFileAndLeavesTheFileAlone) {
             "Marked: line 5: the angle turns by 270.0 degrees in one motion\n"
             "Wrote " + (dir / "part.html") + ": 1 layers, 3 segment lines, 1 marked places\n");
   // No temporary file is left beside it.
-  EXPECT_EQ(std::system(("test $(ls -A '" + (dir / "") + "' | wc -l) -eq 2").c_str()), 0);
+  const std::filesystem::directory_iterator names(dir / ""), end;
+  EXPECT_EQ(std::distance(names, end), 2);
 }
 
 TEST(RunView, TheBackupIsTheOriginal) {
@@ -126,7 +127,12 @@ TEST(RunView, Failures) {
   Scratch dir;
   writeFile(dir / "part.gcode", CONVERTED);
   writeFile(dir / "part.bak", ORIGINAL);
-  ::symlink((dir / "part.gcode").c_str(), (dir / "link.html").c_str());
+#ifdef _WIN32
+  // A symbolic link needs a privilege there; a hard link is the same file too.
+  std::filesystem::create_hard_link(dir / "part.gcode", dir / "link.html");
+#else
+  std::filesystem::create_symlink(dir / "part.gcode", dir / "link.html");
+#endif
   struct Case {
     std::vector<std::string> args;
     std::string error;
