@@ -8,7 +8,7 @@ cd "$build"
 rm -f orvane-*-win64.zip
 cpack -G ZIP >/dev/null
 zip=$(ls orvane-*-win64.zip)
-listing=$(python3 -c 'import sys, zipfile; print("\n".join(n.split("/", 1)[1] for n in zipfile.ZipFile(sys.argv[1]).namelist()))' "$zip")
+listing=$(cmake -E tar tf "$zip" | sed "s,^[^/]*/,,")
 for name in orvane.exe orvane-view.exe README.md WINDOWS.txt; do
   grep -qx "$name" <<<"$listing" || { echo "$zip lacks $name:"; echo "$listing"; exit 1; }
 done

@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# orvane.exe under Wine beside the native build, run for run: the same exit
+# status, console lines and output bytes (date line aside), each backup
+# identical to its original. Corpus and example, names with spaces and
+# other letters, an older backup replaced, CRLF input, the refusals of
+# nan, inf and hexadecimal words, the already-converted refusal, and a
+# Ctrl-C from the console during the pass.
+#
+#   conversion_test.sh NATIVE_ORVANE ORVANE_EXE SOURCE_DIR [CORPUS_DIR]
+#
+# WINE names Wine's program (default: wine, else /usr/lib/wine/wine64).
+set -euo pipefail
+native=$(realpath "$1")
+exe=$(realpath "$2")
+source_dir=$(realpath "$3")
+corpus=${4:-}
+wine=${WINE:-$(command -v wine || echo /usr/lib/wine/wine64)}
+export WINEDEBUG=${WINEDEBUG:--all}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+native_micros=0
+wine_micros=0
+
+fail() {
+  echo "FAILED: $*"
+  failures=$((failures + 1))
+}
+
+without_date() { sed '3s/.*/; <date>/' "$1"; }
+
+now() { echo "${EPOCHREALTIME/./}"; }  # microseconds
+
+# Runs one tool on a fresh copy of $1 named $2 in folder $3; leaves the
+# exit status in $3.status and the console in $3.console. An earlier
+# backup, when $4 is given, is put there first.
+run_in() {
+  local tool=$1 input=$2 name=$3 folder=$4 backup=${5:-}
+  rm -rf "$folder" && mkdir -p "$folder/$(dirname "$name")"
+  cat "$input" > "$folder/$name"
+  [ -z "$backup" ] || printf '%s' "$backup" > "$folder/${name%?????}bak"
+  local started status=0
+  started=$(now)
+  if [ "$tool" = native ]; then
+    (cd "$folder" && "$native" "$name" > "$folder.console" 2>&1) || status=$?
+    native_micros=$((native_micros + $(now) - started))
+  else
+    (cd "$folder" && "$wine" "$exe" "$name" > "$folder.console" 2>&1 < /dev/null) || status=$?
+    wine_micros=$((wine_micros + $(now) - started))
+  fi
+  echo "$status" > "$folder.status"
+}
+
+# Converts $1 as $2 with both tools and compares everything.
+compare() {
+  local input=$1 name=$2 backup=${3:-}
+  run_in native "$input" "$name" "$work/native" "$backup"
+  run_in windows "$input" "$name" "$work/windows" "$backup"
+  local label="$name (from $(basename "$input"))"
+  cmp -s "$work/native.status" "$work/windows.status" ||
+    fail "$label: exit status $(cat "$work/native.status") native, $(cat "$work/windows.status") under Wine"
+  # The recovery command is in each system's own form.
+  sed -E 's/^(.*)cp ([^ ]+) ([^ ]+)$/\1copy \/y "\2" "\3"/' "$work/native.console" > "$work/native.expected"
+  cmp -s "$work/native.expected" "$work/windows.console" ||
+    fail "$label: console differs: $(diff "$work/native.expected" "$work/windows.console" | head -5)"
+  if [ "$(cat "$work/native.status")" = 0 ]; then
+    cmp -s <(without_date "$work/native/$name") <(without_date "$work/windows/$name") ||
+      fail "$label: output differs from the native build's"
+  else
+    cmp -s "$input" "$work/windows/$name" || fail "$label: a refused file was changed"
+  fi
+  local bak="${name%?????}bak"
+  if [ -e "$work/native/$bak" ]; then
+    cmp -s "$work/native/$bak" "$work/windows/$bak" || fail "$label: backup differs from the native build's"
+  fi
+  # Nothing else is left in the folder: no temporary copy.
+  [ "$(cd "$work/native" && find . | sort)" = "$(cd "$work/windows" && find . | sort)" ] ||
+    fail "$label: other files left: $(cd "$work/windows" && find . | sort | tr '\n' ' ')"
+}
+
+# The corpus and the example: converted alike, each backup its original.
+files=("$source_dir/examples/square.gcode")
+if [ -n "$corpus" ] && [ -d "$corpus" ]; then
+  files+=("$corpus"/*.gcode)
+else
+  echo "no corpus folder: the example alone"
+fi
+for f in "${files[@]}"; do
+  compare "$f" part.gcode
+  cmp -s "$f" "$work/windows/part.bak" || fail "$(basename "$f"): the backup is not the original"
+done
+echo "converted ${#files[@]} files: native $((native_micros / 1000)) ms, under Wine $((wine_micros / 1000)) ms"
+
+example="$source_dir/examples/square.gcode"
+# Names with spaces and other letters, in a folder of such a name.
+compare "$example" "dossier à part/pièce 零件 1.gcode"
+cmp -s "$example" "$work/windows/dossier à part/pièce 零件 1.bak" || fail "the backup beside a non-ASCII name"
+# An older backup replaced by the new one.
+compare "$example" part.gcode "an older backup"
+cmp -s "$example" "$work/windows/part.bak" || fail "the older backup was not replaced"
+# CRLF line ends (and a missing final line end) pass into the backup as
+# they are and read as line ends.
+sed 's/$/\r/' "$example" | head -c -1 > "$work/crlf.gcode"
+compare "$work/crlf.gcode" part.gcode
+cmp -s "$work/crlf.gcode" "$work/windows/part.bak" || fail "the CRLF backup is not the original"
+# Words that only glibc's reading of numbers refuses or reads alike.
+for word in Xnan Xinf X-inf XINFINITY Xnan\(12\) X1e400 X0x1p3 X0x1.8p-2 X0x Y1e-400; do
+  printf 'G90\nG1 Z0.2\nG1 X10 Y0\nG1 %s Y5 E1\nG1 X5 Y5 E2\n' "$word" > "$work/word.gcode"
+  compare "$work/word.gcode" part.gcode
+done
+# A converted file is refused, and the reason gives the command that
+# copies the original back.
+cat "$example" > "$work/again.gcode"
+(cd "$work" && "$native" again.gcode > /dev/null)
+compare "$work/again.gcode" part.gcode "$(cat "$example")"
+grep -q 'copy /y "part.bak" "part.gcode"' "$work/windows.console" ||
+  fail "no recovery command in the refusal: $(cat "$work/windows.console")"
+
+# Ctrl-C typed at the console during the pass: Wine gives the program a
+# console on a terminal, and turns the terminal's ^C into the console's
+# Ctrl-C event.
+if command -v python3 > /dev/null; then
+  for _ in $(seq 1500); do cat "$source_dir/examples/square.gcode"; done > "$work/big.gcode"
+  python3 "$source_dir/tests/windows/console_interrupt.py" "$wine" "$exe" "$work/big.gcode" ||
+    fail "Ctrl-C during the pass"
+else
+  echo "SKIPPED: Ctrl-C at the console (needs python3 for a terminal)"
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failures"
+  exit 1
+fi
+echo "orvane.exe under Wine: every run as the native build's"
