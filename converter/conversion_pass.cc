@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "converter/move_kind.h"
-#include "converter/move_line.h"
+#include "converter/move_converter.h"
 #include "words/byte_masks.h"
 #include "words/words.h"
 

@@ -14,8 +14,8 @@ ORVANE_WITH_FUZZER=1 scripts/install-deps
 out=build-fuzz
 mkdir -p "$out/seeds" "$out/corpus"
 sources=(words/words.cc converter/number_text.cc converter/angle_unwrap.cc converter/line_reader.cc
-         converter/centre_compensation.cc converter/segment_writer.cc converter/move_kind.cc
-         converter/move_words.cc converter/arc.cc converter/move_line.cc converter/conversion_pass.cc)
+         converter/centre_compensation.cc converter/refusal.cc converter/segment_writer.cc converter/move_kind.cc
+         converter/move_words.cc converter/arc.cc converter/move_converter.cc converter/conversion_pass.cc)
 # The physical checks the fuzzer holds every output to.
 checks=(tests/physical/gcode_words.cc tests/physical/path_piece.cc tests/physical/cartesian_reading.cc
         tests/physical/polar_reading.cc tests/physical/conversion_check.cc)
