@@ -7,6 +7,7 @@
 #include "converter/centre_compensation.h"
 #include "converter/number_text.h"
 #include "converter/refusal.h"
+#include "words/sixteen_bytes.h"
 
 namespace {
 
@@ -44,22 +45,16 @@ char* copyPiece(char* to, const char* from, std::size_t size) {
 }
 
 // Copies a word of the line: most are a few bytes, for which a call to
-// memcpy would cost more than the copy.
+// memcpy would cost more than the copy. One of up to 16 goes as two words,
+// into the line text's slack past it.
 char* appendText(char* p, std::string_view text) {
-  const char* from = text.data();
   const std::size_t n = text.size();
-  if (n >= 8 && n <= 16) {
-    std::memcpy(p, from, 8);
-    std::memcpy(p + n - 8, from + n - 8, 8);
-  } else if (n >= 4 && n < 8) {
-    std::memcpy(p, from, 4);
-    std::memcpy(p + n - 4, from + n - 4, 4);
-  } else if (n > 0 && n < 4) {
-    p[0] = from[0];
-    p[n / 2] = from[n / 2];
-    p[n - 1] = from[n - 1];
-  } else if (n > 16) {
-    std::memcpy(p, from, n);
+  if (n <= 16) {
+    const SixteenBytes bytes = firstSixteenBytes(text.data(), n);
+    storeText(p, bytes.low);
+    if (n > 8) storeText(p + 8, bytes.high);
+  } else {
+    std::memcpy(p, text.data(), n);
   }
   return p + n;
 }
