@@ -7,8 +7,6 @@
 #include "words/byte_masks.h"
 #include "words/words.h"
 
-const std::string VER_STRING = "Orvane Converter 1.141023a";
-
 void writeHeader(OutputBuffer& out, std::time_t now) {
   // ctime's text ends in a line feed of its own, hence the empty fourth line.
   out.appendLines("; " + VER_STRING + "\n; \n; " + std::ctime(&now) + "\n; \n");
