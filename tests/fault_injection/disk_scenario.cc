@@ -95,9 +95,8 @@ UndisturbedRun undisturbedRunOf(const std::string& original) {
   writePath(folder / "part.gcode", original);
   FaultyDisk disk(systemDisk(), {folder / "part.gcode", folder / "new.gcode", folder / "elsewhere.gcode"});
   std::ostringstream console;
-  if (runConversion(folder / "part.gcode", console, disk) != 0)
-    throw std::runtime_error("the undisturbed run failed: " + console.str());
-  return {withoutDate(readPath(folder / "part.gcode")), disk.calls()};
+  const int status = runConversion(folder / "part.gcode", console, disk);
+  return {status, withoutDate(readPath(folder / "part.gcode")), disk.calls()};
 }
 
 std::string faultsOfDisturbedRun(const DiskScenario& scenario, const std::string& conversion) {
@@ -145,10 +144,11 @@ std::string faultsOfDisturbedRun(const DiskScenario& scenario, const std::string
     if (file != scenario.original && !(disk.inputAppended() && file == appended) && !originalInBackup)
       faults << "killed, the original is in neither the file nor the backup\n";
     if (!disk.inputReplaced()) {
+      // What the file held before the run, another program's lines included.
+      const std::string& before = disk.inputAppended() && file == appended ? appended : scenario.original;
       std::ostringstream again;
       runConversion(input, again);
-      const bool nowInFile = readPath(input) == scenario.original;
-      if (!nowInFile && readPath(backup) != scenario.original)
+      if (readPath(input) != before && readPath(backup) != before)
         faults << "a second run after a kill lost the original: " << again.str();
     }
     return faults.str();

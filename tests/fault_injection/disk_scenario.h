@@ -32,11 +32,12 @@ class ScenarioFolder {
 };
 
 struct UndisturbedRun {
-  std::string conversion;  // the converted file, date line aside
-  long calls = 0;          // how many disk calls the run made
+  int status = 0;          // the exit status
+  std::string conversion;  // the converted file, date line aside (a failed run: the file)
+  long calls = 0;          // how many disk calls the run made (a failed run: its restore's too)
 };
 
-// What `original` converts to, and the calls that takes.
+// What a run makes of `original`, and the calls that takes.
 UndisturbedRun undisturbedRunOf(const std::string& original);
 
 // Runs `scenario` and returns what is wrong with its outcome, one line each,

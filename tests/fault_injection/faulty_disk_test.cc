@@ -21,16 +21,10 @@ const std::string FAILS_AT_THE_END = CONVERTS + "G1 X1e12 Y0\n";
 TEST(FaultyDisk, EachDisturbanceAtEachCallEndsInTheOriginalOrTheConversion) {
   int runs = 0;
   for (const std::string* original : {&CONVERTS, &FAILS_AT_THE_END}) {
-    const std::string conversion = *original == CONVERTS ? undisturbedRunOf(CONVERTS).conversion : "";
-    ScenarioFolder scratch;
-    const long calls = [&] {
-      // A run that fails makes the calls of its restore too.
-      FaultyDisk disk(systemDisk(), {scratch / "part.gcode", scratch / "new.gcode", scratch / "x.gcode"});
-      std::ofstream(scratch / "part.gcode") << *original;
-      std::ostringstream console;
-      runConversion(scratch / "part.gcode", console, disk);
-      return disk.calls();
-    }();
+    const UndisturbedRun clean = undisturbedRunOf(*original);
+    ASSERT_EQ(clean.status, *original == CONVERTS ? 0 : 1);
+    const std::string& conversion = clean.conversion;
+    const long calls = clean.calls;
     ASSERT_GT(calls, 15);
     for (long call = 1; call <= calls + 1; ++call) {
       for (int what = 0; what < DISTURBANCES; ++what) {
