@@ -127,7 +127,10 @@ std::string faultsOfDisturbedRun(const DiskScenario& scenario, const std::string
   bool backupThere = false;
   const std::string backupBytes = readPath(backup, backupThere);
   const bool originalInBackup = backupThere && backupBytes == scenario.original;
-  const std::string appended = scenario.original + APPENDED_TEXT;
+  // The original with what another program appended to it.
+  std::string appended = scenario.original;
+  for (int i = 0; i < disk.appends(); ++i) appended += APPENDED_TEXT;
+  const bool wasAppended = disk.appends() > 0;
 
   if (backupThere && !originalInBackup && !(scenario.olderBackup && backupBytes == OLDER_BACKUP))
     faults << "the backup holds neither the original nor the older backup\n";
@@ -141,11 +144,11 @@ std::string faultsOfDisturbedRun(const DiskScenario& scenario, const std::string
   if (status == -1) {
     // Killed: the original is in the file or, whole, in the backup, and a
     // second run keeps it so.
-    if (file != scenario.original && !(disk.inputAppended() && file == appended) && !originalInBackup)
+    if (file != scenario.original && !(wasAppended && file == appended) && !originalInBackup)
       faults << "killed, the original is in neither the file nor the backup\n";
     if (!disk.inputReplaced()) {
       // What the file held before the run, another program's lines included.
-      const std::string& before = disk.inputAppended() && file == appended ? appended : scenario.original;
+      const std::string& before = wasAppended && file == appended ? appended : scenario.original;
       std::ostringstream again;
       runConversion(input, again);
       if (readPath(input) != before && readPath(backup) != before)
@@ -157,8 +160,10 @@ std::string faultsOfDisturbedRun(const DiskScenario& scenario, const std::string
     if (!lines.ends_with(COMPLETED)) faults << "exit 0 without the completion line\n";
     // Another program may write to the file after the pass has: its lines
     // are then there too.
-    const bool converted = withoutDate(file) == conversion ||
-                           (disk.inputAppended() && withoutDate(file) == conversion + APPENDED_TEXT);
+    std::string rest = withoutDate(file);
+    bool converted = rest.starts_with(conversion);
+    for (rest.erase(0, conversion.size()); converted && !rest.empty(); rest.erase(0, APPENDED_TEXT.size()))
+      converted = wasAppended && rest.starts_with(APPENDED_TEXT);
     if (!converted) faults << "completed, but the file is not the conversion\n";
     if (!originalInBackup) faults << "completed, but the backup is not the original\n";
     if (disk.inputReplaced()) faults << "completed, though the input path names another file\n";
@@ -167,8 +172,13 @@ std::string faultsOfDisturbedRun(const DiskScenario& scenario, const std::string
   if (status != 1 && status != 130) faults << "exit status " << status << "\n";
   if (lines.find(FAILED) == std::string::npos) faults << "failed without the failure line\n";
   if (lines.find(COMPLETED) != std::string::npos) faults << "failed after the completion line\n";
-  const bool untouched = file == scenario.original || (disk.inputAppended() && file == appended);
-  if (!untouched) {
+  // Another program writing the file while the run rewrites or restores it
+  // mixes its bytes with the run's (the lock keeps only other runs off):
+  // then the original must be whole in the backup.
+  const bool untouched = file == scenario.original || (wasAppended && file == appended);
+  if (wasAppended && !untouched) {
+    if (!originalInBackup) faults << "written by another program, and the backup is not the original\n";
+  } else if (!untouched) {
     if (lines.find(NOT_RESTORED) == std::string::npos) faults << "failed, and the file was not restored\n";
     if (!originalInBackup) faults << "failed, the file changed, and the backup is not the original\n";
   }

@@ -46,8 +46,9 @@ void FaultyDisk::next(const char* verb, const std::string& path) {
       inputReplaced_ = true;
       return;
     case Disturbance::append:
-      if (!inputReplaced_) writeText(files_.input, APPENDED_TEXT, std::ios::app);
-      inputAppended_ = !inputReplaced_;
+      if (inputReplaced_) return;
+      writeText(files_.input, APPENDED_TEXT, std::ios::app);
+      ++appends_;
       return;
   }
 }

@@ -45,7 +45,8 @@ class FaultyDisk : public DiskInterface {
   long calls() const { return calls_; }
   // Whether the input was renamed over, swapped or moved away.
   bool inputReplaced() const { return inputReplaced_; }
-  bool inputAppended() const { return inputAppended_; }
+  // How many times another program appended to the input.
+  int appends() const { return appends_; }
 
   std::optional<FileInfo> infoAt(const std::string& path) override;
   bool existsAt(const std::string& path) override;
@@ -76,5 +77,5 @@ class FaultyDisk : public DiskInterface {
   std::map<long, Disturbance> injections_;
   long calls_ = 0;
   bool inputReplaced_ = false;
-  bool inputAppended_ = false;
+  int appends_ = 0;
 };

@@ -16,7 +16,7 @@ namespace {
 const std::string CONVERTS = "M104 S200\nG1 X10 Y0 E1\nG1 X0 Y10 E2\nG2 X-10 Y0 I0 J-10 E3\n";
 // The last move cannot be cut: the run fails at the end of its pass and
 // restores the file.
-const std::string FAILS_AT_THE_END = CONVERTS + "G1 X1e12 Y0\n";
+const std::string FAILS_AT_THE_END = std::string(CONVERTS).append("G1 X1e12 Y0\n");
 
 TEST(FaultyDisk, EachDisturbanceAtEachCallEndsInTheOriginalOrTheConversion) {
   int runs = 0;
@@ -66,9 +66,10 @@ TEST(FaultyDisk, AReplacedInputIsNamedInTheReason) {
     const std::string prefix = folder / "";
     std::string lines = console.str();
     for (std::size_t at; (at = lines.find(prefix)) != std::string::npos;) lines.erase(at, prefix.size());
-    EXPECT_EQ(lines, "Processing .... part.gcode\npart.bak\nOrvane Conversion failed for the following "
-                     "reason!!!\n" + c.reason + "\n")
-        << nameOf(c.what);
+    std::string expected = "Processing .... part.gcode\npart.bak\nOrvane Conversion failed for the following reason!!!\n";
+    expected += c.reason;
+    expected += '\n';
+    EXPECT_EQ(lines, expected) << nameOf(c.what);
   }
 }
 
