@@ -1,6 +1,6 @@
 #include "driver/arguments.h"
 
-#include "converter/conversion_pass.h"
+#include "converter/converted_header.h"
 #include "platform/disk_interface.h"
 
 namespace {
@@ -67,7 +67,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
 
 bool pathExists(const std::string& path) { return systemDisk().existsAt(path); }
 
-std::string versionText() { return VER_STRING.substr(VER_STRING.rfind(' ') + 1); }
+std::string versionText() { return std::string(VERSION_TEXT); }
 
 int answerWithoutConverting(const CommandLine& line, std::ostream& out, std::ostream& errors) {
   switch (line.request) {

@@ -5,8 +5,9 @@
 #include "converter/orvane_converter.h"
 #include "driver/interrupts.h"
 
-int runConversion(const std::string& path, std::ostream& console, const Checkpoint& checkpoint) {
-  OrvaneConverter converter(path, console, checkpoint);
+int runConversion(const std::string& path, std::ostream& console, DiskInterface& disk,
+                  const Checkpoint& checkpoint) {
+  OrvaneConverter converter(path, console, checkpoint, disk);
   int status = 1;
   try {
     console << "Processing .... " << converter.getInFile() << std::endl;

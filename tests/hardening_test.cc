@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -264,6 +265,98 @@ TEST(Concurrent, AFileWrittenByAnotherProgramDuringTheBackupIsLeftAsItIs) {
     EXPECT_TRUE(sameBytes(readFile(dir / "part.gcode"), original + appended)) << c.moment;
     EXPECT_TRUE(sameBytes(readFile(dir / "part.bak"), c.backupAfter)) << c.moment;
     EXPECT_TRUE(temporaryCopiesIn(dir.path()).empty()) << c.moment;
+  }
+}
+
+TEST(Concurrent, AFileRenamedOverTheInputOrALinkPutInItsPlaceIsLeftAsItIs) {
+  // A slicer exporting again renames its new file over the old one; the run
+  // must not convert the new file, nor lose it, nor say it completed.
+  const std::string original = generatedPrint("offset", 10, false);
+  const std::string fresh = "G28\nM117 a new export\n";
+  ASSERT_GT(callCounts(original)["write"], 2);
+  const std::string afterBackup =
+      "part.gcode was replaced by another file after it was copied to part.bak (one renamed over "
+      "it, or a link); the new part.gcode is left as it is, and the original is in part.bak";
+  const std::string duringPass =
+      "part.gcode was replaced by another file while the conversion was being written (one renamed "
+      "over it, or a link); the new part.gcode is left as it is, and the original is in part.bak";
+  enum Swap { renamedOver, link, removed };
+  struct Case {
+    const char* moment;
+    Swap swap;
+    int signal;
+    std::string reason;
+  } cases[] = {
+      {"copy:1", renamedOver, 0, afterBackup},
+      {"copy:1", link, 0, afterBackup},
+      {"link:1", renamedOver, 0, afterBackup},
+      {"copy:1", removed, 0, "part.gcode was removed or renamed after it was copied to part.bak; the original is in part.bak"},
+      {"write:2", renamedOver, 0, duringPass},
+      {"write:2", link, 0, duringPass},
+      {"write:2", removed, 0, "part.gcode was removed or renamed while the conversion was being written; the original is in part.bak"},
+      {"copy:1", renamedOver, SIGINT, "interrupted by SIGINT"},
+      {"write:2", link, SIGTERM, "interrupted by SIGTERM"},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.moment) + " swap " + std::to_string(c.swap) + " signal " +
+                             std::to_string(c.signal);
+    ScratchDir dir;
+    writeFile(dir / "part.gcode", original);
+    OrvaneProcess run({"part.gcode"}, dir.path(), stoppingAt(c.moment));
+    ASSERT_TRUE(run.waitUntilStopped()) << what;
+    writeFile(dir / "new.gcode", fresh);
+    if (c.swap == renamedOver) std::filesystem::rename(dir / "new.gcode", dir / "part.gcode");
+    if (c.swap == link) {
+      std::filesystem::create_symlink("new.gcode", dir / "part.link");
+      std::filesystem::rename(dir / "part.link", dir / "part.gcode");
+    }
+    if (c.swap == removed) std::filesystem::rename(dir / "part.gcode", dir / "elsewhere.gcode");
+    if (c.signal != 0) run.sendSignal(c.signal);
+    run.resume();
+    RunResult result = run.finish();
+    EXPECT_EQ(result.exitStatus, c.signal == 0 ? 1 : 128 + c.signal) << what;
+    EXPECT_EQ(result.console, PROCESSING + "part.gcode\npart.bak\n" + FAILED + c.reason + "\n") << what;
+    if (c.swap == removed) {
+      // The file that was renamed away holds its own bytes again.
+      EXPECT_TRUE(sameBytes(readFile(dir / "elsewhere.gcode"), original)) << what;
+    } else {
+      EXPECT_EQ(readFile(dir / "part.gcode"), fresh) << what;
+    }
+    if (c.swap == link) {
+      EXPECT_EQ(readFile(dir / "new.gcode"), fresh) << what;
+    }
+    // Interrupted in the backup, the run makes none.
+    if (c.signal != 0 && c.moment == std::string("copy:1")) {
+      EXPECT_FALSE(fileExists(dir / "part.bak")) << what;
+    } else {
+      EXPECT_TRUE(sameBytes(readFile(dir / "part.bak"), original)) << what;
+    }
+    EXPECT_TRUE(temporaryCopiesIn(dir.path()).empty()) << what;
+  }
+}
+
+TEST(Interrupted, KilledAtAnyMomentOfTheBackupLeavesNoTemporaryFile) {
+  // An unnamed temporary file has nothing to leave behind, on the disk's
+  // file system and on a tmpfs alike.
+  const std::string original = generatedPrint("offset", 10, false);
+  std::vector<std::string> folders = {std::filesystem::temp_directory_path().string()};
+  if (std::filesystem::is_directory("/dev/shm")) folders.push_back("/dev/shm");
+  for (const std::string& folder : folders) {
+    for (const char* moment : {"copy:1", "copy:2", "fsync:1", "link:1"}) {
+      ScratchDir dir(folder);
+      writeFile(dir / "part.gcode", original);
+      writeFile(dir / "part.bak", OLD_BACKUP);
+      OrvaneProcess run({"part.gcode"}, dir.path(), stoppingAt(moment));
+      ASSERT_TRUE(run.waitUntilStopped()) << folder << " " << moment;
+      run.sendSignal(SIGKILL);
+      EXPECT_EQ(run.finish().signal, SIGKILL);
+      EXPECT_TRUE(temporaryCopiesIn(dir.path()).empty()) << folder << " " << moment;
+      EXPECT_EQ(readFile(dir / "part.gcode"), original) << folder << " " << moment;
+      std::set<std::string> names;
+      for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.insert(entry.path().filename().string());
+      EXPECT_TRUE(names == std::set<std::string>({"part.gcode", "part.bak"})) << folder << " " << moment;
+    }
   }
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "converter/backup_name.h"
+#include "converter/converted_header.h"
 #include "converter/line_reader.h"
 #include "platform/disk_interface.h"
 #include "platform/process.h"
@@ -17,8 +19,6 @@
 namespace view {
 namespace {
 
-// The first line of every file the tool has converted.
-constexpr std::string_view CONVERTED_HEADER = "; Orvane Converter";
 constexpr std::size_t MARKS_ON_CONSOLE = 20;
 constexpr std::size_t PAGE_FLUSH_BYTES = 1 << 20;
 
@@ -60,10 +60,19 @@ LineReader::Read readerOf(DiskInterface& disk, InputFile& input) {
   };
 }
 
-bool startsConverted(DiskInterface& disk, InputFile& input) {
+HeaderStart headerOf(DiskInterface& disk, InputFile& input) {
   char head[CONVERTED_HEADER.size()];
-  return disk.readAt(input.file, head, sizeof head, 0) == sizeof head &&
-         std::string_view(head, sizeof head) == CONVERTED_HEADER;
+  return headerStartOf(std::string_view(head, disk.readAt(input.file, head, sizeof head, 0)));
+}
+
+// Why a file whose first bytes are `header` is no original; empty when
+// they do not tell.
+std::string notOriginal(HeaderStart header) {
+  const std::string text(CONVERTED_HEADER);
+  if (header == HeaderStart::Whole) return "is a converted file (it starts with \"" + text + "\")";
+  if (header == HeaderStart::CutShort)
+    return "is a converted file cut short (all it holds is a beginning of \"" + text + "\")";
+  return "";
 }
 
 bool sameFile(const FileInfo& a, const FileInfo& b) { return a.identity == b.identity; }
@@ -76,12 +85,11 @@ std::string findOriginal(DiskInterface& disk, const ViewOptions& o, const InputF
   if (!o.original.empty()) {
     std::string error = openInput(disk, o.original, original);
     if (!error.empty()) throw Failure(error);
-    if (startsConverted(disk, original))
-      throw Failure(o.original + " is a converted file (it starts with \"" + std::string(CONVERTED_HEADER) +
-                    "\"), not a Cartesian original");
+    const std::string why = notOriginal(headerOf(disk, original));
+    if (!why.empty()) throw Failure(o.original + " " + why + ", not a Cartesian original");
     return "";
   }
-  std::string backup = backupNameFor(o.gcode);
+  std::string backup = backupPathFor(o.gcode);
   if (backup.empty()) return "the file's name is too short to have a backup";
   std::optional<FileInfo> status = disk.infoAt(backup);
   if (!status) return "no backup " + backup;
@@ -91,9 +99,10 @@ std::string findOriginal(DiskInterface& disk, const ViewOptions& o, const InputF
     original.file = File();
     return error;
   }
-  if (startsConverted(disk, original)) {
+  const std::string why = notOriginal(headerOf(disk, original));
+  if (!why.empty()) {
     original.file = File();
-    return backup + " is a converted file, not an original";
+    return backup + " " + why + ", not an original";
   }
   return "";
 }
