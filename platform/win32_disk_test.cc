@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "driver/run.h"
 #include "platform/disk_interface.h"
 #include "platform/win32_text.h"
 
@@ -178,6 +180,22 @@ TEST_F(Win32Disk, TheLockKeepsOthersOutButNotTheRunsOwnReadsAndWrites) {
   disk.close(held);
   File next = disk.openForReading(at("part.gcode"), info);
   EXPECT_EQ(disk.lockExclusive(next), LockResult::locked);
+}
+
+// The lock a run takes is the one any other run (or handle) takes: a run on
+// a file held so is refused at once and touches nothing.
+TEST_F(Win32Disk, ARunOnALockedFileLeavesBothFilesAlone) {
+  create(at("part.gcode"), "G1 X1 Y1\n");
+  create(at("part.bak"), "older");
+  FileInfo info;
+  File held = disk.openForReading(at("part.gcode"), info);
+  ASSERT_EQ(disk.lockExclusive(held), LockResult::locked);
+  std::ostringstream console;
+  EXPECT_EQ(runConversion(at("part.gcode"), console), 1);
+  EXPECT_NE(console.str().find("another conversion of " + at("part.gcode") + " is running"), std::string::npos)
+      << console.str();
+  EXPECT_EQ(contentOf(at("part.gcode")), "G1 X1 Y1\n");
+  EXPECT_EQ(contentOf(at("part.bak")), "older");
 }
 
 // The reason, as the run prints it.
