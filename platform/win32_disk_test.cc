@@ -198,6 +198,13 @@ TEST_F(Win32Disk, ARunOnALockedFileLeavesBothFilesAlone) {
   EXPECT_EQ(contentOf(at("part.bak")), "older");
 }
 
+// Said here so that CTest lists it among the skipped.
+TEST(PosixOnly, RunsOfTheToolInChildProcessesAreNotBuiltForWindows) {
+  GTEST_SKIP() << "the run, argument, corpus, hardening, faulty-disk and slicer tests and the disk "
+                  "fuzz replay need fork, signals or the LD_PRELOAD shim (POSIX only); "
+                  "tests/windows/conversion_test.sh runs orvane.exe beside the native build instead";
+}
+
 // The reason, as the run prints it.
 std::string failureOf(const std::function<void()>& call) {
   try {
