@@ -8,6 +8,10 @@
 #include "converter/refusal.h"
 #include "words/words.h"
 
+namespace converter {
+
+using words::splitMoveWords;
+
 namespace {
 
 // Segments per unit of length: each is a third to two thirds of a unit.
@@ -180,3 +184,5 @@ bool MoveConverter::renamePosition(std::string_view line, std::int64_t lineNumbe
   out_.commit(p);
   return true;
 }
+
+}  // namespace converter

@@ -22,6 +22,13 @@
 #include "tests/physical/conversion_check.h"
 #include "words/words.h"
 
+using converter::LineReader;
+using converter::MachineState;
+using converter::OutputBuffer;
+using converter::convertLines;
+using converter::readFromMemory;
+using words::trimView;
+
 namespace {
 
 using physical::CartesianLine;

@@ -13,6 +13,9 @@
 #include "view/simplify.h"
 
 namespace view {
+
+using converter::LineReader;
+
 namespace {
 
 // A drawn line may leave out bends smaller than this (units); the page

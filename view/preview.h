@@ -45,7 +45,8 @@ using LayerSink = std::function<void(LayerRecord&)>;
 // Reads `gcode` (and `original`, a Cartesian file, when not null), handing
 // each finished layer to `onLayer`. `onProgress` is called every few
 // thousand lines.
-PreviewSummary buildPreview(LineReader& gcode, LineReader* original, const LayerSink& onLayer,
+PreviewSummary buildPreview(converter::LineReader& gcode, converter::LineReader* original,
+                            const LayerSink& onLayer,
                             const std::function<void()>& onProgress = {});
 
 }  // namespace view

@@ -14,6 +14,10 @@
 #include "view/page_data.h"
 
 namespace view {
+
+using converter::LineReader;
+using converter::readFromMemory;
+
 namespace {
 
 constexpr double PI = 3.141592653589793;

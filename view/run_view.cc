@@ -20,6 +20,13 @@
 #include "view/progress.h"
 
 namespace view {
+
+using converter::CONVERTED_HEADER;
+using converter::HeaderStart;
+using converter::LineReader;
+using converter::backupPathFor;
+using converter::headerStartOf;
+
 namespace {
 
 constexpr std::size_t MARKS_ON_CONSOLE = 20;

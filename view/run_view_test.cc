@@ -14,6 +14,9 @@
 #include <string>
 
 namespace view {
+
+using converter::VER_STRING;
+
 namespace {
 
 class Scratch {

@@ -13,6 +13,13 @@
 
 namespace physical {
 
+using converter::MoveKind;
+using converter::VER_STRING;
+using converter::flowPercentForRadius;
+using converter::moveKindOf;
+using converter::speedPercentForRadius;
+using words::trimView;
+
 namespace {
 
 constexpr double SEGMENTS_PER_UNIT = 3;

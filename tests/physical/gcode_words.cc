@@ -7,6 +7,9 @@
 
 namespace physical {
 
+using converter::wordValue;
+using words::trimView;
+
 namespace {
 
 bool isSeparator(char c) { return c == ' ' || c == '\t'; }
