@@ -58,7 +58,9 @@ Effect straightMove(Firmware& firmware, const GcodeLine& line) {
   if (!namesAnyAxis(line)) return effect;  // a feed rate alone
   effect.kind = Effect::Move;
   effect.namesXY = line.has('X') || line.has('Y');
-  effect.motion = motionFrom(firmware, line, firmware.position);
+  Position coordinates;
+  effect.motion = motionFrom(firmware, line, coordinates);
+  firmware.position = coordinates;
   firmware.machine = effect.motion.to;
   return effect;
 }

@@ -112,6 +112,8 @@ TEST(Firmware, MovesAndWhatTheyNeed) {
   EXPECT_TRUE(travel.motion.rapid);
   EXPECT_TRUE(travel.namesXY);
   EXPECT_EQ(travel.motion.from[E], 2);
+  EXPECT_EQ(extrude.motion.extruded, 2);
+  EXPECT_EQ(run(f, "G1 X4 E1.5").motion.extruded, -0.5);
   EXPECT_EQ(travel.motion.to[X], 3);
   EXPECT_EQ(travel.motion.feed, 6000);
   EXPECT_EQ(run(f, "G1 X5 Finf").motion.feed, 6000);  // kept from line to line
