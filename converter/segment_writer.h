@@ -92,6 +92,10 @@ class SegmentWriter {
   // The angle last written on a Y word.
   double lastEmittedAngle() const { return lastEmittedAngle_; }
 
+  // G28 homed the printer's radius (X) or angle (Y) to 0: the next lines
+  // are written from there.
+  void home(bool radius, bool angle);
+
  private:
   // `angle` is unwrapped already.
   void writeSegmentLine(double radius, double angle);
