@@ -178,8 +178,14 @@ class Checker {
       lost_ = true;
       return;
     }
+    if (in.motion != Motion::None && homedElsewhere_) {
+      fail(Fault::Refusal, "converted a move after a G28 that left the printer off the file's point");
+      lost_ = true;
+      return;
+    }
     if (kind == MoveKind::NotAMove) {
       checkOtherLine(in);
+      if (in.homesXY) followHome();
     } else if (in.motion == Motion::None) {
       lost_ = true;
     } else {
@@ -287,6 +293,18 @@ class Checker {
     checkFilament(in, p.filament, extruderBefore);
     if (!(std::fabs(p.zChange - in.zChange) <= amountReach(cart_.firmware.position[Z])))
       fail(Fault::OtherAxes, "Z moves otherwise");
+  }
+
+  // G28 runs on both machines as firmware runs it (its line passes
+  // unchanged): the Cartesian head goes to 0 on the homed axes, the polar
+  // one to radius 0 and angle 0 on them. Where the two heads then differ
+  // (the radius or the angle homed alone), no move can follow faithfully,
+  // and the converter must refuse the next one.
+  void followHome() {
+    const Point cartesian = {cart_.firmware.machine[X], cart_.firmware.machine[Y]};
+    const Point polar = machine::headPoint(machine::Kinematics::Polar, polar_.radius(), polar_.firmware.machine[Y]);
+    const double size = std::max({1.0, std::fabs(cartesian.x), std::fabs(cartesian.y)});
+    homedElsewhere_ = !(machine::distanceBetween(cartesian, polar) <= 1e-6 * size);
   }
 
   void outputEnds() {
@@ -499,6 +517,7 @@ class Checker {
   PolarMachine polar_;
   int speed_ = 100, flow_ = 100;  // the factors the tool last wrote
   bool extruderInDoubt_ = false;
+  bool homedElsewhere_ = false;  // a G28 left the two heads apart
   double filamentMoved_ = 0;  // the input's amounts, forwards and back
   // The move being walked, segment by segment.
   struct Walk {
