@@ -66,7 +66,8 @@ std::string jsonList(const std::vector<std::uint64_t>& values) {
 }  // namespace
 
 void writePageStart(const PageNames& names, std::string& out) {
-  out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+  out += PAGE_START;
+  out += "<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
   out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
   out += "<title>" + htmlText(names.file) + " \xe2\x80\x94 orvane-view</title>\n<style>\n";
   out += PAGE_STYLE;
@@ -125,6 +126,16 @@ void writePageEnd(const PageNames& names, const PreviewSummary& s,
   field(out, "marks", jsonList(std::vector<std::uint64_t>(s.marks.begin(), s.marks.end())));
   field(out, "markedLayers", jsonList(std::vector<std::uint64_t>(markedLayers.begin(), markedLayers.end())));
   field(out, "extent", jsonNumber(s.extent));
+  std::string box = "null";
+  if (s.lowX <= s.highX) {
+    box = "[";
+    for (double v : {s.lowX, s.lowY, s.highX, s.highY}) {
+      box += jsonNumber(v);
+      box += ',';
+    }
+    box.back() = ']';
+  }
+  field(out, "printBox", box);
   field(out, "tolerance", jsonNumber(PATH_TOLERANCE));
   field(out, "lowestSpeed", jsonNumber(s.lowestSpeed));
   field(out, "highestSpeed", jsonNumber(s.highestSpeed));
