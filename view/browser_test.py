@@ -1,13 +1,18 @@
 """The preview page in headless chromium: the drawn path's pixels where the
-fixture's geometry puts them, the layer slider changing the picture, and a
-marked place for a whole turn in one motion.
+fixture's geometry puts them, the layer slider changing the picture, a
+marked place for a whole turn in one motion, the next-mark key reaching every
+marked place across the layers, the view after selecting one containing it,
+and the address bringing back the same view.
 
     browser_test.py ORVANE_VIEW FIXTURES WORK
 
 Screenshots go to WORK; they are kept there when a check fails.
 """
+import html
+import json
 import math
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -21,6 +26,7 @@ EXTRUSION = (31, 95, 191)
 MARK = (214, 0, 160)
 WINDOW = (1200, 900)
 VIEW_RADIUS = 30             # set by the fragment: the canvas spans 2 × 30 units
+CENTRED = "x=0&y=0&radius=%d" % VIEW_RADIUS
 
 orvane_view, fixtures, work = sys.argv[1:4]
 failures = []
@@ -83,13 +89,80 @@ def pixels_like(image, box, target, tolerance):
             if near(pixels[x, y], target, tolerance)]
 
 
-def view_of(image):
+def view_of(image, radius=VIEW_RADIUS):
     left, top, right, bottom = canvas_box(image)
     size = min(right - left, bottom - top)
     check(size > 400 and abs((right - left) - (bottom - top)) <= 3,
           "the canvas is a large square (found %dx%d)" % (right - left, bottom - top))
     centre = ((left + right) / 2, (top + bottom) / 2)
-    return (left, top, right, bottom), centre, size / 2 / VIEW_RADIUS
+    return (left, top, right, bottom), centre, size / 2 / radius
+
+
+def with_script(page, name, script):
+    """A copy of `page` that runs `script` once the page has set itself up."""
+    path = os.path.join(work, name + ".html")
+    with open(page) as original, open(path, "w") as out:
+        out.write(original.read().replace("</body>", "<script>" + script + "</script></body>"))
+    return path
+
+
+def layers_of(page):
+    text = open(page).read()
+    data = re.search(r'<script type="text/plain" id="layer-data">\n(.*?)</script>', text, re.S).group(1)
+    return [json.loads(line) for line in data.splitlines() if line]
+
+
+def hash_fields(fragment):
+    return dict(urllib.parse.parse_qsl(fragment.lstrip("#")))
+
+
+def check_marks(page):
+    """n through every marked place and round again; the view each time holds it."""
+    layers = layers_of(page)
+    expected = [(i, k) for i, layer in enumerate(layers) for k in range(len(layer["marks"]))]
+    check(len(layers[0]["marks"]) >= 3, "the fixture has several marks on its first layer")
+    presses = len(expected) + 1
+    # Each fragment after a press, in the title, which dump-dom shows.
+    keyed = with_script(page, "marks-keyed",
+                        "const seen = []; for (let i = 0; i < %d; ++i) { document.dispatchEvent(new KeyboardEvent("
+                        "'keydown', {key: 'n', bubbles: true})); seen.push(location.hash); }"
+                        "document.title = 'SEEN ' + seen.join(' ') + ' END';" % presses)
+    seen = html.unescape(re.search(r"SEEN (.*?) END", dom(keyed, "")).group(1)).split(" ")
+    visited = []
+    for fragment in seen:
+        fields = hash_fields(fragment)
+        layer, mark = int(fields.get("layer", 0)) - 1, int(fields.get("mark", 0)) - 1
+        visited.append((layer, mark))
+        if not (0 <= layer < len(layers) and 0 <= mark < len(layers[layer]["marks"])):
+            check(False, "a mark is selected after each press (%s)" % fragment)
+            continue
+        m = layers[layer]["marks"][mark]
+        x, y, radius = (float(fields.get(k, "nan")) for k in ("x", "y", "radius"))
+        check(abs(m[2] - x) < radius and abs(m[3] - y) < radius,
+              "the view %s holds the selected mark at (%g, %g)" % (fragment, m[2], m[3]))
+    check(visited == expected + expected[:1],
+          "n visits every mark in order and comes round again (visited %s, expected %s)"
+          % (visited, expected + expected[:1]))
+
+    # The third press selects a mark 0.1 from another: shown apart, ringed
+    # where it is, and the same again from the address alone.
+    third = with_script(page, "marks-third", "for (let i = 0; i < 3; ++i) document.dispatchEvent("
+                        "new KeyboardEvent('keydown', {key: 'n', bubbles: true}));")
+    fragment = seen[2].lstrip("#")
+    fields = hash_fields(fragment)
+    keyed_image = screenshot(third, "", "marks-third-keyed")
+    reloaded = screenshot(page, fragment, "marks-third-reloaded")
+    check(list(keyed_image.getdata()) == list(reloaded.getdata()),
+          "the address %s shows the same view as the key presses that made it" % fragment)
+    layer, mark = int(fields["layer"]) - 1, int(fields["mark"]) - 1
+    m = layers[layer]["marks"][mark]
+    radius = float(fields["radius"])
+    box, (cx, cy), scale = view_of(reloaded, radius)
+    px, py = cx + (m[2] - float(fields["x"])) * scale, cy - (m[3] - float(fields["y"])) * scale
+    ring = [(x, y) for x, y in pixels_like(reloaded, box, MARK, 40) if 11 < math.hypot(x + 0.5 - px, y + 0.5 - py) < 17]
+    check(len(ring) > 100, "the selected mark is ringed where it is (%d pixels)" % len(ring))
+    check("selected" in dom(page, fragment).split('id="marks"')[1].split("</ol>")[0],
+          "the address selects the mark in the list")
 
 
 def check_ring(image, radius, name):
@@ -112,13 +185,13 @@ def main():
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     pages = {}
-    for fixture in ("rings", "full_turn"):
+    for fixture in ("rings", "full_turn", "marks"):
         gcode = os.path.join(work, fixture + ".gcode")
         shutil.copy(os.path.join(fixtures, fixture + ".gcode"), gcode)
         subprocess.run([orvane_view, gcode], check=True, capture_output=True)
         pages[fixture] = os.path.join(work, fixture + ".html")
 
-    fragment = "radius=%d" % VIEW_RADIUS
+    fragment = CENTRED
     first = screenshot(pages["rings"], "layer=1&" + fragment, "rings-layer-1")
     check_ring(first, 20, "layer 1")
     second = screenshot(pages["rings"], "layer=2&" + fragment, "rings-layer-2")
@@ -126,10 +199,8 @@ def main():
     check(list(first.getdata()) != list(second.getdata()), "the layer slider changes the picture")
     check("Z 0.4 " in dom(pages["rings"], "layer=2&" + fragment), "layer 2's information is shown")
     # A key press, as a user would step to the next layer.
-    keyed = os.path.join(work, "rings-keyed.html")
-    with open(pages["rings"]) as page, open(keyed, "w") as out:
-        out.write(page.read().replace("</body>", "<script>document.dispatchEvent(new KeyboardEvent("
-                                      "'keydown', {key: 'ArrowRight', bubbles: true}));</script></body>"))
+    keyed = with_script(pages["rings"], "rings-keyed",
+                        "document.dispatchEvent(new KeyboardEvent('keydown', {key: 'ArrowRight', bubbles: true}));")
     check("Z 0.4 " in dom(keyed, "layer=1"), "the right arrow key steps to layer 2")
 
     turn = screenshot(pages["full_turn"], "layer=1&" + fragment, "full-turn")
@@ -139,8 +210,10 @@ def main():
     around = [(x, y) for x, y in marked if math.hypot(x - (cx - 20 * scale), y - cy) < 16]
     check(len(around) > 20, "a marked place drawn half way round the turn (%d pixels)" % len(around))
     listed = dom(pages["full_turn"], "layer=1")
-    check("line 4: the angle turns by 360.0 degrees in one motion" in listed, "the marked place is listed")
+    check("line 5: the angle turns by 360.0 degrees in one motion" in listed, "the marked place is listed")
     check('"markCount":1' in open(pages["full_turn"]).read(), "the summary counts one marked place")
+
+    check_marks(pages["marks"])
 
     if failures:
         print("%d check(s) failed; the screenshots are kept in %s" % (len(failures), work))
