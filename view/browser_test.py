@@ -16,10 +16,12 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import urllib.parse
 
 from PIL import Image
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import headless  # noqa: E402
 
 BED = (252, 250, 244)        # the canvas's background
 EXTRUSION = (31, 95, 191)
@@ -39,43 +41,17 @@ def check(condition, message):
     return condition
 
 
-def chromium(page, fragment, *args):
-    profile = tempfile.mkdtemp(prefix="profile-", dir=work)
-    command = ["chromium", "--headless", "--disable-gpu", "--no-first-run",
-               "--disable-background-networking", "--disable-component-update", "--disable-sync",
-               "--force-device-scale-factor=1", "--hide-scrollbars",
-               "--user-data-dir=" + profile, "--window-size=%d,%d" % WINDOW]
-    if os.geteuid() == 0:
-        command.append("--no-sandbox")  # chromium's sandbox refuses to run as root
-    url = "file://" + urllib.parse.quote(os.path.abspath(page)) + "#" + fragment
-    result = subprocess.run(command + list(args) + [url], capture_output=True, text=True, timeout=120)
-    shutil.rmtree(profile, ignore_errors=True)
-    return result
-
-
 def screenshot(page, fragment, name):
-    path = os.path.join(work, name + ".png")
-    result = chromium(page, fragment, "--screenshot=" + path)
-    if not os.path.exists(path):
-        sys.exit("chromium wrote no screenshot:\n" + result.stderr[-3000:])
+    path = headless.screenshot(page, fragment, WINDOW, work, os.path.join(work, name + ".png"))
     return Image.open(path).convert("RGB")
 
 
 def dom(page, fragment):
-    return chromium(page, fragment, "--dump-dom").stdout
+    return headless.dom(page, fragment, WINDOW, work)
 
 
 def canvas_box(image):
-    """The canvas: the extent of the bed's colour, which nothing else has."""
-    width, height = image.size
-    pixels = image.load()
-    xs, ys = [], []
-    for y in range(0, height, 2):
-        for x in range(0, width, 2):
-            if pixels[x, y] == BED:
-                xs.append(x)
-                ys.append(y)
-    return min(xs), min(ys), max(xs) + 1, max(ys) + 1
+    return headless.canvas_box(image, BED)
 
 
 def near(colour, target, tolerance):

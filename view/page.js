@@ -64,7 +64,7 @@
     const b = summary.printBox;
     if (!b) return wholeBed();
     const half = Math.max(b[2] - b[0], b[3] - b[1]) / 2;
-    return { x: (b[0] + b[2]) / 2, y: (b[1] + b[3]) / 2, radius: Math.max(1, half * 1.08) };
+    return { x: (b[0] + b[2]) / 2, y: (b[1] + b[3]) / 2, radius: Math.max(1, half * 1.15) };
   }
   const state = { layer: 0, colour: 'kind', travel: true, selected: -1, view: fitPrint(), size: 100, pointer: null };
 
@@ -163,15 +163,18 @@
     const power = Math.pow(10, Math.floor(Math.log10(wanted)));
     const length = [1, 2, 5, 10].map((f) => f * power).filter((l) => l <= wanted).pop();
     const x = 14, y = state.size - 14, w = length * scale();
+    ctx.font = '12px system-ui, sans-serif';
+    const note = summary.extent > 0 ? 'circle: the largest radius, ' + fmt(summary.extent, 2) : '';
+    ctx.fillStyle = 'rgba(252, 250, 244, 0.85)';
+    ctx.fillRect(x - 6, y - 20, w + 26 + ctx.measureText(note).width, 26);
     ctx.strokeStyle = COLOUR.centre;
     ctx.lineWidth = 2;
     ctx.beginPath();
     ctx.moveTo(x, y - 5); ctx.lineTo(x, y); ctx.lineTo(x + w, y); ctx.lineTo(x + w, y - 5);
     ctx.stroke();
     ctx.fillStyle = COLOUR.centre;
-    ctx.font = '12px system-ui, sans-serif';
     ctx.fillText(fmt(length, 6) + ' units', x + 4, y - 6);
-    if (summary.extent > 0) ctx.fillText('circle: the largest radius, ' + fmt(summary.extent, 2), x + w + 14, y);
+    ctx.fillText(note, x + w + 14, y);
   }
 
   // Marks closer than this on the canvas are drawn as one group (pixels).
