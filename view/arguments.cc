@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "driver/arguments.h"
+#include "converter/converted_header.h"
 
 namespace view {
 
@@ -74,7 +74,7 @@ ParsedArguments parseViewArguments(const std::vector<std::string>& args) {
   return parsed;
 }
 
-std::string viewVersionLine() { return "orvane-view " + versionText(); }
+std::string viewVersionLine() { return "orvane-view " + std::string(VERSION_TEXT); }
 
 std::string pageNameFor(const std::string& gcode) {
   static const std::string EXTENSION = ".gcode";

@@ -207,7 +207,7 @@ int runView(const ViewOptions& o, std::ostream& console, std::ostream& errors, s
     InputFile gcode, original;
     std::string error = openInput(o.gcode, gcode);
     if (!error.empty()) throw Failure(error);
-    if (!o.notConverted && !startsConverted(gcode))
+    if (!o.notConverted && headerOf(gcode) != HeaderStart::Whole)
       throw Failure(o.gcode + " does not start with the converter's header (\"" + std::string(CONVERTED_HEADER) +
                     "\"): read as radius and angle, a Cartesian file draws as nonsense. Convert it with orvane "
                     "first, or draw it anyway with --not-converted");
