@@ -141,9 +141,9 @@ def check_marks(page):
           "the address selects the mark in the list")
 
 
-def check_ring(image, radius, name):
+def check_ring(image, radius, name, view_radius=VIEW_RADIUS):
     """The extrusion drawn as a ring of `radius` units about the centre."""
-    box, (cx, cy), scale = view_of(image)
+    box, (cx, cy), scale = view_of(image, view_radius)
     found = pixels_like(image, box, EXTRUSION, 60)
     check(len(found) > 500, "%s: extrusion pixels drawn (%d)" % (name, len(found)))
     if not found:
@@ -172,6 +172,26 @@ def main():
     check_ring(first, 20, "layer 1")
     second = screenshot(pages["rings"], "layer=2&" + fragment, "rings-layer-2")
     check_ring(second, 10, "layer 2")
+    # Without a view in the address, the page fits the print: the rings'
+    # extrusion spans radius 20 about the centre, shown with 15 % to spare.
+    fitted = screenshot(pages["rings"], "layer=2", "rings-fitted")
+    check_ring(fitted, 10, "layer 2 fitted to the print", 20 * 1.15)
+    # The pointer 100 pixels right of the canvas's centre: angle 0, X its radius.
+    pointed = with_script(pages["rings"], "rings-pointer",
+                          "const c = document.getElementById('bed'), r = c.getBoundingClientRect();"
+                          "c.dispatchEvent(new PointerEvent('pointermove', {bubbles: true,"
+                          " clientX: r.left + r.width / 2 + 100, clientY: r.top + r.height / 2}));"
+                          "document.title = 'WIDTH ' + r.width + ' END';")
+    shown = dom(pointed, CENTRED)
+    readout = re.search(r'<div id="pointer">radius ([0-9.]+) · angle ([0-9.]+)° · X ([-0-9.]+) Y ([-0-9.]+)</div>', shown)
+    check(readout is not None, "the pointer's radius, angle and X/Y are shown")
+    if readout:
+        width = float(re.search(r"WIDTH ([0-9.]+) END", shown).group(1))
+        radius, angle, x, y = (float(v) for v in readout.groups())
+        expected = 100 / (width / 2 / VIEW_RADIUS)
+        check(abs(radius - expected) < 0.01 and angle == 0 and x == radius and y == 0,
+              "the pointer's readout is where it points (%s; radius %.3f expected)" % (readout.groups(), expected))
+    check(re.search(r"largest radius <b>20</b>", dom(pages["rings"], "")), "the summary gives the largest radius")
     check(list(first.getdata()) != list(second.getdata()), "the layer slider changes the picture")
     check("Z 0.4 " in dom(pages["rings"], "layer=2&" + fragment), "layer 2's information is shown")
     # A key press, as a user would step to the next layer.
@@ -190,6 +210,15 @@ def main():
     check('"markCount":1' in open(pages["full_turn"]).read(), "the summary counts one marked place")
 
     check_marks(pages["marks"])
+
+    # A file without moves: a page that says so.
+    empty = os.path.join(work, "empty.gcode")
+    with open(empty, "w") as out:
+        out.write("; Orvane Converter 1.141023a\nM104 S0\n")
+    subprocess.run([orvane_view, empty], check=True, capture_output=True)
+    shown = dom(os.path.join(work, "empty.html"), "")
+    check("No moves in this file" in shown and "no layers" in shown and " of 0" not in shown,
+          "a file without moves gives a page that says so")
 
     if failures:
         print("%d check(s) failed; the screenshots are kept in %s" % (len(failures), work))
