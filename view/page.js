@@ -336,7 +336,7 @@
     const marks = layer(i).marks, m = marks[k];
     let nearest = Infinity;
     marks.forEach((o, j) => { if (j !== k) nearest = Math.min(nearest, Math.hypot(o[2] - m[2], o[3] - m[3])); });
-    state.view = { x: m[2], y: m[3], radius: Math.min(10, Math.max(0.25, nearest * 10)) };
+    state.view = { x: m[2], y: m[3], radius: Math.min(10, Math.max(0.5, nearest * 10)) };
     update();
   }
 
