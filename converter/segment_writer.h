@@ -55,6 +55,10 @@ class SegmentWriter {
   // The angle last written on a Y word.
   double lastEmittedAngle() const { return lastEmittedAngle_; }
 
+  // G28 homed the printer's radius (X) or angle (Y) to 0: the next lines
+  // are written from there.
+  void home(bool radius, bool angle);
+
  private:
   // The fixed text of a move's segment lines around their numbers, so that a
   // line is a few short copies between the numbers: the command and " X", the
