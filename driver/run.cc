@@ -6,7 +6,7 @@
 #include "driver/interrupts.h"
 
 int runConversion(const std::string& path, std::ostream& console, DiskInterface& disk) {
-  OrvaneConverter converter(path, console, stopIfInterrupted, disk);
+  converter::OrvaneConverter converter(path, console, stopIfInterrupted, disk);
   int status = 1;
   try {
     console << "Processing .... " << converter.getInFile() << std::endl;
