@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+namespace converter {
+
 namespace {
 
 // Large enough that the calls cost nothing, small enough that an interrupt
@@ -34,3 +36,5 @@ File replaceWithCompleteCopy(DiskInterface& disk, File& source, const FileInfo& 
   disk.publish(copy);
   return copy;
 }
+
+}  // namespace converter

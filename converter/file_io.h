@@ -8,6 +8,8 @@
 
 #include "platform/disk_interface.h"
 
+namespace converter {
+
 // Called between the blocks of a long copy or pass; it may throw to stop it
 // there (an interrupted run).
 using Checkpoint = std::function<void()>;
@@ -25,3 +27,5 @@ File replaceWithCompleteCopy(DiskInterface& disk, File& source, const FileInfo& 
 // Copies all of `from` over `to` from its first byte, calling `checkpoint`
 // before each block; returns how many bytes were copied.
 std::uint64_t copyFromStart(DiskInterface& disk, File& from, File& to, const Checkpoint& checkpoint = {});
+
+}  // namespace converter

@@ -9,10 +9,16 @@
 #include <string>
 
 #include "converter/decimal_digits.h"
-#include "converter/number_reading.h"
+#include "numbers/number_reading.h"
 
 #include "words/simd.h"
 #include "words/sixteen_bytes.h"
+
+namespace converter {
+
+using words::SixteenBytes;
+using words::firstSixteenBytes;
+using words::storeText;
 
 namespace {
 
@@ -280,3 +286,5 @@ double wordValue(std::string_view word) {
   if (readPlainDecimal(text, value)) return value;
   return numberValue(text);
 }
+
+}  // namespace converter

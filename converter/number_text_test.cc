@@ -1,7 +1,7 @@
 #include "converter/number_text.h"
 
 #include "converter/decimal_digits.h"
-#include "converter/number_reading.h"
+#include "numbers/number_reading.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,8 @@
 #include <limits>
 #include <random>
 #include <string>
+
+namespace converter {
 
 namespace {
 
@@ -242,3 +244,5 @@ TEST(WordValue, PlainDecimalsReadBitForBitAsAtofDoes) {
         << text;
   }
 }
+
+}  // namespace converter

@@ -13,6 +13,8 @@
 #include "converter/line_reader.h"
 #include "converter/output_buffer.h"
 
+namespace converter {
+
 namespace {
 
 // A file this tool wrote: it starts with the header, or, cut short by an
@@ -191,3 +193,5 @@ void OrvaneConverter::revertGcodeFromBackup() {
   copyFromStart(disk_, backup_, output_);
   disk_.sync(output_);
 }
+
+}  // namespace converter

@@ -67,7 +67,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
 
 bool pathExists(const std::string& path) { return systemDisk().existsAt(path); }
 
-std::string versionText() { return std::string(VERSION_TEXT); }
+std::string versionText() { return std::string(converter::VERSION_TEXT); }
 
 int answerWithoutConverting(const CommandLine& line, std::ostream& out, std::ostream& errors) {
   switch (line.request) {

@@ -15,4 +15,4 @@
 // Every file is reached through `disk`; `checkpoint` is called between
 // blocks (the tests give their own).
 int runConversion(const std::string& path, std::ostream& console, DiskInterface& disk = systemDisk(),
-                  const Checkpoint& checkpoint = stopIfInterrupted);
+                  const converter::Checkpoint& checkpoint = stopIfInterrupted);

@@ -17,6 +17,13 @@
 #include "view/progress.h"
 
 namespace view {
+
+using converter::CONVERTED_HEADER;
+using converter::HeaderStart;
+using converter::LineReader;
+using converter::backupPathFor;
+using converter::headerStartOf;
+
 namespace {
 
 constexpr std::size_t MARKS_ON_CONSOLE = 20;
@@ -75,6 +82,17 @@ std::string notOriginal(HeaderStart header) {
   return "";
 }
 
+bool isOwnPage(DiskInterface& disk, const std::string& path) {
+  try {
+    FileInfo info;
+    File page = disk.openForReading(path, info);
+    std::string head(PAGE_START.size(), '\0');
+    return disk.readAt(page, head.data(), head.size(), 0) == head.size() && head == PAGE_START;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 bool sameFile(const FileInfo& a, const FileInfo& b) { return a.identity == b.identity; }
 
 // Finds the original to compare with. Empty note and open file when there
@@ -128,6 +146,9 @@ void openPage(DiskInterface& disk, const std::string& path, const InputFile& gco
   if (path == gcode.path ||
       (status && (sameFile(*status, gcode.status) || (original.isOpen() && sameFile(*status, original.status)))))
     throw Failure("will not write the page over " + path + ": it is the G-code file or its original");
+  if (disk.existsAt(path) && !isOwnPage(disk, path))
+    throw Failure("will not write the page over " + path +
+                  ": it is not a page orvane-view wrote (remove it, or name another page with -o)");
   page.file = disk.createTemporaryBeside(path, std::nullopt);
 }
 
@@ -161,6 +182,10 @@ int runView(const ViewOptions& o, std::ostream& console, std::ostream& errors, s
     InputFile gcode, original;
     std::string error = openInput(disk, o.gcode, gcode);
     if (!error.empty()) throw Failure(error);
+    if (!o.notConverted && headerOf(disk, gcode) != HeaderStart::Whole)
+      throw Failure(o.gcode + " does not start with the converter's header (\"" + std::string(CONVERTED_HEADER) +
+                    "\"): read as radius and angle, a Cartesian file draws as nonsense. Convert it with orvane "
+                    "first, or draw it anyway with --not-converted");
     out << "Previewing " << o.gcode << std::endl;
     PageNames names;
     names.file = o.gcode;

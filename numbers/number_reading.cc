@@ -1,4 +1,4 @@
-#include "converter/number_reading.h"
+#include "numbers/number_reading.h"
 
 #include <bit>
 #include <charconv>
