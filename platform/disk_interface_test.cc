@@ -20,7 +20,8 @@ class Scratch {
   Scratch() {
     std::string name = "orvane-disk-test-";
     name += ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    name += "-" + std::to_string(std::random_device{}());
+    name += "-";
+    name += std::to_string(std::random_device{}());
     path_ = fs::temp_directory_path() / name;
     fs::remove_all(path_);
     fs::create_directories(path_);
