@@ -138,7 +138,10 @@ class DiskInterface {
   // held until this File is closed. Any other open file of the same file,
   // in this process or another, opened by any of its names, then gets
   // heldByAnother. Other opens of the file by this process (for writing,
-  // say) neither take nor drop it. Where the system offers no such lock,
+  // say) neither take nor drop it, and the lock must not keep them from
+  // reading, writing or cutting the file (it keeps other runs off, not
+  // I/O: a byte-range lock that blocks writes through other handles would
+  // not do). Where the system offers no such lock,
   // or fails for another reason, returns unsupported: the run goes on
   // unlocked rather than failing. Never throws.
   virtual LockResult lockExclusive(File& file) = 0;
@@ -181,9 +184,10 @@ class DiskInterface {
   // Copies up to `length` bytes of `from`, starting at `offset`, to the same
   // offset of `to`, in the kernel where it can (a clone where the file
   // system shares blocks); the positions of both files are left as they
-  // were. Returns how many bytes were copied: fewer only where `from` ends,
-  // 0 at or past its end. Throws "cannot read" naming `from` or "cannot
-  // write" naming `to`.
+  // were. Returns how many bytes were copied, which may be fewer than
+  // asked (the caller calls again from there); 0 only at or past the end
+  // of `from`. Throws "cannot write" naming `to` (the system does not always
+  // tell which side failed).
   virtual std::uint64_t copyRange(File& from, File& to, std::uint64_t offset, std::uint64_t length) = 0;
   // Puts the temporary `file` (from createTemporaryBeside, synced by the
   // caller) at File::path(), in place of whatever was there: afterwards the

@@ -332,6 +332,22 @@ class Win32Disk : public DiskInterface {
       failWith(error, "cannot write", path);
     }
     file.setTemporaryPath("");
+    // From here on an ordinary file: the handle that could delete it is
+    // given up for one opened by its new name, which other programs can
+    // open beside (a handle with delete access keeps out those that do not
+    // share it) and which the system names by its new path.
+    const std::uint64_t index = infoOf(file).identity.index;
+    HANDLE reopened = ::CreateFileW(to.c_str(), GENERIC_READ | GENERIC_WRITE, SHARE_ALL, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (reopened == INVALID_HANDLE_VALUE) return;  // the old handle serves
+    FileInfo now;
+    if (!infoFrom(reopened, now) || now.identity.index != index) {
+      ::CloseHandle(reopened);  // another file got there first: keep ours
+      return;
+    }
+    writable_.erase(file.handle());
+    file = File(*this, reinterpret_cast<std::intptr_t>(reopened), path);
+    writable_.insert(file.handle());
   }
 
   void remove(const std::string& path) override {

@@ -534,17 +534,20 @@ TEST(FaultInjection, EveryFailingFileCallKeepsTheOriginal) {
   const std::string converts = generatedPrint("offset", 20, false);
   const std::string failsAtTheEnd = generatedPrint("offset", 20, true);
   int faults = 0;
+  // With the kernel's unnamed temporary files and copies, and without.
+  for (const std::vector<std::string>& settings : {std::vector<std::string>{}, PLAIN_CALLS})
   for (const std::string* original : {&converts, &failsAtTheEnd}) {
-    const std::map<std::string, long> counts = callCounts(*original);
+    const std::map<std::string, long> counts = callCounts(*original, settings);
     ASSERT_GT(counts.at("write"), 4);
     for (const auto& [kind, count] : counts) {
       for (long n = 1; n <= count; ++n) {
-        const std::string fault = kind + ":" + std::to_string(n);
+        const std::string fault = kind + ":" + std::to_string(n) + (settings.empty() ? "" : ", plain calls");
         ScratchDir dir;
         writeFile(dir / "part.gcode", *original);
         writeFile(dir / "part.bak", OLD_BACKUP);
-        RunResult run = runOrvane({"part.gcode"}, dir.path(),
-                                  {.environment = withFaultShim({"ORVANE_FAULTS=" + fault})});
+        std::vector<std::string> shim = settings;
+        shim.push_back("ORVANE_FAULTS=" + kind + ":" + std::to_string(n));
+        RunResult run = runOrvane({"part.gcode"}, dir.path(), {.environment = withFaultShim(shim)});
         ++faults;
         ASSERT_EQ(run.signal, 0) << fault;
         ASSERT_TRUE(run.exitStatus == 0 || run.exitStatus == 1) << fault;
@@ -563,6 +566,7 @@ TEST(FaultInjection, EveryFailingFileCallKeepsTheOriginal) {
           EXPECT_NE(run.console.find(NOT_RESTORED), std::string::npos) << fault << "\n" << run.console;
         }
         expectOriginalKept(dir, *original, fault);
+        EXPECT_TRUE(temporaryCopiesIn(dir.path()).empty()) << fault;
       }
     }
   }
