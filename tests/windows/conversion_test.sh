@@ -4,7 +4,8 @@
 # identical to its original. Corpus and example, names with spaces and
 # other letters, an older backup replaced, CRLF input, the refusals of
 # nan, inf and hexadecimal words, the already-converted refusal, and a
-# Ctrl-C from the console during the pass.
+# Ctrl-C from the console during the pass; and orvane-view.exe beside the
+# native preview.
 #
 #   conversion_test.sh NATIVE_ORVANE ORVANE_EXE SOURCE_DIR [CORPUS_DIR]
 #
@@ -115,6 +116,44 @@ cat "$example" > "$work/again.gcode"
 compare "$work/again.gcode" part.gcode "$(cat "$example")"
 grep -q 'copy /y "part.bak" "part.gcode"' "$work/windows.console" ||
   fail "no recovery command in the refusal: $(cat "$work/windows.console")"
+
+# orvane-view.exe beside the native preview: the same page, console and
+# status for a converted file with its backup beside it.
+view_exe="$(dirname "$exe")/orvane-view.exe"
+native_view="$(dirname "$native")/orvane-view"
+compare_preview() {
+  local input=$1 name=$2
+  rm -rf "$work/pn" "$work/pw" && mkdir -p "$work/pn/$(dirname "$name")"
+  cat "$input" > "$work/pn/$name"
+  (cd "$work/pn" && "$native" "$name" > /dev/null) || return 0  # a refused file has no page
+  cp -r "$work/pn" "$work/pw"
+  local ns=0 ws=0
+  (cd "$work/pn" && "$native_view" "$name" > "$work/pn.console" 2>&1) || ns=$?
+  (cd "$work/pw" && "$wine" "$view_exe" "$name" > "$work/pw.console" 2>&1 < /dev/null) || ws=$?
+  [ "$ns" = "$ws" ] || fail "preview of $name: exit status $ns native, $ws under Wine"
+  cmp -s "$work/pn.console" "$work/pw.console" ||
+    fail "preview of $name: console differs: $(diff "$work/pn.console" "$work/pw.console" | head -5)"
+  local page="${name%.gcode}.html"
+  same_page "$work/pn/$page" "$work/pw/$page" || fail "preview of $(basename "$input"): the page differs"
+}
+# The pages' numbers compared to nine digits: the preview's sines and
+# cosines come from each system's own math library, which may differ in
+# the last bit (the converter's output above is compared byte for byte).
+same_page() {
+  python3 - "$1" "$2" <<'PY'
+import re, sys
+def rounded(path):
+    text = open(path, encoding="utf-8").read()
+    def number(m):
+        v = float(m.group(0))
+        return "0" if abs(v) < 1e-9 else format(v, ".9g")
+    return re.sub(r"-?\d+\.\d+(?:e[-+]?\d+)?", number, text)
+sys.exit(0 if rounded(sys.argv[1]) == rounded(sys.argv[2]) else 1)
+PY
+}
+for f in "${files[@]}"; do compare_preview "$f" part.gcode; done
+compare_preview "$example" "dossier à part/pièce 零件 1.gcode"
+echo "previewed ${#files[@]} files and a non-ASCII name alike"
 
 # Ctrl-C typed at the console during the pass: Wine gives the program a
 # console on a terminal, and turns the terminal's ^C into the console's
