@@ -54,7 +54,7 @@ int errnoOf(DWORD error) {
   if (int number = errnoOf(error)) throw std::system_error(number, std::generic_category(), what);
   char text[256] = "";
   DWORD size = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-                                MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT), text, sizeof text, nullptr);
+                                MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text, sizeof text, nullptr);
   while (size > 0 && (text[size - 1] == '\n' || text[size - 1] == '\r' || text[size - 1] == '.')) --size;
   std::string reason = size > 0 ? std::string(text, size) : "error " + std::to_string(error);
   throw std::runtime_error(what + ": " + reason);

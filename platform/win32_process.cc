@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/process.h"
 #include "platform/win32_text.h"
@@ -59,8 +60,11 @@ std::vector<std::string> decodeArguments(int, char**) {
 
 void prepareConsole() {
   // Paths are written as UTF-8, and every line ends in "\n" alone, as on
-  // other systems: no text mode on any stream.
-  ::SetConsoleOutputCP(CP_UTF8);
+  // other systems: no text mode on any stream. The console's code page is
+  // the console's, not the process's: it is put back at the end.
+  static const UINT before = ::GetConsoleOutputCP();
+  if (before != 0 && before != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8))
+    std::atexit([] { ::SetConsoleOutputCP(before); });
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
 }
