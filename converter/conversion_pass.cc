@@ -38,7 +38,7 @@ bool resetsExtruder(std::string_view line) {
 }  // namespace
 
 void convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
-                  std::ostream& console, std::time_t now) {
+                  std::ostream& console, std::time_t now, ConversionOptions options) {
   writeHeader(out, now);
   MoveConverter moves(state, out, console);
   std::string_view raw;
@@ -46,7 +46,11 @@ void convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
   while (in.nextLine(raw)) {
     ++lineNumber;
     std::string_view line = trimView(raw);
-    if (!line.empty() && line.front() == ';') continue;
+    if (!line.empty() && line.front() == ';') {
+      // Hosts and printer screens read them: layer changes, times, thumbnails.
+      if (options.keepComments) out.appendLine(line);
+      continue;
+    }
     if (resetsExtruder(line)) state.lastKnownE = 0;
     const LineCommand command = commandOf(line);
     if (command == LineCommand::Other || !moves.convert(line, command, lineNumber)) out.appendLine(line);
