@@ -57,4 +57,6 @@ void convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
   }
   moves.finishPass();
   out.flush();
+  const std::string note = bedOriginNote(moves.extrusionExtent());
+  if (!note.empty()) console << note << std::endl;
 }

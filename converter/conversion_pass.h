@@ -18,6 +18,7 @@ extern const std::string VER_STRING;
 void writeHeader(OutputBuffer& out, std::time_t now);
 
 // Converts every line of `in` into `out`, header first, and flushes `out`.
-// Lines printed while words are ordered go to `console`.
+// Lines printed while words are ordered go to `console`, and at the end a
+// note when the print looks sliced for a bed whose origin is not its centre.
 void convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
                   std::ostream& console, std::time_t now, ConversionOptions options = {});

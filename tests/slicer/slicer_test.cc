@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -223,4 +224,46 @@ TEST(Slicer, Slic3rIgnoresAFailedConversionAndKeepsItsOwnFile) {
   EXPECT_EQ(slicing.exitStatus, 0) << slicing.output;
   EXPECT_NE(slicing.output.find(FAILED), std::string::npos) << slicing.output;
   EXPECT_TRUE(readFile(dir / "cylinder.gcode").starts_with(SLIC3R.generatedBy));
+}
+
+// The most likely slip: a bed whose origin is its corner, the object in its
+// middle. The run converts it and asks about the bed; a slice about the
+// centre gets no such line.
+TEST(Slicer, APrintSlicedForACornerOriginIsNotedAndACentredOneIsNot) {
+  const std::string program = findProgram(PRUSA_SLICER.program);
+  if (program.empty()) GTEST_SKIP() << notInstalled(PRUSA_SLICER.program);
+  struct Case {
+    const char* bedShape;
+    const char* centre;
+    bool noted;
+  } cases[] = {
+      {"0x0,200x0,200x200,0x200", "100,100", true},
+      {"-60x-60,60x-60,60x60,-60x60", "0,0", false},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    std::filesystem::create_directories(dir / "settings");
+    writeFile(dir / "cylinder.stl", cylinderStl(12, 1.0, 48));
+    // The shell runs the line in the slicer's folder, the export's path appended.
+    writeFile(dir / "slicer.ini", "bed_shape = " + std::string(c.bedShape) +
+                                      "\nuse_relative_e_distances = 0\ngcode_comments = 0\n"
+                                      "post_process = " + ORVANE_BINARY + " > console.txt\n");
+    const Slicing slicing = runSlicer(
+        {program, "--datadir", "settings", "--loglevel", "1", "--load", "slicer.ini", "--center",
+         c.centre, "--export-gcode", "-o", "cylinder.gcode", "cylinder.stl"},
+        dir);
+    ASSERT_EQ(slicing.exitStatus, 0) << slicing.output;
+    const std::string console = readFile(dir / "console.txt");
+    // The cylinder and its skirt, about 141 from the centre.
+    const std::string note = c.noted ? "Note: the extrusion lies between radius 1[1-3][0-9] and 1[4-7][0-9], all on "
+                                       "one side of the centre: is the slicer's bed origin the turntable's centre[?]\n"
+                                     : "";
+    EXPECT_TRUE(std::regex_match(console, std::regex(PROCESSING + "cylinder[.]gcode\ncylinder[.]bak\n" + note +
+                                                     "Orvane Conversion completed without errors[.]\n")))
+        << console;
+    // Converted all the same, and faithfully.
+    const physical::CheckReport check =
+        physical::checkConversion(readFile(dir / "cylinder.bak"), readFile(dir / "cylinder.gcode"));
+    EXPECT_TRUE(check.passed()) << physical::describeFailures(check);
+  }
 }
