@@ -267,3 +267,84 @@ TEST(Slicer, APrintSlicedForACornerOriginIsNotedAndACentredOneIsNot) {
     EXPECT_TRUE(check.passed()) << physical::describeFailures(check);
   }
 }
+
+namespace {
+
+// Where Cura's Post Processing extension and printer definitions are: an
+// installed Cura, or the files that ORVANE_WITH_SLICERS=1
+// scripts/install-deps takes out of Debian's cura package without
+// installing it (the whole of Cura is some 420 MB).
+std::string curaRoot() {
+  for (const char* root : {"", "/opt/orvane-tests/cura"}) {
+    const std::string base = root;
+    if (fileExists(base + "/usr/lib/cura/plugins/PostProcessingPlugin/Script.py") &&
+        fileExists(base + "/usr/share/cura/resources/definitions/fdmprinter.def.json"))
+      return base.empty() ? "/" : base;
+  }
+  return "";
+}
+
+}  // namespace
+
+// The Cura script on a CuraEngine slice, loaded on Cura's own Script class
+// as the extension loads it (tests/slicer/cura_script_run.py).
+TEST(Slicer, CuraScriptReturnsTheConvertedGcodeAndKeepsTheOriginal) {
+  const std::string engine = findProgram("CuraEngine");
+  if (engine.empty()) GTEST_SKIP() << notInstalled("CuraEngine (cura-engine)");
+  const std::string root = curaRoot();
+  if (root.empty()) GTEST_SKIP() << notInstalled("Cura's Post Processing extension (cura)");
+  const std::string python = fileExists("/usr/bin/python3") ? "/usr/bin/python3" : findProgram("python3");
+  const std::string definitions = root + "/usr/share/cura/resources/definitions/";
+  struct Case {
+    const char* name;
+    std::vector<std::string> settings;
+    bool converts;
+  } cases[] = {
+      {"by default", {std::string("orvane_path=") + ORVANE_BINARY}, true},
+      {"keeping comments", {std::string("orvane_path=") + ORVANE_BINARY, "keep_comments=true"}, true},
+      {"with no orvane there", {"orvane_path=/nonexistent/orvane"}, false},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    writeFile(dir / "cylinder.stl", cylinderStl(12, 1.0, 48));
+    // Cura's "Origin at center", on a round bed.
+    const Slicing slicing = runSlicer(
+        {engine, "slice", "-j", definitions + "fdmprinter.def.json", "-s", "machine_center_is_zero=true",
+         "-s", "machine_shape=elliptic", "-s", "machine_width=120", "-s", "machine_depth=120", "-e0", "-j",
+         definitions + "fdmextruder.def.json", "-l", "cylinder.stl", "-o", "cura.gcode"},
+        dir);
+    ASSERT_EQ(slicing.exitStatus, 0) << slicing.output;
+    const std::string sliced = readFile(dir / "cura.gcode");
+    std::vector<std::string> run = {"/usr/bin/env", "XDG_CACHE_HOME=" + dir.path() + "/cache", python,
+                                    std::string(ORVANE_SOURCE) + "/tests/slicer/cura_script_run.py",
+                                    root + "/usr/lib/cura/plugins/PostProcessingPlugin",
+                                    std::string(ORVANE_SOURCE) + "/cura/OrvaneConvert.py", "cura.gcode",
+                                    "saved.gcode"};
+    run.insert(run.end(), c.settings.begin(), c.settings.end());
+    const Slicing script = runSlicer(run, dir);
+    ASSERT_EQ(script.exitStatus, 0) << c.name << "\n" << script.output;
+    const std::string saved = readFile(dir / "saved.gcode");
+    const std::string folder = dir.path() + "/cache/orvane/cura/";
+    if (!c.converts) {
+      // Nothing a printer would move by, and where the G-code is.
+      EXPECT_EQ(saved.find("\nG"), std::string::npos) << saved;
+      EXPECT_NE(saved.find("M117 Orvane conversion failed\n"), std::string::npos) << saved;
+      EXPECT_NE(saved.find(folder + "cura-export.gcode"), std::string::npos) << saved;
+      EXPECT_EQ(readFile(folder + "cura-export.gcode"), sliced) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(saved.starts_with(HEADER + " ")) << c.name << "\n" << saved.substr(0, 300);
+    // The original stays in the backup; the file handed over is gone.
+    EXPECT_EQ(readFile(folder + "cura-export.bak"), sliced) << c.name;
+    EXPECT_FALSE(fileExists(folder + "cura-export.gcode")) << c.name;
+    const bool keptComments = saved.find("\n;LAYER:0\n") != std::string::npos;
+    EXPECT_EQ(keptComments, c.settings.size() > 1) << c.name;
+    if (!keptComments) {
+      // The same independent checks as the other slicers' exports.
+      const physical::CheckReport check = physical::checkConversion(sliced, saved);
+      EXPECT_TRUE(check.passed()) << c.name << "\n" << physical::describeFailures(check);
+      EXPECT_GT(check.figures.straightMoves, 200u) << c.name;
+      EXPECT_GT(check.figures.segments, 2 * check.figures.straightMoves) << c.name;
+    }
+  }
+}
