@@ -126,9 +126,9 @@ class Checker {
   }
 
   void checkLine(std::size_t number, std::string_view line) {
-    if (!line.empty() && line.front() == ';') return;
     lineNumber_ = number;
     lineText_ = line;
+    if (!line.empty() && line.front() == ';') return checkComment();
     // The tool's "G92 " and "E0" rule acts before it works out the line's own
     // move, wherever on the line the two stand.
     if (toolResetsExtruder(line) && cart_.extruder != 0) extruderInDoubt_ = true;
@@ -250,6 +250,16 @@ class Checker {
     const PolarLine p = readPolarLine(polar_, text, outWords_);
     checkFilament(in, p.filament, extruderBefore);
     if (!(std::fabs(p.zChange - in.zChange) <= amountReach(cart_.z))) fail(Fault::OtherAxes, "Z moves otherwise");
+  }
+
+  void checkComment() {
+    if (!options_.keptComments) return;
+    std::string_view text;
+    if (!take(text)) return outputEnds();
+    if (text != lineText_) {
+      fail(Fault::LineChanged, "comment written as " + shown(text));
+      lost_ = true;
+    }
   }
 
   void outputEnds() {

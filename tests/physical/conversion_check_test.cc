@@ -169,6 +169,30 @@ TEST(ConversionCheck, FindsWhatThePrinterWouldRunWrong) {
   }
 }
 
+// Under --keep-comments each comment line stands, trimmed, where it stood.
+TEST(ConversionCheck, KeptCommentsMustStandWhereTheyStood) {
+  const std::string in = ";LAYER:0\r\n" + RENAME_IN + "  ;TIME_ELAPSED:3\n";
+  const std::string out = replaced(RENAME_OUT, "M220 S300", ";LAYER:0\nM220 S300");
+  const std::string kept = replaced(out, "M220 S100\n", ";TIME_ELAPSED:3\nM220 S100\n");
+  const CheckOptions keptComments = {.keptComments = true};
+  EXPECT_TRUE(checkConversion(in, kept, keptComments).passed()) << describeFailures(checkConversion(in, kept, keptComments));
+  EXPECT_TRUE(checkConversion(in, RENAME_OUT).passed());
+  struct Case {
+    std::string out;
+    CheckOptions options;
+    Fault fault;
+  } cases[] = {
+      {kept, {}, Fault::Segments},
+      {RENAME_OUT, keptComments, Fault::LineChanged},
+      {replaced(kept, ";TIME_ELAPSED:3\n", ""), keptComments, Fault::LineChanged},
+      {replaced(kept, ";LAYER:0", ";LAYER:1"), keptComments, Fault::LineChanged},
+  };
+  for (const Case& c : cases) {
+    const CheckReport report = checkConversion(in, c.out, c.options);
+    EXPECT_TRUE(hasFault(report, c.fault)) << c.out << describeFailures(report);
+  }
+}
+
 // The whole-file fixtures hold the converter's exact bytes; they must also be
 // what the printer runs right.
 TEST(ConversionCheck, PassesEveryWholeFileFixture) {

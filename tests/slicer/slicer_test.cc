@@ -339,12 +339,11 @@ TEST(Slicer, CuraScriptReturnsTheConvertedGcodeAndKeepsTheOriginal) {
     EXPECT_FALSE(fileExists(folder + "cura-export.gcode")) << c.name;
     const bool keptComments = saved.find("\n;LAYER:0\n") != std::string::npos;
     EXPECT_EQ(keptComments, c.settings.size() > 1) << c.name;
-    if (!keptComments) {
-      // The same independent checks as the other slicers' exports.
-      const physical::CheckReport check = physical::checkConversion(sliced, saved);
-      EXPECT_TRUE(check.passed()) << c.name << "\n" << physical::describeFailures(check);
-      EXPECT_GT(check.figures.straightMoves, 200u) << c.name;
-      EXPECT_GT(check.figures.segments, 2 * check.figures.straightMoves) << c.name;
-    }
+    // The same independent checks as the other slicers' exports.
+    const physical::CheckReport check =
+        physical::checkConversion(sliced, saved, {.keptComments = keptComments});
+    EXPECT_TRUE(check.passed()) << c.name << "\n" << physical::describeFailures(check);
+    EXPECT_GT(check.figures.straightMoves, 200u) << c.name;
+    EXPECT_GT(check.figures.segments, 2 * check.figures.straightMoves) << c.name;
   }
 }
