@@ -53,7 +53,7 @@ TEST(MoveConverter, LinesWithoutXOrYOnlyTrackTheExtruder) {
       {"G1 Z0.3 F1200", 4},
       {"G1 Z1 ; E5", 4},  // a comment is never read
       {"G0;note X5 E5", 4},
-      {"G28 X0 Y0", 4},   // not a move command
+      {"G28 Z0", 4},      // homes Z alone
   };
   for (const Case& c : cases) {
     Moves m(1, 2, 4);

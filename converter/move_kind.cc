@@ -59,6 +59,7 @@ LineCommand commandOfWord(std::string_view word) {
     case 17: return LineCommand::XYPlane;
     case 18:
     case 19: return LineCommand::OtherPlane;
+    case 28: return LineCommand::Home;
     case 90: return LineCommand::AbsolutePositions;
     case 91: return LineCommand::RelativePositions;
     case 92: return LineCommand::SetPosition;

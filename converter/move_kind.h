@@ -16,6 +16,7 @@ enum class LineCommand {
   RelativeExtruder,     // M83
   XYPlane,              // G17
   OtherPlane,           // G18, G19
+  Home,                 // G28
   NumberedMove,         // a move, arc or G92 after an N line number
   UnspacedMove,         // G1X10Y10: words run together
 };

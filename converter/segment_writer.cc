@@ -325,6 +325,11 @@ void SegmentWriter::finishMove(double x, double y) {
 
 void SegmentWriter::finishPass() { resetCentreOverrides(state_, out_); }
 
+void SegmentWriter::home(bool radius, bool angle) {
+  if (radius) machineRadius_ = 0;
+  if (angle) machineAngle_ = lastEmittedAngle_ = 0;
+}
+
 void SegmentWriter::writeAngleOrigin(double angle) {
   lastEmittedAngle_ = angle;
   char* p = out_.reserve(NUMBER_TEXT_CAPACITY + 8);

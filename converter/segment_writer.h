@@ -57,6 +57,10 @@ class SegmentWriter {
   // Where the segments written so far extruded.
   const ExtrusionExtent& extrusionExtent() const { return extent_; }
 
+  // G28 homed the printer's radius (X) or angle (Y) to 0: the next lines
+  // are written from there.
+  void home(bool radius, bool angle);
+
  private:
   // The fixed text of a move's segment lines around their numbers, so that a
   // line is a few short copies between the numbers: the command and " X", the

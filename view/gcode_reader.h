@@ -5,8 +5,7 @@
 #include <cstdint>
 
 #include "converter/line_reader.h"
-#include "view/firmware.h"
-#include "view/gcode_line.h"
+#include "view/head_path.h"
 #include "view/layers.h"
 
 namespace view {
