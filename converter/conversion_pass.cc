@@ -36,7 +36,7 @@ bool resetsExtruder(std::string_view line) {
 }  // namespace
 
 void convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
-                  std::ostream& console, std::time_t now, ConversionOptions options) {
+                  std::ostream& console, std::time_t now, const ConversionOptions& options) {
   writeHeader(out, now);
   MoveConverter moves(state, out, console);
   std::string_view raw;

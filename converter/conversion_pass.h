@@ -19,4 +19,4 @@ void writeHeader(OutputBuffer& out, std::time_t now);
 // Lines printed while words are ordered go to `console`, and at the end a
 // note when the print looks sliced for a bed whose origin is not its centre.
 void convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
-                  std::ostream& console, std::time_t now, ConversionOptions options = {});
+                  std::ostream& console, std::time_t now, const ConversionOptions& options = {});

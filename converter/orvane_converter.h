@@ -16,7 +16,9 @@ class OrvaneConverter {
   // whatever it throws stops the run there, as any failure does.
   explicit OrvaneConverter(std::string inFile, std::ostream& console = std::cout,
                            Checkpoint checkpoint = [] {}, ConversionOptions options = {})
-      : inFile(std::move(inFile)), console_(console), checkpoint_(std::move(checkpoint)),
+      : inFile(std::move(inFile)),
+        console_(console),
+        checkpoint_(std::move(checkpoint)),
         options_(options) {}
   OrvaneConverter(const OrvaneConverter&) = delete;
   OrvaneConverter& operator=(const OrvaneConverter&) = delete;

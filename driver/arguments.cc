@@ -68,9 +68,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
     return usageError("one file per run, but " + std::to_string(paths.size()) +
                       " were given:" + list);
   }
-  CommandLine convert = request(Request::convert, paths.front());
-  convert.options = options;
-  return convert;
+  CommandLine line = request(Request::convert, paths.front());
+  line.options = options;
+  return line;
 }
 
 bool pathExists(const std::string& path) {

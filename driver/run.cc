@@ -5,7 +5,7 @@
 #include "converter/orvane_converter.h"
 #include "driver/interrupts.h"
 
-int runConversion(const std::string& path, std::ostream& console, ConversionOptions options) {
+int runConversion(const std::string& path, std::ostream& console, const ConversionOptions& options) {
   OrvaneConverter converter(path, console, stopIfInterrupted, options);
   int status = 1;
   try {

@@ -10,4 +10,5 @@
 // `console`. Returns the exit status: 0 when the conversion completed, 1
 // when it failed, 128 + the signal's number when a signal stopped it (the
 // file is then restored from its backup, if this run had begun rewriting it).
-int runConversion(const std::string& path, std::ostream& console, ConversionOptions options = {});
+int runConversion(const std::string& path, std::ostream& console,
+                  const ConversionOptions& options = {});
