@@ -7,6 +7,11 @@
 #include "words/byte_masks.h"
 #include "words/words.h"
 
+namespace converter {
+
+using words::askByteMasks;
+using words::trimView;
+
 void writeHeader(OutputBuffer& out, std::time_t now) {
   // ctime's text ends in a line feed of its own, hence the empty fourth line.
   out.appendLines("; " + VER_STRING + "\n; \n; " + std::ctime(&now) + "\n; \n");
@@ -58,3 +63,5 @@ void convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
   const std::string note = bedOriginNote(moves.extrusionExtent());
   if (!note.empty()) console << note << std::endl;
 }
+
+}  // namespace converter

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+namespace converter {
+
 namespace {
 
 // A print around the centre has extrusion on every side of it; one sliced
@@ -46,3 +48,5 @@ std::string bedOriginNote(const ExtrusionExtent& extent) {
                 std::floor(extent.nearest()), std::ceil(extent.farthest()));
   return text;
 }
+
+}  // namespace converter

@@ -8,6 +8,8 @@
 #include <limits>
 #include <string>
 
+namespace converter {
+
 class ExtrusionExtent {
  public:
   // A segment end that extrudes, at `radius` and raw angle `degrees` in
@@ -39,3 +41,5 @@ class ExtrusionExtent {
 // empty otherwise. An object placed off the centre on purpose gets it too,
 // so it asks rather than tells.
 std::string bedOriginNote(const ExtrusionExtent& extent);
+
+}  // namespace converter

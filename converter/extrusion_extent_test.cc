@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+namespace converter {
 namespace {
 
 struct Polar {
@@ -75,3 +76,5 @@ TEST(ExtrusionExtent, NoteOnlyForExtrusionOnOneSideAndAwayFromTheCentre) {
   EXPECT_EQ(extentOf(plate).nearest(), 110);
   EXPECT_EQ(extentOf(plate).farthest(), 188.2);
 }
+
+}  // namespace converter

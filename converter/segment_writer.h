@@ -16,6 +16,8 @@
 #include "converter/output_buffer.h"
 #include "converter/segment_words.h"
 
+namespace converter {
+
 class SegmentWriter {
  public:
   SegmentWriter(MachineState& state, OutputBuffer& out) : state_(state), out_(out) {}
@@ -133,3 +135,5 @@ class SegmentWriter {
   double lastEndRadius_ = 0;
   double lastEndAngle_ = 0;
 };
+
+}  // namespace converter

@@ -42,7 +42,7 @@ CommandLine usageError(std::string problem) {
 CommandLine parseCommandLine(const std::vector<std::string>& arguments,
                              bool (*exists)(const std::string& path)) {
   std::vector<std::string> paths;
-  ConversionOptions options;
+  converter::ConversionOptions options;
   bool onlyPaths = false;
   for (const std::string& argument : arguments) {
     if (onlyPaths || !argument.starts_with('-')) {
@@ -78,7 +78,7 @@ bool pathExists(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
-std::string versionText() { return std::string(VERSION_TEXT); }
+std::string versionText() { return std::string(converter::VERSION_TEXT); }
 
 int answerWithoutConverting(const CommandLine& line, std::ostream& out, std::ostream& errors) {
   switch (line.request) {

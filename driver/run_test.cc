@@ -10,6 +10,8 @@
 #include "converter/converted_header.h"
 #include "tests/run_orvane.h"
 
+using converter::VER_STRING;
+
 TEST(Run, FixturesAreConvertedToTheExpectedBytes) {
   // Each NAME.gcode is converted as part.gcode and compared with NAME.expected.
   // Two extrude only at radius 30 to 31, on one side: the run asks about the bed.
