@@ -31,3 +31,8 @@ grep -qx "Original: box.bak" "$work/view-console"
 grep -q '^Wrote box.html: ' "$work/view-console"
 grep -q '^<!DOCTYPE html>' "$work/box.html"
 echo "install test passed"
+# The README's uninstall, under the same DESTDIR: no file is left.
+sed "s|^|$work/root|" "$build/install_manifest.txt" | xargs -d '\n' rm -f --
+left=$(cd "$work/root" && find . -type f -o -type l)
+[ -z "$left" ] || { echo "left after the uninstall: $left"; exit 1; }
+echo "uninstall test passed"
