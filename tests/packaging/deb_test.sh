@@ -40,9 +40,13 @@ else
 fi
 [ "$(dpkg-deb -f "$deb" Package)" = orvane ]
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ]
-dpkg-deb -f "$deb" Maintainer | grep -q .
-dpkg-deb -f "$deb" Description | grep -q "radius"
-dpkg-deb -f "$deb" Description | grep -q "orvane-view"
+# Read whole first: grep -q stops reading at its match, which under
+# pipefail would fail the writer of a long field.
+[ -n "$(dpkg-deb -f "$deb" Maintainer)" ]
+description=$(dpkg-deb -f "$deb" Description)
+for part in radius orvane-view Cura; do
+  [[ $description == *"$part"* ]] || { echo "Description lacks $part: $description"; exit 1; }
+done
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libc6 libstdc++6; do
   echo "$depends" | grep -q "$lib" || { echo "Depends lacks $lib: $depends"; exit 1; }
