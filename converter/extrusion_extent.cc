@@ -41,7 +41,7 @@ std::string bedOriginNote(const ExtrusionExtent& extent) {
   if (extent.empty() || extent.nearest() < NEAREST_AWAY_FROM_THE_CENTRE ||
       extent.angleSpan() > MOST_DEGREES_ON_ONE_SIDE)
     return "";
-  char text[200];
+  char text[400];  // a radius written can have 116 digits
   std::snprintf(text, sizeof text,
                 "Note: the extrusion lies between radius %.0f and %.0f, all on one side of the "
                 "centre: is the slicer's bed origin the turntable's centre?",
