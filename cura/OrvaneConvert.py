@@ -4,9 +4,9 @@
 #
 # Cura finds it in a "scripts" folder of its resources: the Debian package
 # puts it in /usr/share/cura/resources/scripts; for any other Cura, copy it
-# into the scripts folder of Cura's configuration folder (Help -> Show
-# Configuration Folder), such as ~/.local/share/cura/4.13/scripts, and
-# restart Cura. Then Extensions -> Post Processing -> Modify G-Code -> Add a
+# into the scripts folder of Cura's data folder, such as
+# ~/.local/share/cura/4.13/scripts on Linux (on Windows and macOS, of the
+# folder Help -> Show Configuration Folder opens), and restart Cura. Then Extensions -> Post Processing -> Modify G-Code -> Add a
 # script -> "Orvane polar conversion".
 #
 # The G-code goes to orvane through a file in ~/.cache/orvane/cura
