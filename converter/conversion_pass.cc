@@ -40,7 +40,7 @@ bool resetsExtruder(std::string_view line) {
 
 }  // namespace
 
-void convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
+std::string convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
                   std::ostream& console, std::time_t now, const ConversionOptions& options) {
   writeHeader(out, now);
   MoveConverter moves(state, out, console);
@@ -60,8 +60,7 @@ void convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
   }
   moves.finishPass();
   out.flush();
-  const std::string note = bedOriginNote(moves.extrusionExtent());
-  if (!note.empty()) console << note << std::endl;
+  return bedOriginNote(moves.extrusionExtent());
 }
 
 }  // namespace converter

@@ -15,6 +15,7 @@ struct Converted {
   std::string header;
   std::string body;
   std::string console;
+  std::string note;
   MachineState state;
 };
 
@@ -24,7 +25,7 @@ Converted convertText(const std::string& input, ConversionOptions options = {}) 
   std::string output;
   OutputBuffer out([&](std::string_view s) { output.append(s); });
   std::ostringstream console;
-  convertLines(in, out, result.state, console, std::time(nullptr), options);
+  result.note = convertLines(in, out, result.state, console, std::time(nullptr), options);
   std::size_t headerEnd = 0;
   for (int i = 0; i < 5; ++i) headerEnd = output.find('\n', headerEnd) + 1;
   result.header = output.substr(0, headerEnd);
@@ -97,6 +98,17 @@ TEST(ConversionPass, KeptCommentsAreWrittenTrimmedAndNeverRead) {
   EXPECT_EQ(kept.state.lastKnownE, 6);
   EXPECT_EQ(kept.state.lastKnownX, 0.2);
   EXPECT_EQ(convertText(input).body, "G1 E5\n" + move + end);
+}
+
+TEST(ConversionPass, ExtrusionAllOnOneSideGetsANoteForTheRun) {
+  // Travel through the centre does not count; extrusion does.
+  const char* oneSide = "G1 X-40 Y0\nG1 X100 Y100\nG1 X140 Y100 E2\nG1 X140 Y130 E3\n";
+  EXPECT_EQ(convertText(oneSide).note,
+            "Note: the extrusion lies between radius 141 and 192, all on one side of the centre: is the "
+            "slicer's bed origin the turntable's centre?");
+  EXPECT_EQ(convertText(oneSide).console, "");
+  EXPECT_EQ(convertText("G1 X100 Y100 E1\nG1 X-100 Y-100 E2\n").note, "");
+  EXPECT_EQ(convertText("G1 X100 Y100\nG1 X140 Y100\n").note, "");
 }
 
 TEST(ConversionPass, ResetOfTheExtruderIsSeenAnywhereInTheLine) {
