@@ -11,6 +11,8 @@
 #include "converter/machine_state.h"
 #include "converter/output_buffer.h"
 
+namespace converter {
+
 // The five header lines; the third carries `now` as ctime() writes it.
 void writeHeader(OutputBuffer& out, std::time_t now);
 
@@ -18,3 +20,5 @@ void writeHeader(OutputBuffer& out, std::time_t now);
 // Lines printed while words are ordered go to `console`.
 void convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
                   std::ostream& console, std::time_t now);
+
+}  // namespace converter

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+namespace converter {
+
 namespace {
 
 struct Converted {
@@ -129,3 +131,5 @@ TEST(ConversionPass, EmptyWordsAreReportedOnTheConsole) {
   EXPECT_EQ(c.console, "comming inside and its empty\ncomming inside and its empty\ncomming inside and its empty\n");
   EXPECT_EQ(c.body, "G1  F300 Z1\nG1   E1\nM117 two  spaces\n");
 }
+
+}  // namespace converter

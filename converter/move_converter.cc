@@ -10,6 +10,10 @@
 #include "converter/refusal.h"
 #include "words/words.h"
 
+namespace converter {
+
+using words::splitMoveWords;
+
 namespace {
 
 // Segments per unit of length: each is a third to two thirds of a unit.
@@ -220,3 +224,5 @@ bool MoveConverter::renamePosition(std::string_view line, std::int64_t lineNumbe
   out_.commit(p);
   return true;
 }
+
+}  // namespace converter

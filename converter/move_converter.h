@@ -17,6 +17,8 @@
 #include "converter/output_buffer.h"
 #include "converter/segment_writer.h"
 
+namespace converter {
+
 class MoveConverter {
  public:
   MoveConverter(MachineState& state, OutputBuffer& out, std::ostream& console)
@@ -60,3 +62,5 @@ class MoveConverter {
   std::vector<std::string_view> words_;
   MoveWords move_;
 };
+
+}  // namespace converter

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace converter {
+
 namespace {
 
 struct Moves {
@@ -478,3 +480,5 @@ TEST(MoveConverter, MovesWithHugeCommentsWriteTheSameLines) {
     EXPECT_EQ(run, written == "unchanged" ? "unchanged" : expected) << line;
   }
 }
+
+}  // namespace converter

@@ -4,6 +4,8 @@
 
 #include "converter/move_words.h"
 
+namespace converter {
+
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -102,3 +104,5 @@ MoveKind moveKindOf(std::string_view line) {
   readMoveWords(line, false, false, nullptr, words, move);
   return move.hasX || move.hasY ? MoveKind::Straight : MoveKind::NotAMove;
 }
+
+}  // namespace converter

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace converter {
+
 TEST(MoveKind, CommandsAreReadAsFirmwareReadsThem) {
   struct Case {
     const char* line;
@@ -61,3 +63,5 @@ TEST(MoveKind, AStraightMoveHasAnXOrAYWordBeforeAnyComment) {
   };
   for (const Case& c : cases) EXPECT_EQ(moveKindOf(c.line), c.kind) << c.line;
 }
+
+}  // namespace converter

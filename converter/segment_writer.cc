@@ -9,6 +9,12 @@
 #include "converter/refusal.h"
 #include "words/sixteen_bytes.h"
 
+namespace converter {
+
+using words::SixteenBytes;
+using words::firstSixteenBytes;
+using words::storeText;
+
 namespace {
 
 constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
@@ -337,3 +343,5 @@ void SegmentWriter::writeAngleOrigin(double angle) {
   *p++ = '\n';
   out_.commit(p);
 }
+
+}  // namespace converter

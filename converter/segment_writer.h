@@ -15,6 +15,8 @@
 #include "converter/output_buffer.h"
 #include "converter/segment_words.h"
 
+namespace converter {
+
 class SegmentWriter {
  public:
   SegmentWriter(MachineState& state, OutputBuffer& out) : state_(state), out_(out) {}
@@ -127,3 +129,5 @@ class SegmentWriter {
   double lastEndRadius_ = 0;
   double lastEndAngle_ = 0;
 };
+
+}  // namespace converter

@@ -22,6 +22,12 @@
 #include "tests/physical/conversion_check.h"
 #include "machine/gcode_line.h"
 
+using converter::LineReader;
+using converter::MachineState;
+using converter::OutputBuffer;
+using converter::convertLines;
+using converter::readFromMemory;
+
 namespace {
 
 using physical::CartesianLine;

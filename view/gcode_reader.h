@@ -11,9 +11,9 @@
 namespace view {
 
 struct GcodeReader {
-  explicit GcodeReader(LineReader& lines) : lines(lines) {}
+  explicit GcodeReader(converter::LineReader& lines) : lines(lines) {}
 
-  LineReader& lines;
+  converter::LineReader& lines;
   Firmware firmware;
   GcodeLine line;
   std::uint64_t lineNumber = 0;

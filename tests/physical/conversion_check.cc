@@ -14,6 +14,12 @@
 
 namespace physical {
 
+using converter::MoveKind;
+using converter::VER_STRING;
+using converter::flowPercentForRadius;
+using converter::moveKindOf;
+using converter::speedPercentForRadius;
+
 namespace {
 
 using machine::E;
