@@ -188,11 +188,12 @@ void OrvaneConverter::convertGcodeToPcode() {
     disk_.write(output_, bytes);
     written += bytes.size();
   });
-  convertLines(lines, out, state, console_, std::time(nullptr));
+  const std::string note = convertLines(lines, out, state, console_, std::time(nullptr), options_);
   disk_.truncate(output_, written);
   // Completed means on the disk.
   disk_.sync(output_);
   refuseUnlessPathIsTheInput("while the conversion was being written");
+  if (!note.empty()) console_ << note << std::endl;
   console_ << "Orvane Conversion completed without errors." << std::endl;
 }
 

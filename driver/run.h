@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "converter/conversion_options.h"
 #include "converter/file_io.h"
 #include "driver/interrupts.h"
 #include "platform/disk_interface.h"
@@ -15,4 +16,5 @@
 // Every file is reached through `disk`; `checkpoint` is called between
 // blocks (the tests give their own).
 int runConversion(const std::string& path, std::ostream& console, DiskInterface& disk = systemDisk(),
+                  const converter::ConversionOptions& options = {},
                   const converter::Checkpoint& checkpoint = stopIfInterrupted);

@@ -21,7 +21,7 @@ constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 // At most this many bytes per ReadFile or WriteFile, whose counts are DWORDs.
 constexpr std::size_t LARGEST_TRANSFER = 1u << 30;
 
-// The C library's number for the errors a user meets, so that the reason
+// The C library's number nearest to the system's error, so that the reason
 // reads as it does on other systems ("No such file or directory").
 int errnoOf(DWORD error) {
   switch (error) {
@@ -45,19 +45,12 @@ int errnoOf(DWORD error) {
     case ERROR_NO_UNICODE_TRANSLATION: return EINVAL;
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY: return ENOMEM;
-    default: return 0;
+    default: return EIO;
   }
 }
 
 [[noreturn]] void failWith(DWORD error, const char* verb, const std::string& path) {
-  const std::string what = std::string(verb) + " " + path;
-  if (int number = errnoOf(error)) throw std::system_error(number, std::generic_category(), what);
-  char text[256] = "";
-  DWORD size = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-                                MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text, sizeof text, nullptr);
-  while (size > 0 && (text[size - 1] == '\n' || text[size - 1] == '\r' || text[size - 1] == '.')) --size;
-  std::string reason = size > 0 ? std::string(text, size) : "error " + std::to_string(error);
-  throw std::runtime_error(what + ": " + reason);
+  throw std::system_error(errnoOf(error), std::generic_category(), std::string(verb) + " " + path);
 }
 
 [[noreturn]] void fail(const char* verb, const std::string& path) { failWith(::GetLastError(), verb, path); }

@@ -54,7 +54,7 @@ int convert(const std::string& path, const std::string& original, std::string& c
   std::ofstream(path, std::ios::binary) << original;
   std::ostringstream lines;
   int calls = 0;
-  const int status = runConversion(path, lines, systemDisk(), [&] {
+  const int status = runConversion(path, lines, systemDisk(), {}, [&] {
     atCall(++calls, path);
     stopIfInterrupted();
   });

@@ -342,7 +342,9 @@ TEST(Interrupted, KilledAtAnyMomentOfTheBackupLeavesNoTemporaryFile) {
   std::vector<std::string> folders = {std::filesystem::temp_directory_path().string()};
   if (std::filesystem::is_directory("/dev/shm")) folders.push_back("/dev/shm");
   for (const std::string& folder : folders) {
-    for (const char* moment : {"copy:1", "copy:2", "fsync:1", "link:1"}) {
+    // link:1 finds the older backup in the way; link:2 comes right after
+    // it is removed.
+    for (const char* moment : {"copy:1", "copy:2", "fsync:1", "link:1", "link:2"}) {
       ScratchDir dir(folder);
       writeFile(dir / "part.gcode", original);
       writeFile(dir / "part.bak", OLD_BACKUP);
@@ -355,7 +357,10 @@ TEST(Interrupted, KilledAtAnyMomentOfTheBackupLeavesNoTemporaryFile) {
       std::set<std::string> names;
       for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         names.insert(entry.path().filename().string());
-      EXPECT_TRUE(names == std::set<std::string>({"part.gcode", "part.bak"})) << folder << " " << moment;
+      // Killed between the two, the run leaves no backup, but the file as it was.
+      const std::set<std::string> left = moment == std::string("link:2") ? std::set<std::string>{"part.gcode"}
+                                                                       : std::set<std::string>{"part.gcode", "part.bak"};
+      EXPECT_TRUE(names == left) << folder << " " << moment;
     }
   }
 }
