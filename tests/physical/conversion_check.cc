@@ -5,9 +5,8 @@
 #include <cstdlib>
 
 #include "converter/centre_compensation.h"
-#include "converter/conversion_pass.h"
+#include "converter/converted_header.h"
 #include "converter/move_kind.h"
-#include "machine/angle.h"
 #include "machine/kinematics.h"
 #include "tests/physical/cartesian_reading.h"
 #include "tests/physical/converter_reading.h"
