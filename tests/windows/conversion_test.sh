@@ -3,7 +3,8 @@
 # status, console lines and output bytes (date line aside), each backup
 # identical to its original. Corpus and example, names with spaces and
 # other letters, an older backup replaced, CRLF input, the refusals of
-# nan, inf and hexadecimal words, the already-converted refusal, and a
+# nan, inf and hexadecimal words, the already-converted refusal, the
+# command line (help, version, usage errors), and a
 # Ctrl-C from the console during the pass; and orvane-view.exe beside the
 # native preview.
 #
@@ -116,6 +117,17 @@ cat "$example" > "$work/again.gcode"
 compare "$work/again.gcode" part.gcode "$(cat "$example")"
 grep -q 'copy /y "part.bak" "part.gcode"' "$work/windows.console" ||
   fail "no recovery command in the refusal: $(cat "$work/windows.console")"
+
+# The command line read alike: help, version, no path, usage errors.
+for args in "--help" "--version" "" "--verbose" "a.gcode b.gcode" "-- -draft.gcode"; do
+  ns=0 ws=0
+  # shellcheck disable=SC2086  # the words are the arguments
+  (cd "$work" && "$native" $args > "$work/args.native" 2>&1) || ns=$?
+  # shellcheck disable=SC2086
+  (cd "$work" && "$wine" "$exe" $args > "$work/args.windows" 2>&1 < /dev/null) || ws=$?
+  [ "$ns" = "$ws" ] && cmp -s "$work/args.native" "$work/args.windows" ||
+    fail "orvane $args: status $ns/$ws, $(diff "$work/args.native" "$work/args.windows" | head -4)"
+done
 
 # orvane-view.exe beside the native preview: the same page, console and
 # status for a converted file with its backup beside it.
