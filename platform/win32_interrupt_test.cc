@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "driver/run.h"
 #include "platform/process.h"
@@ -98,6 +100,29 @@ TEST(ConsoleInterrupts, CtrlBreakDuringTheBackupLeavesTheFileAlone) {
   EXPECT_EQ(status, 128 + 21);
   EXPECT_NE(console.find("interrupted by SIGBREAK\n"), std::string::npos) << console;
   EXPECT_EQ(readFile(path), original);
+}
+
+// The system ends the process once a close event's handler returns: the
+// handler holds on, and the run restores the file meanwhile.
+TEST(ConsoleInterrupts, TheConsoleClosingDuringThePassEndsInTheRestore) {
+  Scratch dir;
+  const std::string path = dir.path + "/part.gcode", original = aPrint();
+  std::string console;
+  int calls = 0;
+  ASSERT_EQ(convert(path, original, console, [&](int n, const std::string&) { calls = n; }), 0) << console;
+  static std::atomic<bool> handlerReturned{false};
+  const int status = convert(path, original, console, [&](int n, const std::string&) {
+    if (n != calls - 1) return;
+    std::thread([] {
+      deliverConsoleEvent(CTRL_CLOSE_EVENT);
+      handlerReturned = true;
+    }).detach();
+    for (int i = 0; i < 500 && receivedInterrupt() == 0; ++i) ::Sleep(10);
+  });
+  EXPECT_EQ(status, 128 + 1);
+  EXPECT_NE(console.find("interrupted by SIGHUP\n"), std::string::npos) << console;
+  EXPECT_EQ(readFile(path), original);
+  EXPECT_FALSE(handlerReturned);
 }
 
 TEST(ConsoleInterrupts, OtherEventsAreNotInterrupts) {
