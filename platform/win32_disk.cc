@@ -56,9 +56,25 @@ int errnoOf(DWORD error) {
 
 HANDLE handleOf(const File& file) { return reinterpret_cast<HANDLE>(file.handle()); }
 
+// The system's name for `path`: UTF-16, and past the old limit of 260
+// characters the full path with the "\\?\" prefix that lifts it. False
+// when the bytes are not UTF-8.
+bool systemName(const std::string& path, std::wstring& name) {
+  if (!wideFromUtf8(path, name)) return false;
+  constexpr std::size_t LIMIT = MAX_PATH - 12;  // room for a temporary's suffix
+  if (name.starts_with(L"\\\\?\\")) return true;
+  const DWORD size = ::GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return true;
+  std::wstring full(size, L'\0');
+  full.resize(::GetFullPathNameW(name.c_str(), size, full.data(), nullptr));
+  if (full.size() < LIMIT) return true;
+  name = full.starts_with(L"\\\\") ? L"\\\\?\\UNC\\" + full.substr(2) : L"\\\\?\\" + full;
+  return true;
+}
+
 std::wstring wideName(const std::string& path, const char* verb) {
   std::wstring wide;
-  if (!wideFromUtf8(path, wide)) failWith(ERROR_NO_UNICODE_TRANSLATION, verb, path);
+  if (!systemName(path, wide)) failWith(ERROR_NO_UNICODE_TRANSLATION, verb, path);
   return wide;
 }
 
@@ -162,7 +178,7 @@ void writeAll(HANDLE handle, std::string_view bytes, std::uint64_t* offset, cons
 
 void removeName(const std::string& name) {
   std::wstring wide;
-  if (wideFromUtf8(name, wide)) ::DeleteFileW(wide.c_str());
+  if (systemName(name, wide)) ::DeleteFileW(wide.c_str());
 }
 
 // Six letters or digits for a temporary name, different on each call.
@@ -194,7 +210,7 @@ class Win32Disk : public DiskInterface {
  public:
   std::optional<FileInfo> infoAt(const std::string& path) override {
     std::wstring name;
-    if (!wideFromUtf8(path, name)) return std::nullopt;
+    if (!systemName(path, name)) return std::nullopt;
     HANDLE handle = ::CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, SHARE_ALL, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
@@ -208,7 +224,7 @@ class Win32Disk : public DiskInterface {
   bool existsAt(const std::string& path) override {
     std::wstring name;
     // Not followed: a link that leads nowhere is still there.
-    return wideFromUtf8(path, name) && ::GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return systemName(path, name) && ::GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES;
   }
 
   FileInfo infoOf(File& file) override {

@@ -182,6 +182,27 @@ TEST_F(Win32Disk, TheLockKeepsOthersOutButNotTheRunsOwnReadsAndWrites) {
   EXPECT_EQ(disk.lockExclusive(next), LockResult::locked);
 }
 
+// Past the old limit of 260 characters: a folder nested deep enough, the
+// conversion's backup, temporary and rewrite in it.
+TEST_F(Win32Disk, PathsLongerThan260Characters) {
+  std::string folder = folder_;
+  while (folder.size() < 300) {
+    folder += "/" + std::string(40, 'd');
+    std::wstring name;
+    wideFromUtf8("\\\\?\\" + std::filesystem::absolute(folder).string(), name);
+    for (wchar_t& c : name) c = c == L'/' ? L'\\' : c;
+    ASSERT_TRUE(::CreateDirectoryW(name.c_str(), nullptr)) << ::GetLastError();
+  }
+  const std::string path = folder + "/part.gcode";
+  create(path, "G1 X10 Y0\n");
+  EXPECT_TRUE(disk.existsAt(path));
+  EXPECT_EQ(contentOf(path), "G1 X10 Y0\n");
+  std::ostringstream console;
+  EXPECT_EQ(runConversion(path, console), 0) << console.str();
+  EXPECT_EQ(contentOf(folder + "/part.bak"), "G1 X10 Y0\n");
+  EXPECT_TRUE(contentOf(path).starts_with("; Orvane Converter"));
+}
+
 // The lock a run takes is the one any other run (or handle) takes: a run on
 // a file held so is refused at once and touches nothing.
 TEST_F(Win32Disk, ARunOnALockedFileLeavesBothFilesAlone) {
