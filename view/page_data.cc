@@ -59,6 +59,7 @@ void encodeRun(const RunStyle& style, const std::vector<Point>& points, std::str
   putVarint(style.extrusion ? 1 : 0, bytes);
   putVarint(tenths(style.speedFactor), bytes);
   putVarint(tenths(style.flowFactor), bytes);
+  putVarint(static_cast<std::uint64_t>(style.speedBand + SPEED_BAND_LIMIT), bytes);
   putVarint(points.size(), bytes);
   std::int64_t x = 0, y = 0;
   for (const Point& p : points) {
@@ -74,12 +75,12 @@ std::vector<DecodedRun> decodeRuns(std::string_view bytes) {
   std::vector<DecodedRun> runs;
   std::size_t at = 0;
   while (at < bytes.size()) {
-    std::uint64_t kind, speed, flow, count;
+    std::uint64_t kind, speed, flow, band, count;
     if (!getVarint(bytes, at, kind) || !getVarint(bytes, at, speed) || !getVarint(bytes, at, flow) ||
-        !getVarint(bytes, at, count))
+        !getVarint(bytes, at, band) || !getVarint(bytes, at, count))
       break;
     DecodedRun run;
-    run.style = {kind == 1, speed / 10.0, flow / 10.0};
+    run.style = {kind == 1, speed / 10.0, flow / 10.0, static_cast<int>(band) - SPEED_BAND_LIMIT};
     std::int64_t x = 0, y = 0;
     for (std::uint64_t i = 0; i < count; ++i) {
       std::int64_t dx, dy;

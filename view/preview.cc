@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <span>
 
 #include "view/gcode_reader.h"
 #include "view/head_path.h"
@@ -11,6 +12,7 @@
 #include "view/path_compare.h"
 #include "view/path_grid.h"
 #include "view/simplify.h"
+#include "view/speed_ratio.h"
 
 namespace view {
 
@@ -25,6 +27,9 @@ constexpr double DRAWING_TOLERANCE = 0.01;
 // and so on, so that no layer makes the page slow.
 constexpr std::size_t POINTS_BEFORE_COARSER = 100000;
 constexpr std::uint64_t LINES_PER_PROGRESS = 1 << 16;
+// How far from a motion's middle the original's segment whose speed it was
+// asked for may lie (units): more than the converted path bows off it.
+constexpr double ASKED_SPEED_REACH = 0.25;
 
 double distance(Point a, Point b) {
   double dx = a.x - b.x, dy = a.y - b.y;
@@ -51,7 +56,7 @@ void closeRun(Drawing& d) {
   d.open = false;
 }
 
-void drawPath(Drawing& d, const RunStyle& style, Point start, const std::vector<Point>& points) {
+void drawPath(Drawing& d, const RunStyle& style, Point start, std::span<const Point> points) {
   if (!d.open || !(d.style == style) || distance(d.last, start) > 1e-6) {
     closeRun(d);
     d.style = style;
@@ -127,8 +132,9 @@ std::optional<OriginalLayer> readOriginalLayer(OriginalSide& s, bool trace) {
       traceMotion(step.motion, Kinematics::Cartesian, s.points);
       Point from = startOf(step, Kinematics::Cartesian);
       bool extrusion = step.kind == Step::Extrusion;
+      double asked = askedSpeedOf(step.motion);
       for (Point to : s.points) {
-        layer.segments.push_back({from, to, extrusion});
+        layer.segments.push_back({from, to, extrusion, asked});
         from = to;
       }
       if (extrusion) drawPath(s.drawing, RunStyle{true}, startOf(step, Kinematics::Cartesian), s.points);
@@ -173,6 +179,9 @@ struct Pass {
   bool inLayer = false;
   std::optional<OriginalSide> original;
   const LayerSink& onLayer;
+  // The last asked speed the original gave, for travel and for extrusion.
+  std::array<double, 2> lastAsked{NAN, NAN};
+  SpeedSpread spread;
 };
 
 void finishLayer(Pass& pass) {
@@ -243,6 +252,51 @@ void widenPrintBox(PreviewSummary& s, Point p) {
   s.highY = std::max(s.highY, p.y);
 }
 
+// The head's speed the slicer asked for where `step` runs (units per
+// second): the original's, from its nearest segment of the same kind in
+// the layer, or the last one it gave; the file's own feed and M220 factor
+// until it gives one (and without an original).
+double askedSpeedFor(Pass& pass, const Step& step, bool extrusion) {
+  double& last = pass.lastAsked[extrusion];
+  if (pass.layer.record.compared) {
+    const Position middle = motionPoint(step.motion, 0.5);
+    const Point at = headPoint(Kinematics::Polar, middle[X], middle[Y]);
+    std::uint32_t nearest = 0;
+    if (nearestOfKind(pass.layer.grid, at, ASKED_SPEED_REACH, extrusion, nearest))
+      last = pass.layer.grid.segments[nearest].askedSpeed;
+  }
+  return std::isnan(last) ? askedSpeedOf(step.motion) : last;
+}
+
+// Traces `step` into the layer's points and draws it, in pieces of one
+// speed band each (an arc, rare in a converted file, in its middle's band).
+void drawMotion(ConvertedLayer& l, const Step& step, bool extrusion, Point start, const SpeedProfile& profile) {
+  std::array<int, SPEED_PIECES> band{};
+  for (int i = 0; i < SPEED_PIECES; ++i) band[i] = speedBandOf(profile.ratio[i]);
+  RunStyle style{extrusion, step.speedFactor, step.flowFactor, band[0]};
+  l.points.clear();
+  if (step.motion.arc || std::all_of(band.begin(), band.end(), [&](int b) { return b == band[0]; })) {
+    if (step.motion.arc) style.speedBand = band[SPEED_PIECES / 2];
+    traceMotion(step.motion, Kinematics::Polar, l.points);
+    drawPath(l.drawing, style, start, l.points);
+    return;
+  }
+  Point from = start;
+  for (int first = 0; first < SPEED_PIECES;) {
+    int end = first + 1;
+    while (end < SPEED_PIECES && band[end] == band[first]) ++end;
+    Motion piece = step.motion;
+    piece.from = motionPoint(step.motion, static_cast<double>(first) / SPEED_PIECES);
+    if (end < SPEED_PIECES) piece.to = motionPoint(step.motion, static_cast<double>(end) / SPEED_PIECES);
+    const std::size_t begin = l.points.size();
+    traceMotion(piece, Kinematics::Polar, l.points);
+    style.speedBand = band[first];
+    drawPath(l.drawing, style, from, std::span<const Point>(l.points).subspan(begin));
+    from = l.points.back();
+    first = end;
+  }
+}
+
 void placeStep(Pass& pass, const Step& step) {
   ConvertedLayer& l = pass.layer;
   LayerRecord& r = l.record;
@@ -255,8 +309,6 @@ void placeStep(Pass& pass, const Step& step) {
   ++r.motions;
   bool extrusion = step.kind == Step::Extrusion;
   Point start = startOf(step, Kinematics::Polar);
-  l.points.clear();
-  traceMotion(step.motion, Kinematics::Polar, l.points);
 
   bool sweepAtCentre = !extrusion && step.motion.from[X] == 0 && std::abs(step.motion.to[X]) <= CENTRE_SWEEP;
   double turn = turnOf(step.motion);
@@ -269,7 +321,10 @@ void placeStep(Pass& pass, const Step& step) {
     l.noLayerMarked = true;
   }
 
-  drawPath(l.drawing, RunStyle{extrusion, step.speedFactor, step.flowFactor}, start, l.points);
+  const SpeedProfile profile = speedProfileOf(step.motion, Kinematics::Polar, askedSpeedFor(pass, step, extrusion));
+  drawMotion(l, step, extrusion, start, profile);
+  if (extrusion)
+    for (int i = 0; i < SPEED_PIECES; ++i) addToSpread(pass.spread, profile.ratio[i], profile.length[i]);
 
   PreviewSummary& s = pass.summary;
   Point from = start;
@@ -327,6 +382,11 @@ PreviewSummary buildPreview(LineReader& gcode, LineReader* original, const Layer
   s.motionLines = reader.motionLines;
   s.filament = reader.filament;
   s.filamentWithFlow = reader.filamentWithFlow;
+  s.seconds = reader.seconds;
+  s.untimedMoves = reader.untimedMoves;
+  s.speedLow = spreadQuantile(pass.spread, 0.05);
+  s.speedMedian = spreadQuantile(pass.spread, 0.5);
+  s.speedHigh = spreadQuantile(pass.spread, 0.95);
   if (pass.original) {
     OriginalSide& o = *pass.original;
     if (o.ahead) o.ahead.reset();
@@ -336,6 +396,8 @@ PreviewSummary buildPreview(LineReader& gcode, LineReader* original, const Layer
     s.originalLayers = o.layers;
     s.originalFilament = o.reader.filament;
     s.originalFilamentWithFlow = o.reader.filamentWithFlow;
+    s.originalSeconds = o.reader.seconds;
+    s.originalUntimedMoves = o.reader.untimedMoves;
   }
   return s;
 }
