@@ -30,6 +30,10 @@ constexpr std::uint64_t LINES_PER_PROGRESS = 1 << 16;
 // How far from a motion's middle the original's segment whose speed it was
 // asked for may lie (units): more than the converted path bows off it.
 constexpr double ASKED_SPEED_REACH = 0.25;
+// The original's segment that gave the last asked speed, or the one after
+// it, serves again while this close, which spares most searches.
+constexpr double ASKED_SPEED_KEPT = 0.05;
+constexpr std::uint32_t NO_SEGMENT = UINT32_MAX;
 
 double distance(Point a, Point b) {
   double dx = a.x - b.x, dy = a.y - b.y;
@@ -181,6 +185,7 @@ struct Pass {
   const LayerSink& onLayer;
   // The last asked speed the original gave, for travel and for extrusion.
   std::array<double, 2> lastAsked{NAN, NAN};
+  std::array<std::uint32_t, 2> lastSegment{NO_SEGMENT, NO_SEGMENT};  // in this layer's grid
   SpeedSpread spread;
 };
 
@@ -205,6 +210,7 @@ void startLayer(Pass& pass, double z) {
   l.grid = PathGrid{};
   l.compare = PathCompare{};
   l.noLayerMarked = false;
+  pass.lastSegment = {NO_SEGMENT, NO_SEGMENT};
   if (pass.original) {
     if (auto found = originalLayerAt(*pass.original, z)) {
       l.grid = buildPathGrid(std::move(found->segments));
@@ -252,35 +258,40 @@ void widenPrintBox(PreviewSummary& s, Point p) {
   s.highY = std::max(s.highY, p.y);
 }
 
-// The head's speed the slicer asked for where `step` runs (units per
-// second): the original's, from its nearest segment of the same kind in
-// the layer, or the last one it gave; the file's own feed and M220 factor
-// until it gives one (and without an original).
-double askedSpeedFor(Pass& pass, const Step& step, bool extrusion) {
+// The head's speed the slicer asked for where `step` runs, about `at`
+// (units per second): the original's, from its nearest segment of the same
+// kind in the layer, or the last one it gave; the file's own feed and M220
+// factor until it gives one (and without an original).
+double askedSpeedFor(Pass& pass, const Step& step, bool extrusion, Point at) {
   double& last = pass.lastAsked[extrusion];
+  std::uint32_t& segment = pass.lastSegment[extrusion];
+  const PathGrid& grid = pass.layer.grid;
   if (pass.layer.record.compared) {
-    const Position middle = motionPoint(step.motion, 0.5);
-    const Point at = headPoint(Kinematics::Polar, middle[X], middle[Y]);
-    std::uint32_t nearest = 0;
-    if (nearestOfKind(pass.layer.grid, at, ASKED_SPEED_REACH, extrusion, nearest))
-      last = pass.layer.grid.segments[nearest].askedSpeed;
+    auto serves = [&](std::uint32_t i) {
+      return i < grid.segments.size() && grid.segments[i].extrusion == extrusion &&
+             distanceToSegment(at, grid.segments[i]) <= ASKED_SPEED_KEPT;
+    };
+    if (segment != NO_SEGMENT && serves(segment + 1)) ++segment;
+    else if (segment == NO_SEGMENT || !serves(segment))
+      if (!nearestOfKind(grid, at, ASKED_SPEED_REACH, extrusion, segment)) segment = NO_SEGMENT;
+    if (segment != NO_SEGMENT) last = grid.segments[segment].askedSpeed;
   }
   return std::isnan(last) ? askedSpeedOf(step.motion) : last;
 }
 
-// Traces `step` into the layer's points and draws it, in pieces of one
-// speed band each (an arc, rare in a converted file, in its middle's band).
+// Draws `step`, traced in the layer's points, in pieces of one speed band
+// each (an arc, rare in a converted file, in its middle's band); the
+// points are traced again piece by piece where the band changes.
 void drawMotion(ConvertedLayer& l, const Step& step, bool extrusion, Point start, const SpeedProfile& profile) {
   std::array<int, SPEED_PIECES> band{};
   for (int i = 0; i < SPEED_PIECES; ++i) band[i] = speedBandOf(profile.ratio[i]);
   RunStyle style{extrusion, step.speedFactor, step.flowFactor, band[0]};
-  l.points.clear();
   if (step.motion.arc || std::all_of(band.begin(), band.end(), [&](int b) { return b == band[0]; })) {
     if (step.motion.arc) style.speedBand = band[SPEED_PIECES / 2];
-    traceMotion(step.motion, Kinematics::Polar, l.points);
     drawPath(l.drawing, style, start, l.points);
     return;
   }
+  l.points.clear();
   Point from = start;
   for (int first = 0; first < SPEED_PIECES;) {
     int end = first + 1;
@@ -309,6 +320,8 @@ void placeStep(Pass& pass, const Step& step) {
   ++r.motions;
   bool extrusion = step.kind == Step::Extrusion;
   Point start = startOf(step, Kinematics::Polar);
+  l.points.clear();
+  traceMotion(step.motion, Kinematics::Polar, l.points);
 
   bool sweepAtCentre = !extrusion && step.motion.from[X] == 0 && std::abs(step.motion.to[X]) <= CENTRE_SWEEP;
   double turn = turnOf(step.motion);
@@ -321,7 +334,8 @@ void placeStep(Pass& pass, const Step& step) {
     l.noLayerMarked = true;
   }
 
-  const SpeedProfile profile = speedProfileOf(step.motion, Kinematics::Polar, askedSpeedFor(pass, step, extrusion));
+  const double asked = askedSpeedFor(pass, step, extrusion, l.points[l.points.size() / 2]);
+  const SpeedProfile profile = speedProfileOf(step.motion, Kinematics::Polar, asked);
   drawMotion(l, step, extrusion, start, profile);
   if (extrusion)
     for (int i = 0; i < SPEED_PIECES; ++i) addToSpread(pass.spread, profile.ratio[i], profile.length[i]);

@@ -359,7 +359,7 @@ TEST(Preview, TheHeadsSpeedOverTheSlicers) {
     EXPECT_EQ(runs[0].style, (RunStyle{false, 100, 100, 0}));
     EXPECT_EQ(runs[1].style, (RunStyle{true, 100, 100, k.band}));
     for (double v : {r.summary.speedLow, r.summary.speedMedian, r.summary.speedHigh})
-      EXPECT_NEAR(v, k.ratio, k.ratio * 0.003) << k.withOriginal << k.band;
+      EXPECT_NEAR(v, k.ratio, k.ratio * 0.004) << k.withOriginal << k.band;
   }
 }
 
@@ -367,16 +367,19 @@ TEST(Preview, TheSpeedVariesAlongAMoveNearTheCentre) {
   // From radius 2 to 0.2 while turning 90 degrees in one line: the head
   // runs at 1/27 to 1/60 of the asked speed, all in band -4. The radial
   // line after it runs at its own M220 factor, which is what it asks (an
-  // original would say what the slicer asked). A line whose radius doubles
-  // as it turns 30 degrees runs at 0.93 to 1.12 times: bands 0 then 1.
+  // original would say what the slicer asked). A line out from radius 40
+  // to 100 as it turns 30 degrees runs at 0.99 times, then 1.11: bands 0
+  // then 1.
   Result r = preview("G1 Z0.2 F600\nG1 X2 Y0 E1\nG1 X0.2 Y90 E2\nM220 S150\nG1 X1 Y90 E3\nM220 S100\n"
-                     "G1 X40 Y90 E4\nG1 X80 Y120 E5\n",
+                     "G1 X40 Y90 E4\nG1 X100 Y120 E5\n",
                      nullptr);
   std::vector<int> bands;
   for (const DecodedRun& run : decodeRuns(r.layers.at(0).drawing)) bands.push_back(run.style.speedBand);
   EXPECT_EQ(bands, (std::vector<int>{0, -4, 0, 0, 1})) << ::testing::PrintToString(bands);
   EXPECT_NEAR(r.summary.seconds,
-              0.02 + 2.0 / 10 + std::sqrt(1.8 * 1.8 + 90 * 90) / 10 + 0.8 / 15 + 39.0 / 10 + 50.0 / 10, 1e-12);
+              0.02 + 2.0 / 10 + std::sqrt(1.8 * 1.8 + 90 * 90) / 10 + 0.8 / 15 + 39.0 / 10 +
+                                       std::sqrt(60 * 60 + 30 * 30) / 10,
+              1e-12);
 }
 
 TEST(Preview, DrawingIsDecimatedButEveryMarkIsKept) {

@@ -4,15 +4,15 @@
 #pragma once
 
 #include <array>
-#include <vector>
 
 #include "view/head_path.h"
 
 namespace view {
 
 // Bands of a quarter of an octave: band k holds ratios from 2^((k - 1/2)/4)
-// to 2^((k + 1/2)/4), so band 0 is within 9 % of the asked speed; the
-// outermost bands, ±4 (half and twice the speed), hold everything beyond.
+// to 2^((k + 1/2)/4) (the edges within 0.4 %, the spread's bins), so band 0
+// is within 9 % of the asked speed; the outermost bands, ±4 (half and twice
+// the speed), hold everything beyond.
 constexpr int SPEED_BAND_LIMIT = 4;
 // A place whose asked speed is not known (no feed rate given).
 constexpr int NO_SPEED_BAND = SPEED_BAND_LIMIT + 1;
@@ -20,8 +20,10 @@ constexpr int NO_SPEED_BAND = SPEED_BAND_LIMIT + 1;
 int speedBandOf(double ratio);
 
 // A motion seen in equal steps of its time: the ratio at the middle of each
-// step and the length the head covers in it.
-constexpr int SPEED_PIECES = 4;
+// step and the length the head covers in it. Two steps tell where a band
+// changes along a converted file's short segments; more cost the preview
+// time on every motion.
+constexpr int SPEED_PIECES = 2;
 struct SpeedProfile {
   std::array<double, SPEED_PIECES> ratio{}, length{};
 };
@@ -33,10 +35,11 @@ SpeedProfile speedProfileOf(const Motion& motion, Kinematics kinematics, double 
 // factor, in units per second of its own axes); 0 when it has none.
 double askedSpeedOf(const Motion& motion);
 
-// The ratio's distribution over a length of path, in bins of 1/128 of an
-// octave from 1/256 to 256 times (beyond: the outermost bins).
+// The ratio's distribution over a length of path, from 1/256 to 256 times
+// (beyond: the outermost bins), each octave in 128 bins of equal width
+// (0.4 to 0.8 % of the ratio).
 struct SpeedSpread {
-  std::vector<double> length = std::vector<double>(2048 + 2, 0.0);
+  std::array<double, 2 + 2048> length{};
   double total = 0;
 };
 

@@ -59,7 +59,7 @@ TEST(SpeedRatio, ARadialMoveRunsAtTheSpeedFactor) {
   EXPECT_EQ(askedSpeedOf(straight({5, 30, 0, 0}, {6, 30, 0, 0}, 0)), 0);
   for (int i = 0; i < SPEED_PIECES; ++i) {
     EXPECT_TRUE(std::isnan(none.ratio[i]));
-    EXPECT_NEAR(none.length[i], 0.25, 1e-9);
+    EXPECT_NEAR(none.length[i], 1.0 / SPEED_PIECES, 1e-9);
   }
 }
 
@@ -81,11 +81,17 @@ TEST(SpeedRatio, TheSpreadIsWeightedByLength) {
   addToSpread(s, NAN, 1000);  // no ratio: left out
   addToSpread(s, 2, 0);
   EXPECT_DOUBLE_EQ(s.total, 100);
-  // Within the bins' 1/256 of an octave (0.3 %).
-  EXPECT_NEAR(spreadQuantile(s, 0.5), 1, 0.003);
-  EXPECT_NEAR(spreadQuantile(s, 0.05), 0.5, 0.5 * 0.003);
-  EXPECT_NEAR(spreadQuantile(s, 0.96), 3, 3 * 0.003);
-  EXPECT_NEAR(spreadQuantile(s, 0.951), 3, 3 * 0.003);
+  // Within half a bin (0.4 % of the ratio).
+  EXPECT_NEAR(spreadQuantile(s, 0.5), 1, 0.004);
+  EXPECT_NEAR(spreadQuantile(s, 0.05), 0.5, 0.5 * 0.004);
+  EXPECT_NEAR(spreadQuantile(s, 0.96), 3, 3 * 0.004);
+  EXPECT_NEAR(spreadQuantile(s, 0.951), 3, 3 * 0.004);
+  // Every bin's middle is within half a bin of what went in.
+  for (double ratio : {0.0039, 0.004, 0.01, 0.37, 0.999, 1.0, 1.001, 1.99, 2.0, 7.5, 255.0}) {
+    SpeedSpread one;
+    addToSpread(one, ratio, 1);
+    EXPECT_NEAR(spreadQuantile(one, 0.5), ratio, ratio * 0.004) << ratio;
+  }
   addToSpread(s, 1e6, 1000);
   addToSpread(s, 0, 10000);
   EXPECT_EQ(spreadQuantile(s, 0.99), 256);
