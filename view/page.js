@@ -26,7 +26,9 @@
   }
 
   // Runs: kind, speed and flow in tenths, speed band, count, then zigzag
-  // varint steps in thousandths of a unit.
+  // varint steps in thousandths of a unit. A kind of 2 or 3 (travel or
+  // extrusion) goes on from the last run's last point in its factors: its
+  // band, the count after that point, the steps.
   const decoded = new Map();
   function decodeRuns(text) {
     const binary = atob(text);
@@ -40,13 +42,17 @@
     };
     const signed = () => { const u = varint(); return u % 2 ? -(u + 1) / 2 : u / 2; };
     const runs = [];
+    let x = 0, y = 0;
     while (at < bytes.length) {
-      const extrusion = varint() === 1, speed = varint() / 10, flow = varint() / 10;
-      const band = varint() - SPEED_BAND_LIMIT, count = varint();
+      const kind = varint(), last = runs[runs.length - 1];
+      const continues = kind >= 2 && last !== undefined;
+      const speed = continues ? last.speed : varint() / 10, flow = continues ? last.flow : varint() / 10;
+      const band = varint() - SPEED_BAND_LIMIT, count = varint() + (continues ? 1 : 0);
       const xs = new Float64Array(count), ys = new Float64Array(count);
-      let x = 0, y = 0;
-      for (let i = 0; i < count; ++i) { x += signed(); y += signed(); xs[i] = x / 1000; ys[i] = y / 1000; }
-      runs.push({ extrusion, speed, flow, band, xs, ys });
+      let i = 0;
+      if (continues) { xs[0] = x / 1000; ys[0] = y / 1000; i = 1; } else { x = y = 0; }
+      for (; i < count; ++i) { x += signed(); y += signed(); xs[i] = x / 1000; ys[i] = y / 1000; }
+      runs.push({ extrusion: kind % 2 === 1, speed, flow, band, xs, ys });
     }
     return runs;
   }

@@ -27,6 +27,12 @@ struct RunStyle {
 // point, then each step.
 void encodeRun(const RunStyle& style, const std::vector<Point>& points, std::string& bytes);
 
+// Appends a run that goes on from the last point of the run before it, in
+// its style but for the speed band, which is where the speed changes along
+// a line: kind plus 2, the band, the count of points after the first
+// (which is that last point), then each step.
+void encodeContinuation(const RunStyle& style, const std::vector<Point>& points, std::string& bytes);
+
 // Decodes what encodeRun wrote (for the tests; the page does this in script).
 struct DecodedRun {
   RunStyle style;

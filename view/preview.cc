@@ -44,6 +44,8 @@ double distance(Point a, Point b) {
 struct Drawing {
   RunStyle style;
   bool open = false;
+  bool continues = false;     // the open run goes on from the last one written
+  bool lastWritten = false;  // the run before it was written (it had 2 points)
   Point last;
   Simplifier simplifier;
   std::vector<Point> kept;
@@ -54,20 +56,29 @@ struct Drawing {
 void closeRun(Drawing& d) {
   if (!d.open) return;
   endLine(d.simplifier, d.kept);
-  if (d.kept.size() >= 2) encodeRun(d.style, d.kept, d.bytes);
+  d.lastWritten = d.kept.size() >= 2;
+  if (d.lastWritten) (d.continues ? encodeContinuation : encodeRun)(d.style, d.kept, d.bytes);
   d.keptInLayer += d.kept.size();
   d.kept.clear();
   d.open = false;
 }
 
+bool bandOnlyDiffers(RunStyle a, const RunStyle& b) {
+  a.speedBand = b.speedBand;
+  return a == b;
+}
+
 void drawPath(Drawing& d, const RunStyle& style, Point start, std::span<const Point> points) {
-  if (!d.open || !(d.style == style) || distance(d.last, start) > 1e-6) {
+  const bool joined = d.open && distance(d.last, start) <= 1e-6;
+  if (!joined || !(d.style == style)) {
+    const bool continues = joined && bandOnlyDiffers(d.style, style);
     closeRun(d);
+    d.continues = continues && d.lastWritten;
     d.style = style;
     d.open = true;
     int coarser = static_cast<int>(std::min<std::size_t>(d.keptInLayer / POINTS_BEFORE_COARSER, 30));
     d.simplifier.tolerance = std::ldexp(DRAWING_TOLERANCE, coarser);
-    startLine(d.simplifier, start, d.kept);
+    startLine(d.simplifier, d.continues ? d.last : start, d.kept);
   }
   for (Point p : points) addPoint(d.simplifier, p, d.kept);
   if (!points.empty()) d.last = points.back();
