@@ -1,5 +1,7 @@
 #include "view/page.h"
 
+#include <cmath>
+
 #include "view/page_data.h"
 
 namespace view {
@@ -147,7 +149,7 @@ void writePageEnd(const PageNames& names, const PreviewSummary& s,
   field(out, "originalSeconds", jsonNumber(s.originalSeconds));
   field(out, "untimedMoves", std::to_string(s.untimedMoves));
   field(out, "originalUntimedMoves", std::to_string(s.originalUntimedMoves));
-  field(out, "speedSpread", s.speedMedian == s.speedMedian
+  field(out, "speedSpread", !std::isnan(s.speedMedian)
                                 ? "[" + jsonNumber(s.speedLow) + "," + jsonNumber(s.speedMedian) + "," +
                                       jsonNumber(s.speedHigh) + "]"
                                 : "null",

@@ -291,14 +291,16 @@ double askedSpeedFor(Pass& pass, const Step& step, bool extrusion, Point at) {
 }
 
 // Draws `step`, traced in the layer's points, in pieces of one speed band
-// each (an arc, rare in a converted file, in its middle's band); the
-// points are traced again piece by piece where the band changes.
+// each (an arc, rare in a converted file, whole, in the band of most of its
+// length); the points are traced again piece by piece where the band
+// changes.
 void drawMotion(ConvertedLayer& l, const Step& step, bool extrusion, Point start, const SpeedProfile& profile) {
   std::array<int, SPEED_PIECES> band{};
   for (int i = 0; i < SPEED_PIECES; ++i) band[i] = speedBandOf(profile.ratio[i]);
   RunStyle style{extrusion, step.speedFactor, step.flowFactor, band[0]};
   if (step.motion.arc || std::all_of(band.begin(), band.end(), [&](int b) { return b == band[0]; })) {
-    if (step.motion.arc) style.speedBand = band[SPEED_PIECES / 2];
+    if (step.motion.arc)
+      style.speedBand = band[std::max_element(profile.length.begin(), profile.length.end()) - profile.length.begin()];
     drawPath(l.drawing, style, start, l.points);
     return;
   }

@@ -376,6 +376,16 @@ TEST(Preview, TheSpeedVariesAlongAMoveNearTheCentre) {
   std::vector<int> bands;
   for (const DecodedRun& run : decodeRuns(r.layers.at(0).drawing)) bands.push_back(run.style.speedBand);
   EXPECT_EQ(bands, (std::vector<int>{0, -4, 0, 0, 1})) << ::testing::PrintToString(bands);
+  // An arc is drawn whole, in the band of most of its length: a quarter of
+  // a circle of 10 in (radius, angle), from radius 10 in to radius 0 while
+  // the angle turns 10 degrees, runs at 0.41 of its feed in its first half
+  // (band -4) and 0.92 in its second, which is longer: band 0, as the
+  // radial line before it, whose run it goes on.
+  Result arc = preview("G1 Z0.2 F600\nG1 X10 Y0 E1\nG3 X0 Y10 I-10 J0 E2\n", nullptr);
+  std::vector<DecodedRun> arcRuns = decodeRuns(arc.layers.at(0).drawing);
+  ASSERT_EQ(arcRuns.size(), 1u);
+  EXPECT_EQ(arcRuns[0].style.speedBand, 0);
+  EXPECT_GT(arcRuns[0].points.size(), 10u);
   EXPECT_NEAR(r.summary.seconds,
               0.02 + 2.0 / 10 + std::sqrt(1.8 * 1.8 + 90 * 90) / 10 + 0.8 / 15 + 39.0 / 10 +
                                        std::sqrt(60 * 60 + 30 * 30) / 10,

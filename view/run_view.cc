@@ -207,7 +207,7 @@ void printTiming(const PreviewSummary& s, std::ostream& out) {
     if (s.originalSeconds > 0) out << ", " << twoDecimals(s.seconds / s.originalSeconds) << " times that";
   }
   out << std::endl;
-  if (s.speedMedian != s.speedMedian) return;
+  if (std::isnan(s.speedMedian)) return;
   out << "Head speed over the " << (s.hasOriginal ? "slicer's" : "file's own feed")
       << " along the extrusion: " << twoDecimals(s.speedLow) << " (5th percentile), " << twoDecimals(s.speedMedian)
       << " (median), " << twoDecimals(s.speedHigh) << " (95th)" << std::endl;
