@@ -121,12 +121,12 @@
     if (summary.original !== null) {
       time += '; the original ' + duration(summary.originalSeconds) + ' on a Cartesian one' +
         untimed(summary.originalUntimedMoves);
-      if (summary.originalSeconds > 0) time += ', ' + fmt(summary.seconds / summary.originalSeconds, 2) + '\u00d7 that';
+      if (summary.originalSeconds > 0) time += ', ' + (summary.seconds / summary.originalSeconds).toFixed(2) + '\u00d7 that';
     }
     add('print time (planned cruise, no acceleration)', time);
     if (summary.speedSpread) {
       add('head speed over the ' + (summary.original !== null ? 'slicer\u2019s' : 'file\u2019s own F') + ', p5 / median / p95',
-        summary.speedSpread.map((v) => fmt(v, 2)).join(' / '));
+        summary.speedSpread.map((v) => v.toFixed(2)).join(' / '));
     }
     add('marked places', fmt(summary.markCount, 0), summary.markCount > 0);
   }
@@ -380,7 +380,7 @@
     const spread = summary.speedSpread;
     $('scale-range').textContent = 'The head\u2019s speed over ' + against +
       ', in quarter octaves on a log scale, 1\u00d7 (green) within 9 %' +
-      (spread ? '; along the extrusion ' + spread.map((v) => fmt(v, 2)).join(' / ') + ' (p5 / median / p95)' : '') + '.';
+      (spread ? '; along the extrusion ' + spread.map((v) => v.toFixed(2)).join(' / ') + ' (p5 / median / p95)' : '') + '.';
   }
 
   // Brings marked place `k` of layer `i` into the middle of the view, close
