@@ -275,7 +275,7 @@
 
     strokeRuns(runsOf(state.layer, 'o'), () => COLOUR.original + '|4');
     strokeRuns(runsOf(state.layer, 'd'), (run) => {
-      if (!run.extrusion) return state.travel ? COLOUR.travel + '|1|dash' : null;
+      if (!run.extrusion) return state.travel ? (state.colour === 'speed' ? speedColour(run) : COLOUR.travel) + '|1|dash' : null;
       if (state.colour === 'speed') return speedColour(run) + '|1.5';
       return (state.colour === 'kind' ? COLOUR.extrusion : factorColour(run)) + '|1.5';
     });
@@ -379,7 +379,7 @@
       : 'this file\u2019s own feed \u00d7 M220 (no original: right for a file converted without --exact)';
     const spread = summary.speedSpread;
     $('scale-range').textContent = 'The head\u2019s speed over ' + against +
-      ', in quarter octaves on a log scale, 1\u00d7 (green) within 9 %' +
+      ', in quarter octaves on a log scale, 1\u00d7 (green) within 9 %; travel dashed' +
       (spread ? '; along the extrusion ' + spread.map((v) => v.toFixed(2)).join(' / ') + ' (p5 / median / p95)' : '') + '.';
   }
 
