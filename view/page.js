@@ -376,7 +376,7 @@
     $('scale-high').textContent = '\u2265 2\u00d7';
     const against = summary.original !== null
       ? 'the slicer\u2019s (the original\u2019s feed \u00d7 M220 at the nearest place)'
-      : 'this file\u2019s own feed \u00d7 M220 (no original: right for a file converted without --exact)';
+      : 'this file\u2019s own feed \u00d7 M220 (no original; converted without --exact, its feed is the slicer\u2019s, its M220 the converter\u2019s near the centre)';
     const spread = summary.speedSpread;
     $('scale-range').textContent = 'The head\u2019s speed over ' + against +
       ', in quarter octaves on a log scale, 1\u00d7 (green) within 9 %; travel dashed' +
