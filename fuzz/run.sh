@@ -15,7 +15,7 @@ jobs=${2:-1}
 ORVANE_WITH_FUZZER=1 scripts/install-deps
 out=build-fuzz
 mkdir -p "$out/seeds" "$out/corpus" "$out/disk_corpus"
-sources=(words/words.cc converter/number_text.cc converter/angle_unwrap.cc converter/line_reader.cc
+sources=(words/words.cc numbers/number_reading.cc converter/number_text.cc converter/angle_unwrap.cc converter/line_reader.cc
          converter/centre_compensation.cc converter/extrusion_extent.cc converter/refusal.cc converter/segment_writer.cc converter/move_kind.cc
          converter/move_words.cc converter/arc.cc converter/move_converter.cc converter/conversion_pass.cc
          converter/converted_header.cc)
