@@ -82,10 +82,35 @@ TEST(RunView, WritesThePageBesideTheFileAndLeavesTheFileAlone) {
             "Previewing " + (dir / "part.gcode") + "\n"
             "No original: no backup " + (dir / "part.bak") + "\n"
             "Marked: line 5: the angle turns by 270.0 degrees in one motion\n"
-            "Wrote " + (dir / "part.html") + ": 1 layers, 3 segment lines, 1 marked places\n");
+            "Wrote " + (dir / "part.html") + ": 1 layers, 3 segment lines, 1 marked places\n"
+            "Print time, planned cruise without acceleration: 0.0 s on the polar machine (4 moves without a feed "
+            "rate left out)\n");
   // No temporary file is left beside it.
   const std::filesystem::directory_iterator names(dir / ""), end;
   EXPECT_EQ(std::distance(names, end), 2);
+}
+
+TEST(RunView, PrintTimeAndSpeedOnBothMachines) {
+  // A quarter turn at radius 10: 90 units of the firmware's at 20 units/s
+  // on the polar machine, the arc's 15.7 on the Cartesian one; the head
+  // covers the arc in the polar machine's 4.5 s, at 0.17 of the speed asked.
+  Scratch dir;
+  writeFile(dir / "part.gcode", "; " + VER_STRING + "\nG1 Z0.2 F600\nG1 X10 Y0 F1200\nG1 X10 Y90 E1\n");
+  writeFile(dir / "part.bak", "G1 Z0.2 F600\nG1 X10 Y0 F1200\nG3 X0 Y10 I-10 J0 E1\n");
+  ViewRun run = view({dir / "part.gcode"});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.console.substr(run.console.find("\nPrint") + 1),
+            "Print time, planned cruise without acceleration: 5.0 s on the polar machine; the original 1.3 s on a "
+            "Cartesian one, 3.85 times that\n"
+            "Head speed over the slicer's along the extrusion: 0.17 (5th percentile), 0.17 (median), 0.17 (95th)\n");
+  std::string page = readFile(dir / "part.html");
+  EXPECT_NE(page.find("\"seconds\":5.02,"), std::string::npos);
+  EXPECT_NE(page.find("\"speedSpread\":[0.17"), std::string::npos);
+  ViewRun alone = view({"--no-original", dir / "part.gcode"});
+  EXPECT_EQ(alone.console.substr(alone.console.find("\nPrint") + 1),
+            "Print time, planned cruise without acceleration: 5.0 s on the polar machine\n"
+            "Head speed over the file's own feed along the extrusion: 0.17 (5th percentile), 0.17 (median), 0.17 "
+            "(95th)\n");
 }
 
 TEST(RunView, TheBackupIsTheOriginal) {
