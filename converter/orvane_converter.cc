@@ -136,7 +136,7 @@ void OrvaneConverter::convertGcodeToPcode() {
   FileHandle output = openForRewriting(inFile);
   rewriting_ = true;
   // One look at the checkpoint per block read or written, off the per-line path.
-  LineReader lines([this, &backup](char* buffer, std::size_t capacity) {
+  LineReader lines = gcodeLines([this, &backup](char* buffer, std::size_t capacity) {
     checkpoint_();
     return backup.read(buffer, capacity);
   });

@@ -181,8 +181,8 @@ TEST(Run, EveryFailureKeepsTheInputAndSaysWhy) {
        "converting it again would replace the backup of the original",
        RLIM_INFINITY, false},
       {"move that cannot be cut",
-       [](const ScratchDir& dir) { writeFile(dir / "part.gcode", "G28\n;x\nG1 X1e12 Y0\n"); },
-       "line 3: move too long to cut into segments: G1 X1e12 Y0", RLIM_INFINITY, false},
+       [](const ScratchDir& dir) { writeFile(dir / "part.gcode", "G28\n;x\nG1 X1000000 Y0\n"); },
+       "line 3: move longer than 100000 units: G1 X1000000 Y0", RLIM_INFINITY, false},
   };
   for (const Failure& f : failures) {
     ScratchDir dir;

@@ -80,7 +80,7 @@ std::string conversionFaultsOf(std::string_view input) {
   const Scale scale = scaleOf(lines);
   if (!scale.fewSegments) return "";
 
-  LineReader reader(readFromMemory(input), 64);  // small blocks: lines cross block edges often
+  LineReader reader = gcodeLines(readFromMemory(input), 64);  // small blocks: lines cross block edges often
   std::string output;
   OutputBuffer out([&](std::string_view bytes) { output.append(bytes); }, 256);
   MachineState state;

@@ -32,7 +32,7 @@ std::string generatedPrint(const char* kind, int layers, bool failsAtTheEnd) {
                         " > " + (dir / "print.gcode");
   EXPECT_EQ(std::system(command.c_str()), 0);
   std::string print = readFile(dir / "print.gcode");
-  if (failsAtTheEnd) print += "G1 X1e12 Y0\n";
+  if (failsAtTheEnd) print += "G1 X1000000 Y0\n";
   return print;
 }
 
@@ -349,7 +349,7 @@ TEST(Interrupted, NeitherASignalNorASecondRunCutsTheRestoreShort) {
   RunResult result = run.finish();
   // The run failed for its own reason; the signal cut nothing short.
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_TRUE(result.console.ends_with("move too long to cut into segments: G1 X1e12 Y0\n"))
+  EXPECT_TRUE(result.console.ends_with("move longer than 100000 units: G1 X1000000 Y0\n"))
       << result.console;
   EXPECT_TRUE(sameBytes(readFile(dir / "part.gcode"), original));
 }
