@@ -27,9 +27,12 @@ bool LineReader::nextLine(std::string_view& line) {
   }
   const bool dropBlanks = longestLine_ != std::numeric_limits<std::size_t>::max();
   std::size_t searchFrom = begin_;
+  bool dropped = false;  // a line of blanks alone is still a line
   for (;;) {
     if (dropBlanks) {
+      const std::size_t from = begin_;
       while (begin_ < end_ && isLeadingBlank(buffer_[begin_])) ++begin_;
+      dropped = dropped || begin_ != from;
       searchFrom = std::max(searchFrom, begin_);
     }
     const char* start = buffer_.data() + begin_;
@@ -48,7 +51,7 @@ bool LineReader::nextLine(std::string_view& line) {
       return true;
     }
     if (!fill()) {
-      if (begin_ == end_) return false;
+      if (begin_ == end_ && !dropped) return false;
       line = std::string_view(buffer_.data() + begin_, end_ - begin_);
       begin_ = end_;
       return true;

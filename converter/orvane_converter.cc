@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "converter/backup_name.h"
 #include "converter/conversion_pass.h"
 #include "converter/file_io.h"
 #include "converter/line_reader.h"
@@ -95,6 +96,8 @@ void OrvaneConverter::setupBackupFile() {
   backupFile.erase(inFile.size() - REPLACED_SUFFIX_LENGTH);
   backupFile += BACKUP_SUFFIX;
   console_ << backupFile << std::endl;
+  const std::string note = backupNameNote(inFile, backupFile, REPLACED_SUFFIX_LENGTH);
+  if (!note.empty()) console_ << note << std::endl;
 
   input_ = openRegularFileForReading(inFile, inputInfo_);
   // Before anything else: a second run must not even read what the first
