@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr std::size_t REPLACED_LENGTH = 5;  // ".gcode"'s last five: "gcode"
+
 // The most files named in the note.
 constexpr std::size_t NAMED = 5;
 
@@ -38,8 +40,15 @@ std::vector<std::string> filesSharing(const std::string& path, const std::string
 
 }  // namespace
 
-std::string backupNameNote(const std::string& path, const std::string& backup, std::size_t replaced) {
-  if (!dropsNameCharacters(path, replaced)) return "";
+std::string backupPathFor(const std::string& path) {
+  if (path.size() < REPLACED_LENGTH) return "";
+  return path.substr(0, path.size() - REPLACED_LENGTH) + "bak";
+}
+
+std::string backupNameNote(const std::string& path) {
+  const std::size_t replaced = REPLACED_LENGTH;
+  const std::string backup = backupPathFor(path);
+  if (backup.empty() || !dropsNameCharacters(path, replaced)) return "";
   const std::string stem = path.substr(0, path.size() - replaced);
   const std::string paths = stem.empty() ? "every path of " + std::to_string(replaced) + " characters"
                                           : "every path of \"" + stem + "\" and " + std::to_string(replaced) +

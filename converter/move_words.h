@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "converter/segment_writer.h"
+#include "converter/segment_words.h"
 
 // readMoveWords sets every field afresh: a field added here is added there.
 struct MoveWords {

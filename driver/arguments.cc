@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "converter/conversion_pass.h"
+#include "converter/converted_header.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ bool pathExists(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
-std::string versionText() { return VER_STRING.substr(VER_STRING.rfind(' ') + 1); }
+std::string versionText() { return std::string(VERSION_TEXT); }
 
 int answerWithoutConverting(const CommandLine& line, std::ostream& out, std::ostream& errors) {
   switch (line.request) {

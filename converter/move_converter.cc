@@ -1,10 +1,11 @@
-#include "converter/move_line.h"
+#include "converter/move_converter.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "converter/arc.h"
 #include "converter/number_text.h"
+#include "converter/refusal.h"
 #include "words/words.h"
 
 namespace {
