@@ -49,6 +49,12 @@ void readArc(CartesianMachine& machine, const GcodeWords& words, bool clockwise,
     centre = {from.x + i, from.y + j};
   }
   line.path = arcPiece(from, to, centre, clockwise);
+  // Firmware would not follow the spiral from a start and an end that lie
+  // further apart from the centre than the rounding of their words.
+  const PathPiece& p = line.path;
+  if (line.refusal == nullptr &&
+      !(std::fabs(p.endRadius - p.startRadius) <= 0.01 + 1e-3 * std::fmax(p.startRadius, p.endRadius)))
+    line.refusal = "arc whose end is not on its circle";
   machine.head = to;
 }
 
@@ -87,6 +93,15 @@ void renamePosition(CartesianMachine& machine, const GcodeWords& words, Cartesia
   machine.extruder = valueOr(words, 'E', machine.extruder);
 }
 
+// Firmware ends a word's number at the next letter: X10Y10, Y10E1 and X1e5
+// are two words each.
+bool hasLetterAfterItsNumber(const GcodeWords& words) {
+  for (std::string_view word : words.parameters)
+    for (char c : word.substr(1))
+      if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+  return false;
+}
+
 }  // namespace
 
 CartesianLine readCartesianLine(CartesianMachine& machine, std::string_view text,
@@ -107,6 +122,9 @@ CartesianLine readCartesianLine(CartesianMachine& machine, std::string_view text
     for (std::string_view word : words.parameters) checksum = checksum || word.find('*') != word.npos;
     if (line.motion != Motion::None && (numbered || checksum))
       line.refusal = "move with a line number or checksum";
+    if (line.motion != Motion::None && line.refusal == nullptr && !(lengthOf(line.path) <= 100000))
+      line.refusal = "move longer than 100000 units";
+    if (hasLetterAfterItsNumber(words)) line.refusal = "move with its words run together";
   } else if (isCommand(c, 'G', 90)) {
     machine.relativeMoves = machine.relativeExtrusion = false;
   } else if (isCommand(c, 'G', 91)) {
@@ -117,6 +135,7 @@ CartesianLine readCartesianLine(CartesianMachine& machine, std::string_view text
     machine.relativeExtrusion = true;
   } else if (isCommand(c, 'G', 92)) {
     renamePosition(machine, words, line);
+    if (hasLetterAfterItsNumber(words)) line.refusal = "rename with its words run together";
   } else if (isCommand(c, 'G', 17)) {
     machine.xyPlane = true;
   } else if (isCommand(c, 'G', 18) || isCommand(c, 'G', 19)) {
