@@ -14,6 +14,7 @@ ORVANE_WITH_FUZZER=1 scripts/install-deps
 out=build-fuzz
 mkdir -p "$out/seeds" "$out/corpus"
 sources=(words/words.cc converter/number_text.cc converter/angle_unwrap.cc converter/line_reader.cc
+         converter/long_line.cc converter/text_source.cc
          converter/centre_compensation.cc converter/refusal.cc converter/segment_writer.cc converter/move_kind.cc
          converter/move_words.cc converter/arc.cc converter/move_converter.cc converter/conversion_pass.cc
          converter/converted_header.cc)
