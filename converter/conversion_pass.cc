@@ -6,6 +6,7 @@
 #include <string>
 
 #include "converter/move_kind.h"
+#include "converter/move_words.h"
 #include "converter/long_line.h"
 #include "converter/move_converter.h"
 #include "converter/refusal.h"
@@ -51,9 +52,9 @@ LineReader gcodeLines(LineReader::Read source, std::size_t blockSize) {
 
 namespace {
 
-bool isCommandLetter(char c) {
-  const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  return upper == 'G' || upper == 'M' || upper == 'N';
+bool beginsWithCommandLetter(std::string_view word) {
+  const char letter = letterOf(word);
+  return letter == 'G' || letter == 'M' || letter == 'N';
 }
 
 // The command of a line too long to hold, read from its head; refused when
@@ -69,7 +70,7 @@ LineCommand commandOfLongLine(std::string_view head, std::int64_t lineNumber) {
     case LineCommand::UnspacedMove: refuseMove(lineNumber, "move line longer than 1 MiB", head);
     default: break;
   }
-  if (isCommandLetter(head.front()) && head.find_first_of(" \t") == std::string_view::npos)
+  if (beginsWithCommandLetter(head) && head.find_first_of(" \t") == std::string_view::npos)
     refuseMove(lineNumber, "line longer than 1 MiB whose command cannot be read", head);
   return command;
 }

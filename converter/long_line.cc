@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-namespace {
+#include "words/words.h"
 
-bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+namespace {
 
 // Whether a text seen a piece at a time holds `wanted`, across the seams.
 class PieceSearch {
@@ -70,8 +70,7 @@ LongLineFacts writeLongLine(LineReader& in, std::string_view head, OutputBuffer&
   for (bool more = true; more; more = in.lineIsCut() && in.nextPiece(piece)) {
     g92.add(piece);
     e0.add(piece);
-    std::size_t textEnd = piece.size();
-    while (textEnd > 0 && isBlank(piece[textEnd - 1])) --textEnd;
+    const std::size_t textEnd = trimRightView(piece).size();
     if (textEnd > 0) {
       held.writeTo(out);
       out.appendPiece(piece.substr(0, textEnd));

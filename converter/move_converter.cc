@@ -12,8 +12,9 @@ namespace {
 
 // Segments per unit of length: each is a third to two thirds of a unit.
 constexpr double SEGMENTS_PER_UNIT = 3.0;
-const char* const RUN_TOGETHER = "move words must be separated by spaces";
 constexpr double SEGMENT_COUNT_LIMIT = 2147483648.0;  // 2^31
+// A letter inside a word: firmware reads it as the start of another.
+const char* const RUN_TOGETHER = "move words must be separated by spaces";
 // Points on an arc are placed from its centre: beyond this radius the
 // centre's rounding alone would move them by more than a ten-millionth.
 constexpr double ARC_RADIUS_LIMIT = 1e9;
