@@ -76,7 +76,8 @@ Scale scaleOf(const std::vector<std::string_view>& lines) {
 
 std::string conversionFaultsOf(std::string_view input) {
   std::vector<std::string_view> lines;
-  splitLines(input, lines);
+  // The tool skips a byte-order mark: the first line is a move then.
+  splitLines(input.starts_with("\xEF\xBB\xBF") ? input.substr(3) : input, lines);
   const Scale scale = scaleOf(lines);
   if (!scale.fewSegments) return "";
 
