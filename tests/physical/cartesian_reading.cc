@@ -125,14 +125,8 @@ CartesianLine readCartesianLine(CartesianMachine& machine, std::string_view text
     if (line.motion != Motion::None && line.refusal == nullptr && !(lengthOf(line.path) <= 100000))
       line.refusal = "move longer than 100000 units";
     if (hasLetterAfterItsNumber(words)) line.refusal = "move with its words run together";
-  } else if (isCommand(c, 'G', 90)) {
-    machine.relativeMoves = machine.relativeExtrusion = false;
-  } else if (isCommand(c, 'G', 91)) {
-    machine.relativeMoves = machine.relativeExtrusion = true;
-  } else if (isCommand(c, 'M', 82)) {
-    machine.relativeExtrusion = false;
-  } else if (isCommand(c, 'M', 83)) {
-    machine.relativeExtrusion = true;
+  } else if (followMoveMode(machine, c)) {
+    // G90, G91, M82, M83
   } else if (isCommand(c, 'G', 92)) {
     renamePosition(machine, words, line);
     if (hasLetterAfterItsNumber(words)) line.refusal = "rename with its words run together";

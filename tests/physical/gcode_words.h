@@ -25,6 +25,24 @@ bool isCommand(std::string_view word, char letter, int number);
 // A G0 to G3 command with its first parameter run into it, "G1X10".
 bool isRunTogetherMove(std::string_view word);
 
+// Follows the mode that command `c` sets, G90/G91 (moves and extrusion) or
+// M82/M83 (extrusion), as both machines do. False for any other command.
+template <class Machine>
+bool followMoveMode(Machine& machine, std::string_view c) {
+  if (isCommand(c, 'G', 90)) {
+    machine.relativeMoves = machine.relativeExtrusion = false;
+  } else if (isCommand(c, 'G', 91)) {
+    machine.relativeMoves = machine.relativeExtrusion = true;
+  } else if (isCommand(c, 'M', 82)) {
+    machine.relativeExtrusion = false;
+  } else if (isCommand(c, 'M', 83)) {
+    machine.relativeExtrusion = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // A word's letter, in upper case.
 char letterOf(std::string_view word);
 

@@ -79,14 +79,8 @@ PolarLine readPolarLine(PolarMachine& machine, std::string_view text, GcodeWords
     readMove(machine, words, line);
   } else if (isCommand(c, 'G', 2) || isCommand(c, 'G', 3) || isRunTogetherMove(c)) {
     line.unfollowed = true;
-  } else if (isCommand(c, 'G', 90)) {
-    machine.relativeMoves = machine.relativeExtrusion = false;
-  } else if (isCommand(c, 'G', 91)) {
-    machine.relativeMoves = machine.relativeExtrusion = true;
-  } else if (isCommand(c, 'M', 82)) {
-    machine.relativeExtrusion = false;
-  } else if (isCommand(c, 'M', 83)) {
-    machine.relativeExtrusion = true;
+  } else if (followMoveMode(machine, c)) {
+    // G90, G91, M82, M83
   } else if (isCommand(c, 'G', 92)) {
     renamePosition(machine, words, line);
   } else if (isCommand(c, 'M', 220)) {
