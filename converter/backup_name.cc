@@ -5,6 +5,8 @@
 #include <system_error>
 #include <vector>
 
+namespace converter {
+
 namespace {
 
 constexpr std::size_t REPLACED_LENGTH = 5;  // ".gcode"'s last five: "gcode"
@@ -62,3 +64,5 @@ std::string backupNameNote(const std::string& path) {
   if (sharing.size() > NAMED) note += " and " + std::to_string(sharing.size() - NAMED) + " more";
   return note + ")";
 }
+
+}  // namespace converter

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace converter {
+
 // The path less its last five characters, plus "bak" (part.gcode ->
 // part.bak). Nothing else is looked at, so the cut may reach into a folder's
 // name. Empty for a path shorter than five characters: no backup can be
@@ -16,3 +18,5 @@ std::string backupPathFor(const std::string& path);
 // empty when the five characters replaced are all of its extension, or no
 // backup can be named.
 std::string backupNameNote(const std::string& path);
+
+}  // namespace converter

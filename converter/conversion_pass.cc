@@ -14,6 +14,12 @@
 #include "words/byte_masks.h"
 #include "words/words.h"
 
+namespace converter {
+
+using words::askByteMasks;
+using words::trimView;
+using words::trimLeftView;
+
 void writeHeader(OutputBuffer& out, std::time_t now) {
   // ctime's text ends in a line feed of its own, hence the empty fourth line.
   out.appendLines("; " + VER_STRING + "\n; \n; " + std::ctime(&now) + "\n; \n");
@@ -126,3 +132,5 @@ void convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
   moves.finishPass();
   out.flush();
 }
+
+}  // namespace converter

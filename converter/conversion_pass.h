@@ -11,6 +11,8 @@
 #include "converter/machine_state.h"
 #include "converter/output_buffer.h"
 
+namespace converter {
+
 // The five header lines; the third carries `now` as ctime() writes it.
 void writeHeader(OutputBuffer& out, std::time_t now);
 
@@ -25,3 +27,5 @@ LineReader gcodeLines(LineReader::Read source, std::size_t blockSize = 1 << 20);
 // the line; running out of memory, std::runtime_error naming it.
 void convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
                   std::ostream& console, std::time_t now);
+
+}  // namespace converter

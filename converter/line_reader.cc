@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace converter {
+
 namespace {
 
 bool isLeadingBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
@@ -100,3 +102,5 @@ bool LineReader::fill() {
   end_ += got;
   return true;
 }
+
+}  // namespace converter

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace converter {
+
 namespace {
 
 // Reads `text` through a reader whose blocks are `block` bytes, handed at
@@ -65,3 +67,5 @@ TEST(LineReader, LinesLongerThanTheLimitComeInPiecesAfterTheirLeadingBlanks) {
   ASSERT_TRUE(reader.nextLine(line));
   EXPECT_EQ(line, "end");
 }
+
+}  // namespace converter

@@ -7,6 +7,8 @@
 
 #include "words/words.h"
 
+namespace converter {
+
 namespace {
 
 // Whether a text seen a piece at a time holds `wanted`, across the seams.
@@ -70,7 +72,7 @@ LongLineFacts writeLongLine(LineReader& in, std::string_view head, OutputBuffer&
   for (bool more = true; more; more = in.lineIsCut() && in.nextPiece(piece)) {
     g92.add(piece);
     e0.add(piece);
-    const std::size_t textEnd = trimRightView(piece).size();
+    const std::size_t textEnd = words::trimRightView(piece).size();
     if (textEnd > 0) {
       held.writeTo(out);
       out.appendPiece(piece.substr(0, textEnd));
@@ -80,3 +82,5 @@ LongLineFacts writeLongLine(LineReader& in, std::string_view head, OutputBuffer&
   out.appendPiece("\n");
   return {g92.found() && e0.found()};
 }
+
+}  // namespace converter

@@ -8,6 +8,8 @@
 #include "converter/line_reader.h"
 #include "converter/output_buffer.h"
 
+namespace converter {
+
 // What the pass asks of a line it does not hold whole.
 struct LongLineFacts {
   bool resetsExtruder = false;  // holds "G92 " and "E0"
@@ -19,3 +21,5 @@ struct LongLineFacts {
 // mixed to hold back until the line's end shows whether they trail.
 LongLineFacts writeLongLine(LineReader& in, std::string_view head, OutputBuffer& out,
                             std::int64_t lineNumber);
+
+}  // namespace converter

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace converter {
+
 class OutputBuffer {
  public:
   using Drain = std::function<void(std::string_view)>;
@@ -77,3 +79,5 @@ class OutputBuffer {
   std::vector<char> buffer_;
   std::size_t used_ = 0;
 };
+
+}  // namespace converter

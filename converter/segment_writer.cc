@@ -9,6 +9,12 @@
 #include "converter/refusal.h"
 #include "words/sixteen_bytes.h"
 
+namespace converter {
+
+using words::SixteenBytes;
+using words::firstSixteenBytes;
+using words::storeText;
+
 namespace {
 
 constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
@@ -320,6 +326,11 @@ void SegmentWriter::finishMove(double x, double y) {
 
 void SegmentWriter::finishPass() { resetCentreOverrides(state_, out_); }
 
+void SegmentWriter::home(bool radius, bool angle) {
+  if (radius) machineRadius_ = 0;
+  if (angle) machineAngle_ = lastEmittedAngle_ = 0;
+}
+
 void SegmentWriter::writeAngleOrigin(double angle) {
   lastEmittedAngle_ = angle;
   char* p = out_.reserve(NUMBER_TEXT_CAPACITY + 8);
@@ -332,3 +343,5 @@ void SegmentWriter::writeAngleOrigin(double angle) {
   *p++ = '\n';
   out_.commit(p);
 }
+
+}  // namespace converter

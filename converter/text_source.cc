@@ -9,6 +9,8 @@
 #include <emmintrin.h>
 #endif
 
+namespace converter {
+
 namespace {
 
 constexpr char BYTE_ORDER_MARK[] = "\xEF\xBB\xBF";
@@ -135,3 +137,5 @@ class CheckedText {
 }  // namespace
 
 LineReader::Read checkedText(LineReader::Read source) { return CheckedText(std::move(source)); }
+
+}  // namespace converter

@@ -7,6 +7,8 @@
 
 #include "converter/line_reader.h"
 
+namespace converter {
+
 // Thrown by a read of checkedText's source for the line being read: the
 // file holds a NUL or another control byte (it is binary or damaged), or a
 // carriage return that does not end a line before its line feed (lines
@@ -19,3 +21,5 @@ class NotText : public std::runtime_error {
 };
 
 LineReader::Read checkedText(LineReader::Read source);
+
+}  // namespace converter

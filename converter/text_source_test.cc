@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace converter {
+
 namespace {
 
 // What the lines of `text` read through checkedText come to, read in
@@ -54,3 +56,5 @@ TEST(CheckedText, SkipsAByteOrderMarkDropsEndingNulsAndRefusesWhatIsNotText) {
     for (std::size_t chunk : {1, 2, 7, 1 << 20})
       EXPECT_EQ(readThrough(c.text, chunk), c.read) << c.text << " chunk " << chunk;
 }
+
+}  // namespace converter

@@ -71,7 +71,7 @@ bool pathExists(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
-std::string versionText() { return std::string(VERSION_TEXT); }
+std::string versionText() { return std::string(converter::VERSION_TEXT); }
 
 int answerWithoutConverting(const CommandLine& line, std::ostream& out, std::ostream& errors) {
   switch (line.request) {

@@ -7,7 +7,7 @@
 #include "driver/interrupts.h"
 
 int runConversion(const std::string& path, std::ostream& console) {
-  OrvaneConverter converter(path, console, stopIfInterrupted);
+  converter::OrvaneConverter converter(path, console, stopIfInterrupted);
   int status = 1;
   try {
     console << "Processing .... " << converter.getInFile() << std::endl;

@@ -10,6 +10,8 @@
 #include "converter/converted_header.h"
 #include "tests/run_orvane.h"
 
+using converter::VER_STRING;
+
 TEST(Run, FixturesAreConvertedToTheExpectedBytes) {
   // Each NAME.gcode is converted as part.gcode and compared with NAME.expected.
   const char* fixtures[] = {"small_print",    "first_move",     "retract_from_running_e",
