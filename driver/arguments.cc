@@ -1,8 +1,7 @@
 #include "driver/arguments.h"
 
-#include <sys/stat.h>
-
 #include "converter/converted_header.h"
+#include "platform/disk_interface.h"
 
 namespace {
 
@@ -66,10 +65,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
   return request(Request::convert, paths.front());
 }
 
-bool pathExists(const std::string& path) {
-  struct stat info;
-  return ::lstat(path.c_str(), &info) == 0;
-}
+bool pathExists(const std::string& path) { return systemDisk().existsAt(path); }
 
 std::string versionText() { return std::string(converter::VERSION_TEXT); }
 

@@ -6,8 +6,8 @@
 #include "converter/orvane_converter.h"
 #include "driver/interrupts.h"
 
-int runConversion(const std::string& path, std::ostream& console) {
-  converter::OrvaneConverter converter(path, console, stopIfInterrupted);
+int runConversion(const std::string& path, std::ostream& console, DiskInterface& disk) {
+  converter::OrvaneConverter converter(path, console, stopIfInterrupted, disk);
   int status = 1;
   try {
     console << "Processing .... " << converter.getInFile() << std::endl;
