@@ -91,7 +91,12 @@ void convertLine(std::string_view line, std::int64_t lineNumber, MoveConverter& 
 
 void convertLongLine(LineReader& in, std::string_view head, std::int64_t lineNumber, MoveConverter& moves,
                      OutputBuffer& out, MachineState& state) {
-  if (head.front() == ';') return;  // the reader skips the rest
+  if (head.front() == ';') {
+    // Read to its end here, so that a fault in it is counted on its line.
+    for (std::string_view rest; in.lineIsCut() && in.nextPiece(rest);) {
+    }
+    return;
+  }
   const LineCommand command = commandOfLongLine(head, lineNumber);
   // Only a mode is left to follow: such a line is written as it is.
   if (command != LineCommand::Other) moves.convert(head, command, lineNumber);

@@ -157,6 +157,8 @@ TEST(Hostile, EveryInputConvertsOrIsRefusedNamingItsLine) {
        "line 2: move line longer than 1 MiB: G1 X1aaa"},
       {"a 100 MB arc line", "G2 X1 Y0 I1 " + big + "\n", "line 1: move line longer than 1 MiB"},
       {"a 100 MB comment line", ";" + big + "\nG1 X1 Y0\n", nullptr, "G1 X1 Y0\n"},
+      {"a NUL late in a 100 MB comment line", "M104\n;" + big + std::string(1, '\0') + "x\nG1 X1 Y0\n",
+       "line 2: the file holds a NUL byte"},
       {"a 100 MB line passed through", "M117 " + big + "  \t \nG1 X1 Y0\n", nullptr},
       {"10 MB of spaces in a move line", "G1 X1" + std::string(10 << 20, ' ') + "Y0\n",
        "line 1: move line longer than 1 MiB"},
