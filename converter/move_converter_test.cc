@@ -295,7 +295,7 @@ TEST(MoveConverter, MovesThatCannotBeConvertedAreRefusedWithTheirLine) {
       "G2 X1 Y1 I1 J0 P2", "G2 X1 Y1",         "G3 X1 Y1 I0 J0",   "G2 X1 Y1 R0",
       "G2 X0 Y0 R5",       "G2 X1 Y1 Inan J0", "G3 X2 Y0 R1e20",
       // Words run together anywhere: firmware reads each letter as a word.
-      "G1 X10Y10",         "G1 X10 Y10E1",     "G1 E1.5F300",      "G92 X0Y0",
+      "G1 X10Y10",         "G1 X10 Y10E1",     "G1 E1.5F300",      "G92 X0Y0",         "G92Y0",
       "G1 X1e5 Y0",        "G1 X0x1p3 Y0",     "G2 X1 Y1 I1J0",    "G1 Xabc Y0",
       // Longer than any printer, or a spiral about a centre not the arc's.
       "G1 X100001 Y0",     "G0 X80000 Y-80000", "G2 X0 Y0 I50000 J0",

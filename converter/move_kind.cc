@@ -42,11 +42,12 @@ LineCommand commandOfWord(std::string_view word) {
     if (number > 999) return LineCommand::Other;
   }
   if (i == 1) return LineCommand::Other;
-  const bool isMove = letter == 'G' && number <= 3;
+  // The lines the tool rewrites: a G92 renames the point the moves are cut from.
+  const bool isRewritten = letter == 'G' && (number <= 3 || number == 92);
   if (i < word.size() && word[i] != ';') {
     // Firmware reads G1X10 as G1 X10; a rewrite of it would need a tokenizer
     // that keeps the words' text, so such moves are refused.
-    return isMove && isLetter(word[i]) ? LineCommand::UnspacedMove : LineCommand::Other;
+    return isRewritten && isLetter(word[i]) ? LineCommand::UnspacedMove : LineCommand::Other;
   }
   if (letter == 'M') {
     if (number == 82) return LineCommand::AbsoluteExtruder;

@@ -32,6 +32,7 @@ TEST(MoveKind, CommandsAreReadAsFirmwareReadsThem) {
       {"N10 M83*12", LineCommand::Other},
       {"N10 M83", LineCommand::RelativeExtruder},
       {"G1X10Y10", LineCommand::UnspacedMove},
+      {"G92X0", LineCommand::UnspacedMove},
       {"G10 X1 Y1", LineCommand::Other},
       {"G28 X0 Y0", LineCommand::Home},
       {"g028", LineCommand::Home},
