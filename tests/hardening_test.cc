@@ -173,6 +173,7 @@ TEST(Hostile, EveryInputConvertsOrIsRefusedNamingItsLine) {
       {"an E run into the Y", "G1 X10 Y10E1\n", "line 1: move words must be separated by spaces: G1 X10 Y10E1"},
       {"an F run into the E", "G1 E1.5F300\n", "line 1: move words must be separated by spaces: G1 E1.5F300"},
       {"a rename run together", "G92 X0Y0\n", "line 1: move words must be separated by spaces: G92 X0Y0"},
+      {"a rename run into its command", "G92Y0\n", "line 1: move words must be separated by spaces: G92Y0"},
       {"an exponent", "G1 X1e2 Y0\n", "line 1: move words must be separated by spaces: G1 X1e2 Y0"},
       {"a hexadecimal number", "G1 X0x1p3 Y0\n", "line 1: move words must be separated by spaces"},
       {"a letter in the comment only", "G1 X10 Y10 ;X10Y10\n", nullptr},
