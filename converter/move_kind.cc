@@ -31,24 +31,7 @@ bool isLineNumber(std::string_view word) {
   return true;
 }
 
-LineCommand commandOfWord(std::string_view word) {
-  if (word.empty()) return LineCommand::Other;
-  const char letter = letterOf(word);
-  if (letter != 'G' && letter != 'M') return LineCommand::Other;
-  std::size_t i = 1;
-  int number = 0;
-  for (; i < word.size() && isDigit(word[i]); ++i) {
-    number = number * 10 + (word[i] - '0');
-    if (number > 999) return LineCommand::Other;
-  }
-  if (i == 1) return LineCommand::Other;
-  // The lines the tool rewrites: a G92 renames the point the moves are cut from.
-  const bool isRewritten = letter == 'G' && (number <= 3 || number == 92);
-  if (i < word.size() && word[i] != ';') {
-    // Firmware reads G1X10 as G1 X10; a rewrite of it would need a tokenizer
-    // that keeps the words' text, so such moves are refused.
-    return isRewritten && isLetter(word[i]) ? LineCommand::UnspacedMove : LineCommand::Other;
-  }
+LineCommand commandOfNumber(char letter, int number) {
   if (letter == 'M') {
     if (number == 82) return LineCommand::AbsoluteExtruder;
     if (number == 83) return LineCommand::RelativeExtruder;
@@ -68,6 +51,27 @@ LineCommand commandOfWord(std::string_view word) {
     case 92: return LineCommand::SetPosition;
     default: return LineCommand::Other;
   }
+}
+
+LineCommand commandOfWord(std::string_view word) {
+  if (word.empty()) return LineCommand::Other;
+  const char letter = letterOf(word);
+  if (letter != 'G' && letter != 'M') return LineCommand::Other;
+  std::size_t i = 1;
+  int number = 0;
+  for (; i < word.size() && isDigit(word[i]); ++i) {
+    number = number * 10 + (word[i] - '0');
+    if (number > 999) return LineCommand::Other;
+  }
+  if (i == 1) return LineCommand::Other;
+  const LineCommand command = commandOfNumber(letter, number);
+  if (i < word.size() && word[i] != ';') {
+    // Firmware reads G1X10 as G1 X10 and G90abc as G90: a line the tool
+    // rewrites or follows would need a tokenizer that keeps the words'
+    // text, so such lines are refused.
+    return command != LineCommand::Other && isLetter(word[i]) ? LineCommand::UnspacedMove : LineCommand::Other;
+  }
+  return command;
 }
 
 }  // namespace
