@@ -42,9 +42,13 @@ int segmentCount(double length, std::int64_t lineNumber, std::string_view line) 
   return n <= 0 ? 1 : n;
 }
 
+// Within the slack, and no further than the nearer of the two lies from the
+// centre: an end at the centre itself has no direction to sweep from.
 bool endsOnItsCircle(const Arc& arc) {
   const double larger = std::fmax(arc.startRadius, arc.endRadius);
-  return std::fabs(arc.startRadius - arc.endRadius) <= ARC_END_SLACK + ARC_END_SLACK_PER_UNIT_OF_RADIUS * larger;
+  const double miss = std::fabs(arc.startRadius - arc.endRadius);
+  return miss <= ARC_END_SLACK + ARC_END_SLACK_PER_UNIT_OF_RADIUS * larger &&
+         miss <= std::fmin(arc.startRadius, arc.endRadius);
 }
 
 }  // namespace

@@ -327,6 +327,8 @@ TEST(MoveConverter, ArcsEndOnTheirCircleWithinTheRoundingOfTheirWords) {
       {"G3 X-10 Y0 I-10 J0", true},       {"G3 X-10.019 Y0 I-10 J0", true},
       {"G3 X-9.981 Y0 I-10 J0", true},    {"G3 X-10.021 Y0 I-10 J0", false},
       {"G2 X0 Y9.979 I-10 J0", false},    {"G3 X-1000.5 Y0 I-1000 J0", false},
+      // Closer to the centre at one end than the ends differ: no circle.
+      {"G3 X9.9975 Y0 I-0.002 J0", false}, {"G3 X9.9965 Y0 I-0.002 J0", true},
   };
   for (const Case& c : cases) {
     Moves m;

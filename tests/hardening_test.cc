@@ -187,6 +187,8 @@ TEST(Hostile, EveryInputConvertsOrIsRefusedNamingItsLine) {
        "line 2: arc start and end are not on one circle about its centre"},
       {"an arc ending 0.7 off its circle", "G1 X10 Y0\nG3 X0 Y10.7 I-10 J0\n",
        "line 2: arc start and end are not on one circle about its centre"},
+      {"an arc starting at its centre", "G1 X0.001 Y1\nG3 X Y1 I0.0000000000000000001\n",
+       "line 2: arc start and end are not on one circle about its centre"},
       {"an arc rounded to three decimals", "G1 X10 Y0\nG3 X7.071 Y7.071 I-10 J0\n", nullptr},
   };
   for (const Case& c : cases) {

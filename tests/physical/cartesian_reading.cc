@@ -55,8 +55,9 @@ const char* refusalOf(const machine::Firmware& firmware, const machine::GcodeLin
 // start and an end further apart from the centre than their words' rounding.
 const char* refusalOfPath(const machine::PathPiece& path) {
   if (!(machine::lengthOf(path) <= 100000)) return "move longer than 100000 units";
-  if (path.arc && !(std::fabs(path.shape.endRadius - path.shape.startRadius) <=
-                    0.01 + 1e-3 * std::fmax(path.shape.startRadius, path.shape.endRadius)))
+  const double miss = std::fabs(path.shape.endRadius - path.shape.startRadius);
+  if (path.arc && !(miss <= 0.01 + 1e-3 * std::fmax(path.shape.startRadius, path.shape.endRadius) &&
+                    miss <= std::fmin(path.shape.startRadius, path.shape.endRadius)))
     return "arc whose end is not on its circle";
   return nullptr;
 }
