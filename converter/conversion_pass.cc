@@ -82,15 +82,23 @@ LineCommand commandOfLongLine(std::string_view head, std::int64_t lineNumber) {
 }
 
 void convertLine(std::string_view line, std::int64_t lineNumber, MoveConverter& moves, OutputBuffer& out,
-                 MachineState& state) {
-  if (!line.empty() && line.front() == ';') return;
+                 MachineState& state, const ConversionOptions& options) {
+  if (!line.empty() && line.front() == ';') {
+    // Hosts and printer screens read them: layer changes, times, thumbnails.
+    if (options.keepComments) out.appendLine(line);
+    return;
+  }
   if (resetsExtruder(line)) state.lastKnownE = 0;
   const LineCommand command = commandOf(line);
   if (command == LineCommand::Other || !moves.convert(line, command, lineNumber)) out.appendLine(line);
 }
 
 void convertLongLine(LineReader& in, std::string_view head, std::int64_t lineNumber, MoveConverter& moves,
-                     OutputBuffer& out, MachineState& state) {
+                     OutputBuffer& out, MachineState& state, const ConversionOptions& options) {
+  if (head.front() == ';' && options.keepComments) {
+    writeLongLine(in, head, out, lineNumber);
+    return;
+  }
   if (head.front() == ';') {
     // Read to its end here, so that a fault in it is counted on its line.
     for (std::string_view rest; in.lineIsCut() && in.nextPiece(rest);) {
@@ -107,8 +115,8 @@ std::string lineText(std::int64_t lineNumber) { return "line " + std::to_string(
 
 }  // namespace
 
-void convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
-                  std::ostream& console, std::time_t now) {
+std::string convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
+                  std::ostream& console, std::time_t now, const ConversionOptions& options) {
   writeHeader(out, now);
   MoveConverter moves(state, out, console);
   std::string_view raw;
@@ -118,9 +126,9 @@ void convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
     while (in.nextLine(raw)) {
       reading = ++lineNumber;
       if (in.lineIsCut()) {
-        convertLongLine(in, trimLeftView(raw), lineNumber, moves, out, state);
+        convertLongLine(in, trimLeftView(raw), lineNumber, moves, out, state, options);
       } else {
-        convertLine(trimView(raw), lineNumber, moves, out, state);
+        convertLine(trimView(raw), lineNumber, moves, out, state, options);
       }
       reading = lineNumber + 1;
     }
@@ -136,6 +144,7 @@ void convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
   }
   moves.finishPass();
   out.flush();
+  return bedOriginNote(moves.extrusionExtent());
 }
 
 }  // namespace converter

@@ -1,11 +1,12 @@
 // The pass over a file: the header, then every line trimmed, comment lines
-// dropped and moves rewritten.
+// dropped (or kept, when asked) and moves rewritten.
 #pragma once
 
 #include <ctime>
 #include <ostream>
 #include <string>
 
+#include "converter/conversion_options.h"
 #include "converter/converted_header.h"  // VER_STRING
 #include "converter/line_reader.h"
 #include "converter/machine_state.h"
@@ -22,10 +23,13 @@ void writeHeader(OutputBuffer& out, std::time_t now);
 LineReader gcodeLines(LineReader::Read source, std::size_t blockSize = 1 << 20);
 
 // Converts every line of `in` into `out`, header first, and flushes `out`.
-// Lines printed while words are ordered go to `console`. A line that cannot
-// be converted, or a file that is not text, throws std::range_error naming
-// the line; running out of memory, std::runtime_error naming it.
-void convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
-                  std::ostream& console, std::time_t now);
+// Lines printed while words are ordered go to `console`. Returns a note for
+// the console when the print looks sliced for a bed whose origin is not its
+// centre, and "" otherwise: the run shows it once the file is complete. A
+// line that cannot be converted, or a file that is not text, throws
+// std::range_error naming the line; running out of memory,
+// std::runtime_error naming it.
+std::string convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
+                  std::ostream& console, std::time_t now, const ConversionOptions& options = {});
 
 }  // namespace converter

@@ -42,6 +42,9 @@ class MoveConverter {
   // The angle last written on a Y word.
   double lastEmittedAngle() const { return segments_.lastEmittedAngle(); }
 
+  // Where the moves converted so far extruded.
+  const ExtrusionExtent& extrusionExtent() const { return segments_.extrusionExtent(); }
+
  private:
   void readWords(std::string_view line, bool arc, std::int64_t lineNumber);
   void reportEmptyWords(std::size_t count);

@@ -17,6 +17,9 @@ namespace converter {
 
 namespace {
 
+// The smallest unit a disk writes whole.
+constexpr std::size_t FIRST_SECTOR = 512;
+
 // A file this tool wrote: it starts with the header, or, cut short by an
 // interrupted run, is a beginning of it.
 bool startsWithOurHeader(DiskInterface& disk, File& input) {
@@ -155,10 +158,11 @@ void OrvaneConverter::convertGcodeToPcode() {
   rewriting_ = true;
   // Written over the old bytes from the first on and cut to length at the
   // end, never emptied first: on ext4 a file emptied and written again is
-  // flushed at its close. A run killed half way leaves a file that starts
-  // with the header (which lies in the first page, and a write is never
-  // torn within a page by a signal), refused as already converted, with
-  // the original in the backup.
+  // flushed at its close. The first sector, which holds the header's first
+  // line, reaches the disk before any other byte is overwritten: a run
+  // killed half way, or a machine that lost power, however the blocks were
+  // written out, leaves a file that starts with the header, refused as
+  // already converted, with the original in the backup.
   std::uint64_t readOffset = 0, written = 0;
   LineReader lines = gcodeLines([this, &readOffset](char* buffer, std::size_t capacity) {
     checkpoint_();
@@ -168,14 +172,22 @@ void OrvaneConverter::convertGcodeToPcode() {
   });
   OutputBuffer out([this, &written](std::string_view bytes) {
     checkpoint_();
+    if (written == 0) {
+      const std::string_view first = bytes.substr(0, FIRST_SECTOR);
+      disk_.write(output_, first);
+      disk_.sync(output_);
+      written += first.size();
+      bytes.remove_prefix(first.size());
+    }
     disk_.write(output_, bytes);
     written += bytes.size();
   });
-  convertLines(lines, out, state, console_, std::time(nullptr));
+  const std::string note = convertLines(lines, out, state, console_, std::time(nullptr), options_);
   disk_.truncate(output_, written);
   // Completed means on the disk.
   disk_.sync(output_);
   refuseUnlessPathIsTheInput("while the conversion was being written");
+  if (!note.empty()) console_ << note << std::endl;
   console_ << "Orvane Conversion completed without errors." << std::endl;
 }
 

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "converter/conversion_options.h"
 #include "converter/file_io.h"
 #include "converter/machine_state.h"
 #include "platform/disk_interface.h"
@@ -18,8 +19,13 @@ class OrvaneConverter {
   // whatever it throws stops the run there, as any failure does. Every file
   // is reached through `disk`.
   explicit OrvaneConverter(std::string inFile, std::ostream& console = std::cout,
-                           Checkpoint checkpoint = [] {}, DiskInterface& disk = systemDisk())
-      : inFile(std::move(inFile)), console_(console), checkpoint_(std::move(checkpoint)), disk_(disk) {}
+                           Checkpoint checkpoint = [] {}, DiskInterface& disk = systemDisk(),
+                           ConversionOptions options = {})
+      : inFile(std::move(inFile)),
+        console_(console),
+        checkpoint_(std::move(checkpoint)),
+        disk_(disk),
+        options_(options) {}
   OrvaneConverter(const OrvaneConverter&) = delete;
   OrvaneConverter& operator=(const OrvaneConverter&) = delete;
 
@@ -53,6 +59,7 @@ class OrvaneConverter {
   std::ostream& console_;
   Checkpoint checkpoint_;
   DiskInterface& disk_;
+  ConversionOptions options_;
   // The input, open from the backup to the end of the run: it holds the
   // lock that keeps a second run off the file.
   File input_;

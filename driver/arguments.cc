@@ -6,7 +6,7 @@
 namespace {
 
 const char* const HELP_TEXT =
-    "Usage: orvane [--] FILE\n"
+    "Usage: orvane [OPTION]... [--] FILE\n"
     "       orvane --help | --version\n"
     "\n"
     "Rewrites FILE, a G-code file sliced for a Cartesian printer, in place for a\n"
@@ -17,9 +17,11 @@ const char* const HELP_TEXT =
     "(part.gcode gives part.bak); should the conversion fail, FILE is copied\n"
     "back from it. The backup is kept.\n"
     "\n"
-    "  -h, --help     print this text\n"
-    "      --version  print the version\n"
-    "      --         FILE follows, even when it begins with '-'\n"
+    "      --keep-comments  write comment lines through instead of dropping them\n"
+    "                       (layer changes, time estimates, thumbnails)\n"
+    "  -h, --help           print this text\n"
+    "      --version        print the version\n"
+    "      --               FILE follows, even when it begins with '-'\n"
     "\n"
     "Exit status: 0 converted; 1 no FILE given, or the conversion failed (FILE\n"
     "then holds its original bytes); 2 a usage error (nothing touched).\n"
@@ -27,7 +29,7 @@ const char* const HELP_TEXT =
     "The manual: man orvane (doc/orvane.1 in the source tree).\n";
 
 CommandLine request(Request what, std::string path = "", std::string problem = "") {
-  return {what, std::move(path), std::move(problem)};
+  return {what, std::move(path), std::move(problem), {}};
 }
 
 CommandLine usageError(std::string problem) {
@@ -39,6 +41,7 @@ CommandLine usageError(std::string problem) {
 CommandLine parseCommandLine(const std::vector<std::string>& arguments,
                              bool (*exists)(const std::string& path)) {
   std::vector<std::string> paths;
+  converter::ConversionOptions options;
   bool onlyPaths = false;
   for (const std::string& argument : arguments) {
     if (onlyPaths || !argument.starts_with('-')) {
@@ -49,6 +52,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
       return request(Request::help);
     } else if (argument == "--version") {
       return request(Request::version);
+    } else if (argument == "--keep-comments") {
+      options.keepComments = true;
     } else if (exists(argument)) {
       paths.push_back(argument);
     } else {
@@ -62,7 +67,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
     return usageError("one file per run, but " + std::to_string(paths.size()) +
                       " were given:" + list);
   }
-  return request(Request::convert, paths.front());
+  CommandLine line = request(Request::convert, paths.front());
+  line.options = options;
+  return line;
 }
 
 bool pathExists(const std::string& path) { return systemDisk().existsAt(path); }
@@ -79,7 +86,7 @@ int answerWithoutConverting(const CommandLine& line, std::ostream& out, std::ost
       return 0;
     case Request::usageError:
       errors << "orvane: " << line.problem << "\n"
-             << "Usage: orvane [--] FILE (orvane --help tells more)" << std::endl;
+             << "Usage: orvane [OPTION]... [--] FILE (orvane --help tells more)" << std::endl;
       return 2;
     case Request::noFile:
       out << "Error: No Input File Specified!" << std::endl;

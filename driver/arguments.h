@@ -5,18 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "converter/conversion_options.h"
+
 enum class Request { convert, help, version, noFile, usageError };
 
 struct CommandLine {
   Request request = Request::noFile;
   std::string path;     // the file to convert, exactly as typed
   std::string problem;  // what is wrong with the command line, for a usage error
+  converter::ConversionOptions options;
 };
 
 // Reads the arguments that follow the program name. `--help`/`-h` and
 // `--version` are answered wherever they stand; any other argument that
 // begins with '-' is a path only when `exists` says something is there, or
-// after `--`. Exactly one path is converted: a slicer appends its file last,
+// after `--`. `--keep-comments` may stand anywhere before `--`. Exactly one path is converted: a slicer appends its file last,
 // so a second path means the script line carries a word of its own.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments,
                              bool (*exists)(const std::string& path));

@@ -12,5 +12,5 @@ int main(int argc, char** argv) {
   // is restored, rather than the run being killed half way.
   keepRunningPastFileSizeLimit();
   catchInterrupts();
-  return runConversion(line.path, std::cout);
+  return runConversion(line.path, std::cout, systemDisk(), line.options);
 }

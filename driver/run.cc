@@ -6,8 +6,9 @@
 #include "converter/orvane_converter.h"
 #include "driver/interrupts.h"
 
-int runConversion(const std::string& path, std::ostream& console, DiskInterface& disk) {
-  converter::OrvaneConverter converter(path, console, stopIfInterrupted, disk);
+int runConversion(const std::string& path, std::ostream& console, DiskInterface& disk,
+                  const converter::ConversionOptions& options) {
+  converter::OrvaneConverter converter(path, console, stopIfInterrupted, disk, options);
   int status = 1;
   try {
     console << "Processing .... " << converter.getInFile() << std::endl;

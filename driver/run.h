@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "converter/conversion_options.h"
 #include "platform/disk_interface.h"
 
 // Converts the file at `path` in place, printing progress and the result on
@@ -11,4 +12,5 @@
 // when it failed, 128 + the signal's number when a signal stopped it (the
 // file is then restored from its backup, if this run had begun rewriting it).
 // Every file is reached through `disk`.
-int runConversion(const std::string& path, std::ostream& console, DiskInterface& disk = systemDisk());
+int runConversion(const std::string& path, std::ostream& console, DiskInterface& disk = systemDisk(),
+                  const converter::ConversionOptions& options = {});

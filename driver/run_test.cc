@@ -14,18 +14,24 @@ using converter::VER_STRING;
 
 TEST(Run, FixturesAreConvertedToTheExpectedBytes) {
   // Each NAME.gcode is converted as part.gcode and compared with NAME.expected.
-  const char* fixtures[] = {"small_print",    "first_move",     "retract_from_running_e",
-                            "through_180",    "clockwise_through_0", "clockwise_through_0_late",
-                            "word_orders",    "any_word_order", "arcs",
-                            "relative_modes"};
-  for (const char* name : fixtures) {
+  // Two extrude only at radius 30 to 31, on one side: the run asks about the bed.
+  const std::string oneSide =
+      "Note: the extrusion lies between radius 30 and 31, all on one side of the centre: is the "
+      "slicer's bed origin the turntable's centre?\n";
+  const struct {
+    const char* name;
+    std::string note;
+  } fixtures[] = {{"small_print"}, {"first_move"}, {"retract_from_running_e"}, {"through_180"},
+                  {"clockwise_through_0"}, {"clockwise_through_0_late"}, {"word_orders", oneSide},
+                  {"any_word_order", oneSide}, {"arcs"}, {"relative_modes"}};
+  for (const auto& [name, note] : fixtures) {
     ScratchDir dir;
     const std::string fixture = std::string(ORVANE_FIXTURES) + "/" + name;
     const std::string original = readFile(fixture + ".gcode");
     writeFile(dir / "part.gcode", original);
     RunResult run = runOrvane({"part.gcode"}, dir.path());
     EXPECT_EQ(run.exitStatus, 0) << name;
-    EXPECT_EQ(run.console, PROCESSING + "part.gcode\npart.bak\n" + COMPLETED) << name;
+    EXPECT_EQ(run.console, PROCESSING + "part.gcode\npart.bak\n" + note + COMPLETED) << name;
     EXPECT_EQ(run.errors, "") << name;
     EXPECT_EQ(readFile(dir / "part.bak"), original) << name;
     EXPECT_EQ(withoutDate(readFile(dir / "part.gcode")), readFile(fixture + ".expected")) << name;

@@ -17,13 +17,14 @@ out=build-fuzz
 mkdir -p "$out/seeds" "$out/corpus" "$out/disk_corpus"
 sources=(words/words.cc converter/number_text.cc converter/angle_unwrap.cc converter/line_reader.cc
          converter/long_line.cc converter/text_source.cc
-         converter/centre_compensation.cc converter/refusal.cc converter/segment_writer.cc converter/move_kind.cc
+         converter/centre_compensation.cc converter/extrusion_extent.cc converter/refusal.cc converter/segment_writer.cc converter/move_kind.cc
          converter/move_words.cc converter/arc.cc converter/move_converter.cc converter/conversion_pass.cc
          converter/converted_header.cc)
 # The physical checks the fuzzer holds every output to.
-checks=(tests/physical/converter_reading.cc tests/physical/cartesian_reading.cc tests/physical/polar_reading.cc
-        tests/physical/conversion_check.cc machine/gcode_line.cc machine/firmware.cc machine/arc.cc
-        machine/kinematics.cc machine/path_distance.cc machine/motion_time.cc)
+checks=(tests/physical/converter_reading.cc tests/physical/cartesian_reading.cc
+        tests/physical/polar_reading.cc tests/physical/conversion_check.cc
+        machine/gcode_line.cc machine/firmware.cc machine/arc.cc machine/kinematics.cc
+        machine/path_distance.cc machine/motion_time.cc)
 # The version as CMakeLists.txt gives it, for the header line.
 version=$(sed -n 's/^set(ORVANE_VERSION_TEXT "\(.*\)")$/\1/p' CMakeLists.txt)
 flags=(-std=c++20 -O1 -g -ffp-contract=off -fno-omit-frame-pointer -I. -DORVANE_VERSION_TEXT="\"$version\""

@@ -520,7 +520,9 @@ TEST(Interrupted, KilledAtAnyMomentOfTheBackupLeavesNoTemporaryFile) {
   std::vector<std::string> folders = {std::filesystem::temp_directory_path().string()};
   if (std::filesystem::is_directory("/dev/shm")) folders.push_back("/dev/shm");
   for (const std::string& folder : folders) {
-    for (const char* moment : {"copy:1", "copy:2", "fsync:1", "link:1"}) {
+    // link:1 finds the older backup in the way; link:2 comes right after
+    // it is removed.
+    for (const char* moment : {"copy:1", "copy:2", "fsync:1", "link:1", "link:2"}) {
       ScratchDir dir(folder);
       writeFile(dir / "part.gcode", original);
       writeFile(dir / "part.bak", OLD_BACKUP);
@@ -533,7 +535,10 @@ TEST(Interrupted, KilledAtAnyMomentOfTheBackupLeavesNoTemporaryFile) {
       std::set<std::string> names;
       for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         names.insert(entry.path().filename().string());
-      EXPECT_TRUE(names == std::set<std::string>({"part.gcode", "part.bak"})) << folder << " " << moment;
+      // Killed between the two, the run leaves no backup, but the file as it was.
+      const std::set<std::string> left = moment == std::string("link:2") ? std::set<std::string>{"part.gcode"}
+                                                                       : std::set<std::string>{"part.gcode", "part.bak"};
+      EXPECT_TRUE(names == left) << folder << " " << moment;
     }
   }
 }
@@ -712,17 +717,20 @@ TEST(FaultInjection, EveryFailingFileCallKeepsTheOriginal) {
   const std::string converts = generatedPrint("offset", 20, false);
   const std::string failsAtTheEnd = generatedPrint("offset", 20, true);
   int faults = 0;
+  // With the kernel's unnamed temporary files and copies, and without.
+  for (const std::vector<std::string>& settings : {std::vector<std::string>{}, PLAIN_CALLS})
   for (const std::string* original : {&converts, &failsAtTheEnd}) {
-    const std::map<std::string, long> counts = callCounts(*original);
+    const std::map<std::string, long> counts = callCounts(*original, settings);
     ASSERT_GT(counts.at("write"), 4);
     for (const auto& [kind, count] : counts) {
       for (long n = 1; n <= count; ++n) {
-        const std::string fault = kind + ":" + std::to_string(n);
+        const std::string fault = kind + ":" + std::to_string(n) + (settings.empty() ? "" : ", plain calls");
         ScratchDir dir;
         writeFile(dir / "part.gcode", *original);
         writeFile(dir / "part.bak", OLD_BACKUP);
-        RunResult run = runOrvane({"part.gcode"}, dir.path(),
-                                  {.environment = withFaultShim({"ORVANE_FAULTS=" + fault})});
+        std::vector<std::string> shim = settings;
+        shim.push_back("ORVANE_FAULTS=" + kind + ":" + std::to_string(n));
+        RunResult run = runOrvane({"part.gcode"}, dir.path(), {.environment = withFaultShim(shim)});
         ++faults;
         ASSERT_EQ(run.signal, 0) << fault;
         ASSERT_TRUE(run.exitStatus == 0 || run.exitStatus == 1) << fault;
@@ -741,6 +749,7 @@ TEST(FaultInjection, EveryFailingFileCallKeepsTheOriginal) {
           EXPECT_NE(run.console.find(NOT_RESTORED), std::string::npos) << fault << "\n" << run.console;
         }
         expectOriginalKept(dir, *original, fault);
+        EXPECT_TRUE(temporaryCopiesIn(dir.path()).empty()) << fault;
       }
     }
   }

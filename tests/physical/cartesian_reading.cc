@@ -34,7 +34,7 @@ bool hasLetterInsideAWord(const machine::GcodeLine& line) {
 
 // What the converter cannot rewrite faithfully, so must refuse.
 const char* refusalOf(const machine::Firmware& firmware, const machine::GcodeLine& line, Motion motion) {
-  if (isRunTogetherMove(line)) return "move with its words run together";
+  if (isRunTogetherCommand(line)) return "move with its words run together";
   if (line.is('G', 92) && hasLetterInsideAWord(line)) return "rename with its words run together";
   const bool moveCommand = line.letter == 'G' && line.subcode < 0 && line.number <= 3;
   if (moveCommand && hasLetterInsideAWord(line)) return "move with its words run together";
@@ -71,7 +71,7 @@ CartesianLine readCartesianLine(CartesianMachine& machine, std::string_view text
   machine::Firmware& firmware = machine.firmware;
   const Motion motion = motionOf(words);
   line.refusal = refusalOf(firmware, words, motion);
-  if (isRunTogetherMove(words)) return line;
+  if (isRunTogetherCommand(words)) return line;
   const Effect effect = machine::applyGcodeLine(firmware, words);
   line.motion = motion;
   if (effect.kind == Effect::Move) {

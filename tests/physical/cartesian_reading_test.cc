@@ -171,6 +171,9 @@ TEST(CartesianInputReading, WhatTheToolMustRefuse) {
   EXPECT_EQ(lastOf({"N10 M105*20"}).refusal, nullptr);  // not a move
   EXPECT_EQ(lastOf({"G1 X10 Y0", "G3 X-10.019 Y0 I-10 J0"}).refusal, nullptr);  // rounding
   EXPECT_EQ(lastOf({"G1 X10 Y10 ;X10Y10"}).refusal, nullptr);
+  // A mode run into a parameter is refused (firmware runs G91): not followed.
+  EXPECT_STREQ(lastOf({"G091G1"}).refusal, "move with its words run together");
+  EXPECT_EQ(lastOf({"G091G1", "G1 X5 Y5", "G1 X6 Y5"}).path.from.x, 5);
 }
 
 TEST(CartesianInputReading, ZAndRenames) {

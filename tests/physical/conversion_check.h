@@ -76,6 +76,9 @@ struct CheckReport {
 
 struct CheckOptions {
   std::size_t keptFailures = 20;
+  // The output was written with --keep-comments: each comment line is there,
+  // trimmed, where the input has it.
+  bool keptComments = false;
 };
 
 CheckReport checkConversion(std::string_view input, std::string_view output,
