@@ -62,6 +62,13 @@ bool holdsAnOriginal(DiskInterface& disk, const std::string& path) {
   }
 }
 
+#ifdef _WIN32
+// cmd.exe's form: every name in double quotes, which no Windows name can
+// hold; /y so that copy does not stop to ask before replacing the file.
+std::string copyBackCommand(const std::string& backupPath, const std::string& inputPath) {
+  return "copy /y \"" + backupPath + "\" \"" + inputPath + "\"";
+}
+#else
 // `name` as one word for a POSIX shell, quoted only where it needs to be.
 std::string shellWord(const std::string& name) {
   const bool plain = !name.empty() && name.find_first_not_of(
@@ -77,6 +84,7 @@ std::string shellWord(const std::string& name) {
 std::string copyBackCommand(const std::string& backupPath, const std::string& inputPath) {
   return "cp " + shellWord(backupPath) + " " + shellWord(inputPath);
 }
+#endif
 
 bool isSameFile(DiskInterface& disk, const FileInfo& file, const std::string& otherPath) {
   std::optional<FileInfo> other = disk.infoAt(otherPath);

@@ -7,8 +7,8 @@
 #include "driver/interrupts.h"
 
 int runConversion(const std::string& path, std::ostream& console, DiskInterface& disk,
-                  const converter::ConversionOptions& options) {
-  converter::OrvaneConverter converter(path, console, stopIfInterrupted, disk, options);
+                  const converter::ConversionOptions& options, const converter::Checkpoint& checkpoint) {
+  converter::OrvaneConverter converter(path, console, checkpoint, disk, options);
   int status = 1;
   try {
     console << "Processing .... " << converter.getInFile() << std::endl;
