@@ -31,7 +31,13 @@ class MoveConverter {
   bool convert(std::string_view line, LineCommand command, std::int64_t lineNumber);
 
   // Ends the pass: overrides still in force are reset.
-  void finishPass() { segments_.finishPass(); }
+  void finishPass() {
+    segments_.finishPass();
+    endConsole();
+  }
+
+  // Ends the console's run of repeated lines with their count.
+  void endConsole();
 
   // The angle last written on a Y word.
   double lastEmittedAngle() const { return segments_.lastEmittedAngle(); }
@@ -40,6 +46,8 @@ class MoveConverter {
   const ExtrusionExtent& extrusionExtent() const { return segments_.extrusionExtent(); }
 
  private:
+  void readWords(std::string_view line, bool arc, std::int64_t lineNumber);
+  void reportEmptyWords(std::size_t count);
   bool convertMove(std::string_view line, std::int64_t lineNumber);
   void convertArc(std::string_view line, bool clockwise, std::int64_t lineNumber);
   bool renamePosition(std::string_view line, std::int64_t lineNumber);
@@ -64,6 +72,7 @@ class MoveConverter {
   // Reused from line to line so that a line costs no allocation.
   std::vector<std::string_view> words_;
   MoveWords move_;
+  std::uint64_t emptyWordLines_ = 0;  // printed or counted
 };
 
 }  // namespace converter

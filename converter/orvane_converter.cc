@@ -105,6 +105,8 @@ void OrvaneConverter::setupBackupFile() {
                             " is shorter than five characters, so no backup name can be made from it");
   backupFile = backupPath;
   console_ << backupFile << std::endl;
+  const std::string note = backupNameNote(inFile);
+  if (!note.empty()) console_ << note << std::endl;
 
   input_ = disk_.openForReading(inFile, inputInfo_);
   // Before anything else: a second run must not even read what the first
@@ -170,7 +172,7 @@ void OrvaneConverter::convertGcodeToPcode() {
   // written out, leaves a file that starts with the header, refused as
   // already converted, with the original in the backup.
   std::uint64_t readOffset = 0, written = 0;
-  LineReader lines([this, &readOffset](char* buffer, std::size_t capacity) {
+  LineReader lines = gcodeLines([this, &readOffset](char* buffer, std::size_t capacity) {
     checkpoint_();
     const std::size_t got = disk_.readAt(backup_, buffer, capacity, readOffset);
     readOffset += got;
