@@ -143,8 +143,13 @@ compare_preview() {
   (cd "$work/pn" && "$native_view" "$name" > "$work/pn.console" 2>&1) || ns=$?
   (cd "$work/pw" && "$wine" "$view_exe" "$name" > "$work/pw.console" 2>&1 < /dev/null) || ws=$?
   [ "$ns" = "$ws" ] || fail "preview of $name: exit status $ns native, $ws under Wine"
-  cmp -s "$work/pn.console" "$work/pw.console" ||
-    fail "preview of $name: console differs: $(diff "$work/pn.console" "$work/pw.console" | head -5)"
+  # A preview that takes over a second prints progress lines, which depend
+  # on the machine's speed, not on what it read.
+  local progress='^orvane-view: +[0-9]+% of '
+  grep -v -E "$progress" "$work/pn.console" > "$work/pn.lines" || true
+  grep -v -E "$progress" "$work/pw.console" > "$work/pw.lines" || true
+  cmp -s "$work/pn.lines" "$work/pw.lines" ||
+    fail "preview of $name: console differs: $(diff "$work/pn.lines" "$work/pw.lines" | head -5)"
   local page="${name%.gcode}.html"
   same_page "$work/pn/$page" "$work/pw/$page" || fail "preview of $(basename "$input"): the page differs"
 }
