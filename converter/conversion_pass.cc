@@ -38,9 +38,9 @@ bool resetsExtruder(std::string_view line) {
 }  // namespace
 
 void convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
-                  std::ostream& console, std::time_t now) {
+                  std::ostream& console, std::time_t now, const ConversionOptions& options) {
   writeHeader(out, now);
-  MoveConverter moves(state, out, console);
+  MoveConverter moves(state, out, console, options);
   std::string_view raw;
   std::int64_t lineNumber = 0;
   while (in.nextLine(raw)) {

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "converter/conversion_options.h"
 #include "converter/line_reader.h"
 #include "converter/machine_state.h"
 #include "converter/output_buffer.h"
@@ -19,4 +20,4 @@ void writeHeader(OutputBuffer& out, std::time_t now);
 // Converts every line of `in` into `out`, header first, and flushes `out`.
 // Lines printed while words are ordered go to `console`.
 void convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
-                  std::ostream& console, std::time_t now);
+                  std::ostream& console, std::time_t now, const ConversionOptions& options = {});

@@ -15,6 +15,14 @@ constexpr double SEGMENT_COUNT_LIMIT = 2147483648.0;  // 2^31
 // Points on an arc are placed from its centre: beyond this radius the
 // centre's rounding alone would move them by more than a ten-millionth.
 constexpr double ARC_RADIUS_LIMIT = 1e9;
+// Arcs in either mode keep the head this near them (units).
+constexpr double ARC_TOLERANCE = 0.01;
+// Exact mode writes a feed when it moves this share off the one in force:
+// with the cut's own speed spread the head stays within 3 % of the slicer's.
+constexpr double FEED_STEP = 0.005;
+// A turn in place at the centre extrudes nothing: as fast as the firmware
+// lets the bed turn.
+constexpr double TURN_FEED = 36000;
 
 int segmentCount(double length, std::int64_t lineNumber, std::string_view line) {
   const double segments = std::fabs(length * SEGMENTS_PER_UNIT);
@@ -82,9 +90,14 @@ bool MoveConverter::convertMove(std::string_view line, std::int64_t lineNumber) 
   readMoveWords(line, false, modes_.relativeMoves, console_, words_, move_);
   if (!move_.hasX && !move_.hasY) {
     trackExtruder(move_);
+    if (options_.exact) followModalWords();
     return false;
   }
   const Point target = targetOf(move_, line, lineNumber);
+  if (options_.exact) {
+    convertExact({false, {state_.lastKnownX, state_.lastKnownY}, target, {}}, line, lineNumber);
+    return true;
+  }
   const double dx = target.x - state_.lastKnownX;
   const double dy = target.y - state_.lastKnownY;
   const int n = segmentCount(std::sqrt(dx * dx + dy * dy), lineNumber, line);
@@ -127,7 +140,12 @@ void MoveConverter::convertArc(std::string_view line, bool clockwise, std::int64
   }
   if (!(arc.startRadius < ARC_RADIUS_LIMIT && arc.endRadius < ARC_RADIUS_LIMIT))
     refuseMove(lineNumber, "arc radius too large to place its points exactly", line);
-  const int n = segmentCount(arc.length(), lineNumber, line);
+  if (options_.exact) {
+    convertExact({true, start, target, arc}, line, lineNumber);
+    return;
+  }
+  const int n = arcSegmentsWithin(arc, start, target, segmentCount(arc.length(), lineNumber, line),
+                                  ARC_TOLERANCE);
   segments_.startMove(move_.segment, n, move_.e, modes_, line, lineNumber);
   for (int i = 1; i < n; ++i) {
     const Point p = arc.at(static_cast<double>(i) / n);
@@ -146,10 +164,12 @@ bool MoveConverter::renamePosition(std::string_view line, std::int64_t lineNumbe
   bool renamed = false;
   for (std::size_t k = 1; k < comment; ++k) {
     const char letter = letterOf(words_[k]);
-    if (letter != 'X' && letter != 'Y') continue;
+    if (letter != 'X' && letter != 'Y' && !(letter == 'Z' && options_.exact)) continue;
     const double value = wordValue(words_[k]);
     if (!std::isfinite(value)) refuseMove(lineNumber, "position is not a finite number", line);
     frameShifted_ = true;
+    if (letter == 'Z' && options_.exact) z_ = value;
+    if (letter != 'X' && letter != 'Y') continue;
     if (letter == 'X') frameOffset_.x = state_.lastKnownX - value;
     if (letter == 'Y') frameOffset_.y = state_.lastKnownY - value;
     renamed = true;
@@ -178,4 +198,71 @@ bool MoveConverter::renamePosition(std::string_view line, std::int64_t lineNumbe
   *p++ = '\n';
   out_.commit(p);
   return true;
+}
+
+// Exact mode. A move line's F sets the slicer's feed, from which each
+// segment's is worked out; its Z is the end of a rise shared along the path.
+void MoveConverter::convertExact(const MovePath& path, std::string_view line, std::int64_t lineNumber) {
+  const SegmentWords& words = move_.segment;
+  exactWords_.command = words.command;
+  exactWords_.carried.clear();
+  exactWords_.extruderSlot = -1;
+  bool hasZ = false, inComment = false;
+  double zWord = 0;
+  for (int k = 0; k < static_cast<int>(words.carried.size()); ++k) {
+    const std::string_view text = words.carried[k].text;
+    inComment = inComment || text.front() == ';';
+    const char letter = inComment ? ';' : letterOf(text);
+    if (letter == 'F' || letter == 'Z') {
+      const double value = wordValue(text);
+      if (!std::isfinite(value)) refuseMove(lineNumber, "feed or Z is not a finite number", line);
+      if (letter == 'F') slicerFeed_ = value;
+      if (letter == 'Z') hasZ = true, zWord = value;
+      continue;
+    }
+    if (k == words.extruderSlot) exactWords_.extruderSlot = static_cast<int>(exactWords_.carried.size());
+    exactWords_.carried.push_back({text, false});
+  }
+  // Under relative moves Z is written as steps, from a rise counted from 0.
+  const bool relative = modes_.relativeMoves;
+  const double zStart = relative ? 0 : z_;
+  const double rise = !hasZ ? 0 : relative ? zWord : zWord - z_;
+  if (hasZ) z_ = relative ? z_ + zWord : zWord;
+  segments_.startExactMove(exactWords_, move_.e, modes_, hasZ, 0, line, lineNumber);
+  ExactCut cut(path, segments_.lastRawAngle(), rise, options_.tolerance);
+  ExactPoint point;
+  while (cut.next(point)) {
+    const double z = point.t >= 1 ? (relative ? zWord : zStart + rise) : zStart + rise * point.t;
+    segments_.writeExactSegment(point.radius, point.angle, point.t, point.turn,
+                                hasZ && point.t >= 1 && !relative ? zWord : z, nextFeed(point));
+  }
+  segments_.finishMove(path.end.x, path.end.y);
+}
+
+// The feed to write on a segment, or NaN where the one in force will do.
+// Without a feed from the slicer yet, the firmware's own is left alone.
+double MoveConverter::nextFeed(const ExactPoint& point) {
+  if (std::isnan(slicerFeed_)) return NAN;
+  const double wanted = point.turn ? TURN_FEED : writtenFeed(slicerFeed_ * point.feedFactor);
+  if (!std::isnan(machineFeed_) && std::fabs(wanted - machineFeed_) <= FEED_STEP * machineFeed_) return NAN;
+  machineFeed_ = wanted;
+  return wanted;
+}
+
+// Exact mode, a G0/G1 line passed on: its F and Z are followed; without an
+// F of its own it runs at the modal feed, which must be the slicer's again.
+void MoveConverter::followModalWords() {
+  bool hasFeed = false;
+  for (const CarriedWord& word : move_.segment.carried) {
+    if (word.text.front() == ';') break;
+    const char letter = letterOf(word.text);
+    if (letter == 'F') hasFeed = true, slicerFeed_ = wordValue(word.text);
+    if (letter == 'Z') z_ = modes_.relativeMoves ? z_ + wordValue(word.text) : wordValue(word.text);
+  }
+  if (hasFeed) {
+    machineFeed_ = slicerFeed_;
+  } else if (!std::isnan(slicerFeed_) && machineFeed_ != writtenFeed(slicerFeed_)) {
+    machineFeed_ = writtenFeed(slicerFeed_);
+    segments_.writeFeedLine(machineFeed_);
+  }
 }

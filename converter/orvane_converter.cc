@@ -144,7 +144,7 @@ void OrvaneConverter::convertGcodeToPcode() {
     checkpoint_();
     output.writeAll(bytes);
   });
-  convertLines(lines, out, state, console_, std::time(nullptr));
+  convertLines(lines, out, state, console_, std::time(nullptr), options_);
   output.close();
   backup.close();
   console_ << "Orvane Conversion completed without errors." << std::endl;

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "converter/conversion_options.h"
 #include "converter/file_io.h"
 #include "converter/machine_state.h"
 
@@ -14,8 +15,11 @@ class OrvaneConverter {
   // `checkpoint` is called between the blocks of the backup and of the pass;
   // whatever it throws stops the run there, as any failure does.
   explicit OrvaneConverter(std::string inFile, std::ostream& console = std::cout,
-                           Checkpoint checkpoint = [] {})
-      : inFile(std::move(inFile)), console_(console), checkpoint_(std::move(checkpoint)) {}
+                           Checkpoint checkpoint = [] {}, ConversionOptions options = {})
+      : inFile(std::move(inFile)),
+        console_(console),
+        checkpoint_(std::move(checkpoint)),
+        options_(options) {}
   OrvaneConverter(const OrvaneConverter&) = delete;
   OrvaneConverter& operator=(const OrvaneConverter&) = delete;
 
@@ -44,6 +48,7 @@ class OrvaneConverter {
   MachineState state;
   std::ostream& console_;
   Checkpoint checkpoint_;
+  ConversionOptions options_;
   // The input, open from the backup to the end of the run: it holds the
   // lock that keeps a second run off the file.
   FileHandle input_;

@@ -80,6 +80,25 @@ class SegmentWriter {
   // The most segment ends worth passing at once.
   static constexpr int BATCH = 16;
 
+  // Exact mode: starts a move whose segments end at fractions of its path;
+  // a Z word, when `hasZ`, holds the position `zStart` + the rise so far, or
+  // under relative moves the step since the last line.
+  void startExactMove(const SegmentWords& words, double extruder, MoveModes modes, bool hasZ,
+                      double zStart, std::string_view line, std::int64_t lineNumber);
+
+  // Exact mode: writes the next segment, ending at `radius` and the raw
+  // angle `angle`, `fraction` of the way along the move's path, with Z at
+  // `z` (the rise so far under relative moves) and the feed `feed` when it is
+  // not NaN. A turn in place carries no E word.
+  void writeExactSegment(double radius, double angle, double fraction, bool turn, double z, double feed);
+
+  // Writes "G1 F" and `feed`, to a tenth, as a line of its own.
+  void writeFeedLine(double feed);
+
+  // The raw angle of the last point written in exact mode: at the centre,
+  // where the point gives none, the angle the bed stands at.
+  double lastRawAngle() const { return lastEndAngle_; }
+
   // Ends the move at its exact target (x, y): the state takes the target,
   // not the last segment's rounded end, and the angle is re-based when it
   // has grown too large.
@@ -102,6 +121,7 @@ class SegmentWriter {
   // Writes "G92 Y" with `angle`: the machine's angle coordinate is renamed,
   // the direction stays.
   void writeAngleOrigin(double angle);
+  void writeExactLine(double radius, double angle, const double* extruder, double z, double feed);
 
   MachineState& state_;
   OutputBuffer& out_;
@@ -138,11 +158,19 @@ class SegmentWriter {
   double extruder_ = 0;  // the line's E value
   double stepE_ = 0;
   double runningE_ = 0;  // the position the last segment line reached
+  // Exact mode: the move's start position of E, the share done, Z.
+  double startE_ = 0;
+  double doneFraction_ = 0;
+  bool hasZ_ = false;
+  double machineZ_ = 0;  // under relative moves: the rise the lines have made
   // The last segment's end, its radius and its raw angle.
   Point lastEnd_ = {NAN, NAN};
   double lastEndRadius_ = 0;
   double lastEndAngle_ = 0;
 };
+
+// A feed as exact mode writes it: to a tenth, finer than firmware runs it.
+inline double writtenFeed(double feed) { return std::round(feed * 10) / 10; }
 
 // Throws std::range_error naming the input line, cut to a readable length.
 [[noreturn]] void refuseMove(std::int64_t lineNumber, const char* reason, std::string_view line);

@@ -2,12 +2,16 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
+#include <cstdlib>
+
 #include "converter/conversion_pass.h"
 
 namespace {
 
 const char* const HELP_TEXT =
     "Usage: orvane [--] FILE\n"
+    "       orvane --exact [--tolerance T] [--] FILE\n"
     "       orvane --help | --version\n"
     "\n"
     "Rewrites FILE, a G-code file sliced for a Cartesian printer, in place for a\n"
@@ -22,17 +26,35 @@ const char* const HELP_TEXT =
     "      --version  print the version\n"
     "      --         FILE follows, even when it begins with '-'\n"
     "\n"
+    "Exact mode:\n"
+    "      --exact        place segments by the path and write a feed per segment,\n"
+    "                     so that the head runs at the slicer's speed and stays\n"
+    "                     within T of its path at every radius; no speed or flow\n"
+    "                     overrides near the centre\n"
+    "      --tolerance T  how far the head may stray from the slicer's path, in\n"
+    "                     the file's unit (default 0.01)\n"
+    "\n"
     "Exit status: 0 converted; 1 no FILE given, or the conversion failed (FILE\n"
     "then holds its original bytes); 2 a usage error (nothing touched).\n"
     "\n"
     "The manual: man orvane (doc/orvane.1 in the source tree).\n";
 
 CommandLine request(Request what, std::string path = "", std::string problem = "") {
-  return {what, std::move(path), std::move(problem)};
+  return {what, std::move(path), std::move(problem), {}};
 }
 
 CommandLine usageError(std::string problem) {
   return request(Request::usageError, "", std::move(problem));
+}
+
+// The whole text a positive finite number, or false.
+bool readTolerance(const std::string& text, double& tolerance) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (*end != '\0' || !std::isfinite(value) || !(value > 0)) return false;
+  tolerance = value;
+  return true;
 }
 
 }  // namespace
@@ -40,8 +62,11 @@ CommandLine usageError(std::string problem) {
 CommandLine parseCommandLine(const std::vector<std::string>& arguments,
                              bool (*exists)(const std::string& path)) {
   std::vector<std::string> paths;
+  ConversionOptions options;
+  bool toleranceGiven = false;
   bool onlyPaths = false;
-  for (const std::string& argument : arguments) {
+  for (std::size_t k = 0; k < arguments.size(); ++k) {
+    const std::string& argument = arguments[k];
     if (onlyPaths || !argument.starts_with('-')) {
       paths.push_back(argument);
     } else if (argument == "--") {
@@ -50,12 +75,20 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
       return request(Request::help);
     } else if (argument == "--version") {
       return request(Request::version);
+    } else if (argument == "--exact") {
+      options.exact = true;
+    } else if (argument == "--tolerance") {
+      if (k + 1 == arguments.size()) return usageError("--tolerance needs a value");
+      if (!readTolerance(arguments[++k], options.tolerance))
+        return usageError("--tolerance needs a positive number, not " + arguments[k]);
+      toleranceGiven = true;
     } else if (exists(argument)) {
       paths.push_back(argument);
     } else {
       return usageError("unknown option " + argument);
     }
   }
+  if (toleranceGiven && !options.exact) return usageError("--tolerance applies to --exact only");
   if (paths.empty()) return request(Request::noFile);
   if (paths.size() > 1) {
     std::string list;
@@ -63,7 +96,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
     return usageError("one file per run, but " + std::to_string(paths.size()) +
                       " were given:" + list);
   }
-  return request(Request::convert, paths.front());
+  CommandLine line = request(Request::convert, paths.front());
+  line.options = options;
+  return line;
 }
 
 bool pathExists(const std::string& path) {

@@ -5,12 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "converter/conversion_options.h"
+
 enum class Request { convert, help, version, noFile, usageError };
 
 struct CommandLine {
   Request request = Request::noFile;
   std::string path;     // the file to convert, exactly as typed
   std::string problem;  // what is wrong with the command line, for a usage error
+  ConversionOptions options;
 };
 
 // Reads the arguments that follow the program name. `--help`/`-h` and
@@ -18,6 +21,8 @@ struct CommandLine {
 // begins with '-' is a path only when `exists` says something is there, or
 // after `--`. Exactly one path is converted: a slicer appends its file last,
 // so a second path means the script line carries a word of its own.
+// `--exact` and `--tolerance T` (with --exact; T a positive finite number)
+// set the conversion's options.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments,
                              bool (*exists)(const std::string& path));
 

@@ -13,5 +13,5 @@ int main(int argc, char** argv) {
   // is restored, rather than the run being killed half way.
   std::signal(SIGXFSZ, SIG_IGN);
   catchInterrupts();
-  return runConversion(line.path, std::cout);
+  return runConversion(line.path, std::cout, line.options);
 }

@@ -4,8 +4,11 @@
 #include <ostream>
 #include <string>
 
+#include "converter/conversion_options.h"
+
 // Converts the file at `path` in place, printing progress and the result on
 // `console`. Returns the exit status: 0 when the conversion completed, 1
 // when it failed, 128 + the signal's number when a signal stopped it (the
 // file is then restored from its backup, if this run had begun rewriting it).
-int runConversion(const std::string& path, std::ostream& console);
+int runConversion(const std::string& path, std::ostream& console,
+                  const ConversionOptions& options = {});

@@ -62,6 +62,24 @@ TEST_P(Corpus, PutsThePlasticWhereTheSlicerDid) {
   EXPECT_LE(std::fabs(f.filamentOut - f.filamentIn), 1e-6 * std::fabs(f.filamentIn));
 }
 
+// Exact mode: the same plastic, and the head on the slicer's path at the
+// slicer's speed, sampled along every segment.
+TEST_P(Corpus, ExactModeKeepsTheHeadOnThePathAtTheSlicersSpeed) {
+  const std::string name = GetParam();
+  ScratchDir dir;
+  const std::string original = readFile(std::string(ORVANE_CORPUS) + "/" + name);
+  writeFile(dir / name, original);
+  RunResult run = runOrvane({"--exact", name}, dir.path());
+  ASSERT_EQ(run.exitStatus, 0) << run.console;
+  const CheckReport report = physical::checkConversion(original, readFile(dir / name), {.exact = true});
+  const CheckFigures& f = report.figures;
+  std::printf("%s, exact: %zu segments; the head at most %.3g off the path, at %.4f to %.4f times the "
+              "slicer's speed\n",
+              name.c_str(), f.segments, f.largestBow, f.slowest, f.fastest);
+  EXPECT_TRUE(report.passed()) << physical::describeFailures(report);
+  EXPECT_LE(std::fabs(f.filamentOut - f.filamentIn), 1e-6 * std::fabs(f.filamentIn));
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, Corpus, testing::ValuesIn(corpusFiles()), testNameOf);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Corpus);
 

@@ -24,6 +24,13 @@ constexpr double HALF_TURN = 180;
 constexpr double COUNT_ROUNDING = 1e-9;
 constexpr double MOST_SEGMENTS_CHECKED = 1e7;
 constexpr std::size_t SHOWN = 80;
+// Arcs keep the head this near them in either mode.
+constexpr double ARC_TOLERANCE = 0.01;
+// Exact mode: the head's speed over the slicer's, all along a segment.
+constexpr double SPEED_MISS = 0.03;
+// Points sampled along each segment's head path.
+constexpr int SAMPLES = 16;
+constexpr double RADIANS_PER_DEGREE = 3.14159265358979323846 / 180;
 
 void splitLines(std::string_view text, std::vector<std::string_view>& lines) {
   for (std::size_t start = 0; start < text.size();) {
@@ -240,6 +247,10 @@ class Checker {
       }
     } else {
       if (!take(text)) return outputEnds();
+      if (options_.exact && text != lineText_ && isFeedLine(text)) {
+        readPolarLine(polar_, text, outWords_);
+        if (!take(text)) return outputEnds();
+      }
       if (text != lineText_) {
         fail(Fault::LineChanged, "written as " + shown(text));
         lost_ = true;
@@ -285,9 +296,19 @@ class Checker {
     std::sort(carried.begin(), carried.end());
   }
 
+  // Exact mode's feed line: "G1 F" and a number, put back before a line that
+  // runs at the modal feed.
+  static bool isFeedLine(std::string_view text) {
+    return startsWith(text, "G1 F") && text.find(' ', 3) == std::string_view::npos;
+  }
+
   void checkMove(const CartesianLine& in) {
     const PathPiece& path = in.path;
-    const double count = lengthOf(path) * SEGMENTS_PER_UNIT;
+    // Straight moves in the default mode are cut by their length; arcs get
+    // more segments where the head would stray from them, and exact mode
+    // places its segments by the path.
+    const bool countByLength = !path.arc && !options_.exact;
+    const double count = options_.exact ? 1 : lengthOf(path) * SEGMENTS_PER_UNIT;
     if (!(count < MOST_SEGMENTS_CHECKED)) {
       fail(Fault::Segments, "move too long to check");
       lost_ = true;
@@ -296,8 +317,9 @@ class Checker {
     const int fewest = std::max(1, static_cast<int>(count * (1 - COUNT_ROUNDING)));
     const int most = std::max(1, static_cast<int>(count * (1 + COUNT_ROUNDING)));
     // Under G91 a Z word is a step: the first segment alone takes it.
-    carriedWordsOf(inWords_, "XYEIJKR", carriedFirst_);
-    carriedWordsOf(inWords_, cart_.relativeMoves ? "XYEIJKRZ" : "XYEIJKR", carriedRest_);
+    carriedWordsOf(inWords_, options_.exact ? "XYEIJKRFZ" : "XYEIJKR", carriedFirst_);
+    carriedWordsOf(inWords_, options_.exact ? "XYEIJKRFZ" : cart_.relativeMoves ? "XYEIJKRZ" : "XYEIJKR",
+                   carriedRest_);
     (path.arc ? report_.figures.arcs : report_.figures.straightMoves)++;
 
     walk_ = Walk();
@@ -308,11 +330,20 @@ class Checker {
     walk_.last = path.from;
     fed_.clear();
     chords_.clear();
+    walk_.zBefore = polar_.z;
+    walk_.zMove = in.zChange;
     const double extruderBefore = polar_.extruder;
-    for (int written = 0; written < most;) {
+    int written = 0;
+    while (countByLength ? written < most : !endsHere(written, fewest)) {
       // Of two counts, the smaller when its last point is the target rather
       // than a segment short of it.
-      if (written == fewest && distanceBetween(walk_.last, path.to) < lengthOf(path) / (2.0 * most)) break;
+      if (countByLength && written == fewest && distanceBetween(walk_.last, path.to) < lengthOf(path) / (2.0 * most))
+        break;
+      if (written >= MOST_SEGMENTS_CHECKED) {
+        fail(Fault::Segments, "move of too many segments to check");
+        lost_ = true;
+        return;
+      }
       std::string_view text;
       if (!take(text)) return outputEnds();
       if (takeOverride(text) || takeRebase(text)) continue;
@@ -327,6 +358,7 @@ class Checker {
       }
       checkSegment(p, ++written, text);
     }
+    if (written < fewest) fail(Fault::Segments, "fewer segments than the move's length calls for");
     const double miss = distanceBetween(walk_.last, path.to);
     report_.figures.largestTargetMiss = std::max(report_.figures.largestTargetMiss, miss);
     if (!(miss <= walk_.reach)) fail(Fault::OffTarget, "the last segment ends " + std::to_string(miss) + " from the target");
@@ -339,6 +371,17 @@ class Checker {
       fail(Fault::OtherAxes, "Z moves " + std::to_string(walk_.zChange) + " instead of " + std::to_string(in.zChange));
   }
 
+  // Where the count is not fixed: the move ends once the points have come
+  // to its target, or, short of it, where the next line is no segment.
+  bool endsHere(int written, int fewest) const {
+    if (written >= fewest && walk_.t >= 1 - walk_.backReach && distanceBetween(walk_.last, walk_.path.to) <= walk_.reach)
+      return true;
+    std::string_view text;
+    if (!peek(text)) return false;
+    const bool segment = startsWith(text, walk_.command) && startsWith(text.substr(walk_.command.size()), " X");
+    return written > 0 && !segment && !startsWith(text, "M22") && !startsWith(text, "G92 Y");
+  }
+
   // One segment line of the move being walked: where it puts the head, how
   // far the bed turns, the overrides and feed in force, the words it carries.
   void checkSegment(const PolarLine& p, int written, std::string_view text) {
@@ -346,6 +389,7 @@ class Checker {
     if (!p.finite) fail(Fault::NotFinite, "segment with a number that is not finite: " + shown(text));
     if (outWords_.command != walk_.command) fail(Fault::CarriedWords, "segment written as " + shown(text));
     checkCarriedWords(written == 1 ? carriedFirst_ : carriedRest_, text);
+    const double tBefore = walk_.t;
 
     const Nearest nearest = nearestOnPiece(walk_.path, p.point, walk_.reach, walk_.t - walk_.backReach);
     report_.figures.largestDistance = std::max(report_.figures.largestDistance, nearest.distance);
@@ -361,14 +405,28 @@ class Checker {
     if (!(std::fabs(p.angleStep) <= HALF_TURN + 1e-6))
       fail(Fault::AngleStep, "the bed turns " + std::to_string(p.angleStep) + " degrees: " + shown(text));
     if (!(polar_.angle >= -1e-6)) fail(Fault::NegativeAngle, "angle below 0: " + shown(text));
-    if (!inBand(speed_, p.radius, speedPercentForRadius) || !inBand(flow_, p.radius, flowPercentForRadius))
-      fail(Fault::Override, "speed " + std::to_string(speed_) + " and flow " + std::to_string(flow_) +
-                                " at radius " + std::to_string(p.radius) + ": " + shown(text));
-    if (polar_.feed != cart_.feed)
-      fail(Fault::OtherAxes, "feed " + std::to_string(polar_.feed) + " on a segment: " + shown(text));
+    if (options_.exact) {
+      if (speed_ != 100 || flow_ != 100) fail(Fault::Override, "an override in exact mode: " + shown(text));
+      // A move that stays in place in XY rises in its one segment.
+      const double done = lengthOf(walk_.path) <= walk_.reach ? 1 : std::clamp(walk_.t, 0.0, 1.0);
+      const double zShare = walk_.zBefore + walk_.zMove * done;
+      if (!(std::fabs(polar_.z - zShare) <= 1e-6 * std::max(1.0, std::fabs(zShare))))
+        fail(Fault::OtherAxes, "Z " + std::to_string(polar_.z) + " where the path has come to " +
+                                   std::to_string(zShare) + ": " + shown(text));
+    } else {
+      if (!inBand(speed_, p.radius, speedPercentForRadius) || !inBand(flow_, p.radius, flowPercentForRadius))
+        fail(Fault::Override, "speed " + std::to_string(speed_) + " and flow " + std::to_string(flow_) +
+                                  " at radius " + std::to_string(p.radius) + ": " + shown(text));
+      if (polar_.feed != cart_.feed)
+        fail(Fault::OtherAxes, "feed " + std::to_string(polar_.feed) + " on a segment: " + shown(text));
+    }
     measureSwing(p);
+    if (options_.exact || walk_.path.arc) checkHeadPath(p, written, text);
     fed_.push_back(p.filament);
-    chords_.push_back(distanceBetween(walk_.last, p.point));
+    // Exact mode cuts an arc into unequal pieces, whose chords are not in
+    // proportion to their lengths along it.
+    chords_.push_back(options_.exact && walk_.path.arc ? (walk_.t - tBefore) * lengthOf(walk_.path)
+                                                      : distanceBetween(walk_.last, p.point));
     report_.figures.fedWithFlow += p.filament * polar_.flowFactor / 100;
     walk_.zChange += p.zChange;
     walk_.last = p.point;
@@ -383,12 +441,51 @@ class Checker {
     report_.figures.largestSwing = std::max(report_.figures.largestSwing, swing);
   }
 
+  // The head's path between two written points, sampled: radius and angle
+  // move linearly, and the speed along it is the feed in mixed units
+  // (millimetres and degrees) turned into the head's.
+  void checkHeadPath(const PolarLine& p, int written, std::string_view text) {
+    const double tolerance = options_.exact ? options_.tolerance : ARC_TOLERANCE;
+    const double r0 = walk_.radiusBefore, dr = p.radius - r0;
+    const double a0 = walk_.angleBefore, turn = p.angleStep, dz = p.zChange;
+    double bow = 0;
+    for (int k = 1; k < SAMPLES; ++k) {
+      const double s = static_cast<double>(k) / SAMPLES;
+      const double radians = std::fmod(a0 + s * turn, 360.0) * RADIANS_PER_DEGREE;
+      const double r = r0 + s * dr;
+      const Point head = {r * std::cos(radians), r * std::sin(radians)};
+      bow = std::max(bow, nearestOnPiece(walk_.path, head, walk_.reach, 0).distance);
+    }
+    report_.figures.largestBow = std::max(report_.figures.largestBow, bow);
+    if (!(bow <= tolerance + walk_.reach))
+      fail(Fault::OffPath, "segment " + std::to_string(written) + " bows " + std::to_string(bow) +
+                               " off the path: " + shown(text));
+    if (!options_.exact) return;
+    const double firmware = std::sqrt(dr * dr + turn * turn + dz * dz);
+    auto headSpeed = [&](double r) {
+      const double across = r * turn * RADIANS_PER_DEGREE;
+      return std::sqrt(dr * dr + across * across + dz * dz);
+    };
+    // A turn in place moves the head not at all: the bed alone turns.
+    if (!(firmware > 0) || headSpeed(std::max(r0, p.radius)) < 1e-9 * firmware || !(cart_.feed > 0)) return;
+    for (int k = 0; k <= SAMPLES; ++k) {
+      const double ratio = polar_.feed * headSpeed(r0 + dr * k / SAMPLES) / firmware / cart_.feed;
+      report_.figures.slowest = std::min(report_.figures.slowest, ratio);
+      report_.figures.fastest = std::max(report_.figures.fastest, ratio);
+      if (!(std::fabs(ratio - 1) <= SPEED_MISS)) {
+        fail(Fault::OtherAxes, "segment " + std::to_string(written) + " runs the head at " +
+                                   std::to_string(ratio) + " times the slicer's speed: " + shown(text));
+        return;
+      }
+    }
+  }
+
   void checkCarriedWords(const std::vector<std::string_view>& carried, std::string_view text) {
     written_.clear();
     int extruderWords = 0;
     for (std::string_view word : outWords_.parameters) {
       if (letterIn(word, "E")) ++extruderWords;
-      if (!letterIn(word, "XYEIJKR")) written_.push_back(word);
+      if (!letterIn(word, options_.exact ? "XYEIJKRFZ" : "XYEIJKR")) written_.push_back(word);
     }
     std::sort(written_.begin(), written_.end());
     if (written_ != carried || outWords_.comment != inWords_.comment || extruderWords > 1)
@@ -477,6 +574,7 @@ class Checker {
     Point last;                 // the last point written
     double radiusBefore = 0, angleBefore = 0;  // the head's, before the segment line
     double zChange = 0;
+    double zBefore = 0, zMove = 0;  // Z before the move, and the move's rise
   } walk_;
   std::vector<double> fed_, chords_;  // each segment's filament and length
   std::vector<std::string_view> expected_, carriedFirst_, carriedRest_, written_;

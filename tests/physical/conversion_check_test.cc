@@ -184,7 +184,11 @@ TEST(ConversionCheck, PassesEveryWholeFileFixture) {
     if (entry.path().extension() != ".gcode" || !std::filesystem::exists(expected.replace_extension(".expected")))
       continue;
     ++fixtures;
-    const CheckReport report = checkConversion(read(entry.path()), read(expected));
+    // A fixture of exact mode says so in its options.
+    std::filesystem::path options = entry.path();
+    options.replace_extension(".options");
+    const bool exact = std::filesystem::exists(options) && read(options).find("--exact") != std::string::npos;
+    const CheckReport report = checkConversion(read(entry.path()), read(expected), {.exact = exact});
     EXPECT_TRUE(report.passed()) << entry.path().filename() << "\n" << describeFailures(report);
   }
   EXPECT_GT(fixtures, 0);
