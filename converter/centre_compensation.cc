@@ -12,6 +12,5 @@ void writeOverride(std::string_view command, int percent, OutputBuffer& out) {
 
 void resetCentreOverrides(MachineState& state, OutputBuffer& out) {
   // A radius outside every band asks for both factors at 100.
-  constexpr double OUTSIDE_EVERY_BAND = 25;
   writeCentreOverrides(OUTSIDE_EVERY_BAND, state, out);
 }

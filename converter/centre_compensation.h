@@ -7,8 +7,12 @@
 #include "converter/machine_state.h"
 #include "converter/output_buffer.h"
 
+// At and beyond this radius speed and flow are both 100: the speed band, the
+// wider of the two, ends here.
+constexpr double OUTSIDE_EVERY_BAND = 25;
+
 inline int speedPercentForRadius(double radius) {
-  if (!(radius < 25)) return 100;
+  if (!(radius < OUTSIDE_EVERY_BAND)) return 100;
   int speed = 300 - 10 * static_cast<int>(radius);
   return speed <= 99 ? 100 : speed;
 }

@@ -3,11 +3,9 @@
 #include <cstdint>
 
 #include "converter/move_kind.h"
-#include "converter/move_line.h"
+#include "converter/move_converter.h"
 #include "words/byte_masks.h"
 #include "words/words.h"
-
-const std::string VER_STRING = "Orvane Converter 1.141023a";
 
 void writeHeader(OutputBuffer& out, std::time_t now) {
   // ctime's text ends in a line feed of its own, hence the empty fourth line.

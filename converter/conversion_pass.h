@@ -7,12 +7,10 @@
 #include <string>
 
 #include "converter/conversion_options.h"
+#include "converter/converted_header.h"  // VER_STRING
 #include "converter/line_reader.h"
 #include "converter/machine_state.h"
 #include "converter/output_buffer.h"
-
-// Program name and version, on the first header line.
-extern const std::string VER_STRING;
 
 // The five header lines; the third carries `now` as ctime() writes it.
 void writeHeader(OutputBuffer& out, std::time_t now);

@@ -35,6 +35,8 @@ Converted convertText(const std::string& input) {
 
 TEST(ConversionPass, HeaderIsFiveLinesWithTheDate) {
   Converted c = convertText("");
+  // The one place the version is spelled out besides CMakeLists.txt: the
+  // header line's text is fixed, and a version change is made in both.
   EXPECT_TRUE(std::regex_match(
       c.header, std::regex("; Orvane Converter 1\\.141023a\n; \n"
                            "; [A-Z][a-z]{2} [A-Z][a-z]{2} [ 123][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}\n"

@@ -1,13 +1,10 @@
 // Decimal digits of integers, eight at a time in one 64-bit word.
 #pragma once
 
-#include <bit>
 #include <cstdint>
-#include <cstring>
 
-#if defined(__SSE2__) && defined(__x86_64__)
-#include <emmintrin.h>
-#endif
+#include "words/simd.h"
+#include "words/sixteen_bytes.h"  // storeText, for the digits' users
 
 // The ASCII digit '0' in every byte of a word.
 constexpr std::uint64_t EIGHT_ZERO_DIGITS = 0x3030303030303030ULL;
@@ -30,12 +27,6 @@ inline std::uint64_t eightDigits(std::uint32_t n) {
   return lanes | EIGHT_ZERO_DIGITS;
 }
 
-// Stores the eight bytes of `text`, lowest byte first, at `out`.
-inline void storeText(char* out, std::uint64_t text) {
-  if constexpr (std::endian::native == std::endian::big) text = __builtin_bswap64(text);
-  std::memcpy(out, &text, 8);
-}
-
 // The sixteen digits of high * 10^8 + low (both below 10^8) as two words of
 // eightDigits, the first digits in `first`.
 struct SixteenDigits {
@@ -46,7 +37,7 @@ inline SixteenDigits sixteenDigitsInWords(std::uint32_t high, std::uint32_t low)
   return {eightDigits(high), eightDigits(low)};
 }
 
-#if defined(__SSE2__) && defined(__x86_64__)
+#if ORVANE_SSE2
 // The same splits for both halves at once in one vector register. SSE2 is
 // part of every x86-64 processor, so no run-time check is needed; other
 // targets take the word form.

@@ -1,6 +1,5 @@
 #include "converter/move_kind.h"
 
-#include <sstream>
 #include <vector>
 
 #include "converter/move_words.h"
@@ -99,8 +98,6 @@ MoveKind moveKindOf(std::string_view line) {
   // Read as the conversion reads it.
   thread_local std::vector<std::string_view> words;
   thread_local MoveWords move;
-  thread_local std::ostringstream ignored;
-  readMoveWords(line, false, false, ignored, words, move);
-  ignored.str("");
+  readMoveWords(line, false, false, nullptr, words, move);
   return move.hasX || move.hasY ? MoveKind::Straight : MoveKind::NotAMove;
 }

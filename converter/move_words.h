@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "converter/segment_writer.h"
+#include "converter/segment_words.h"
 
 // readMoveWords sets every field afresh: a field added here is added there.
 struct MoveWords {
@@ -25,10 +25,11 @@ struct MoveWords {
 // comment (unless another feed word follows, which firmware would keep). With `relativeMoves`, a Z word is an
 // offset and goes on the first segment only.
 //
-// Empty words between two spaces are reported on `console`, a line each.
+// Empty words between two spaces are reported on `console`, a line each,
+// unless it is null (a line read only to be told what it is).
 // `scratch` holds the line's words between calls, so that a line costs no
 // allocation.
-void readMoveWords(std::string_view line, bool arc, bool relativeMoves, std::ostream& console,
+void readMoveWords(std::string_view line, bool arc, bool relativeMoves, std::ostream* console,
                    std::vector<std::string_view>& scratch, MoveWords& move);
 
 // The word's letter in upper case.

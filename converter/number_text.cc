@@ -10,9 +10,8 @@
 
 #include "converter/decimal_digits.h"
 
-#if defined(__SSE2__) && defined(__x86_64__)
-#include <emmintrin.h>
-#endif
+#include "words/simd.h"
+#include "words/sixteen_bytes.h"
 
 namespace {
 
@@ -171,46 +170,6 @@ constexpr double EXACT_POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e
                                           1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                           1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// Sixteen bytes of a text, zero padded, the first in the lowest byte of
-// `low`.
-struct Window {
-  std::uint64_t low = 0, high = 0;
-};
-
-// Bytes read as a little-endian number: the first in the lowest byte.
-template <class Word>
-Word loadWord(const char* bytes) {
-  Word word;
-  std::memcpy(&word, bytes, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) {
-    if constexpr (sizeof word == 8) word = __builtin_bswap64(word);
-    if constexpr (sizeof word == 4) word = __builtin_bswap32(word);
-  }
-  return word;
-}
-
-// The first min(size, 16) bytes of `text`, in overlapping word loads: no
-// byte past the text is read.
-Window windowOf(const char* text, std::size_t size) {
-  Window w;
-  if (size >= 8) {
-    w.low = loadWord<std::uint64_t>(text);
-    if (size >= 16) {
-      w.high = loadWord<std::uint64_t>(text + 8);
-    } else if (size > 8) {  // bytes 8 to size - 1, from the last eight
-      w.high = loadWord<std::uint64_t>(text + size - 8) >> 8 * (16 - size);
-    }
-  } else if (size >= 4) {
-    w.low = loadWord<std::uint32_t>(text) |
-            std::uint64_t{loadWord<std::uint32_t>(text + size - 4)} << 8 * (size - 4);
-  } else if (size > 0) {
-    w.low = static_cast<unsigned char>(text[0]) |
-            std::uint64_t{static_cast<unsigned char>(text[size / 2])} << 8 * (size / 2) |
-            std::uint64_t{static_cast<unsigned char>(text[size - 1])} << 8 * (size - 1);
-  }
-  return w;
-}
-
 // What the sixteen bytes of a window are, a bit per byte for each kind,
 // and the digits' values in their bytes (0 in the others).
 struct Digits {
@@ -220,8 +179,8 @@ struct Digits {
   unsigned stops;   // e, E, x, X: a form of number that atof reads on
 };
 
-Digits digitsOf(Window w) {
-#if defined(__SSE2__) && defined(__x86_64__)
+Digits digitsOf(SixteenBytes w) {
+#if ORVANE_SSE2
   const __m128i bytes = _mm_set_epi64x(static_cast<long long>(w.high), static_cast<long long>(w.low));
   const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
   const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
@@ -279,7 +238,7 @@ bool readPlainDecimal(std::string_view text, double& value) {
   const bool sign = negative || (size > 0 && *p == '+');
   p += sign;
   size -= sign;
-  const Digits d = digitsOf(windowOf(p, size));
+  const Digits d = digitsOf(firstSixteenBytes(p, size));
   const int whole = std::countr_zero(~d.digits);  // 0 to 16
   const bool point = (d.points >> whole) & 1;
   const int fraction = point ? std::countr_zero(~(d.digits >> (whole + 1))) : 0;

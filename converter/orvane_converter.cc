@@ -7,23 +7,20 @@
 #include <stdexcept>
 #include <vector>
 
+#include "converter/backup_name.h"
 #include "converter/conversion_pass.h"
+#include "converter/converted_header.h"
 #include "converter/file_io.h"
 #include "converter/line_reader.h"
 #include "converter/output_buffer.h"
 
 namespace {
 
-constexpr std::size_t REPLACED_SUFFIX_LENGTH = 5;  // ".gcode"'s last five: "gcode"
-const std::string BACKUP_SUFFIX = "bak";
-const std::string HEADER_START = "; Orvane Converter";
-
 // A file this tool wrote: it starts with the header, or, cut short by an
 // interrupted run, is a beginning of it.
 bool startsWithOurHeader(FileHandle& input) {
-  char start[32];
-  std::string_view head(start, input.readAt(start, HEADER_START.size(), 0));
-  return !head.empty() && HEADER_START.starts_with(head);
+  char start[CONVERTED_HEADER.size()];
+  return headerStartOf(std::string_view(start, input.readAt(start, sizeof start, 0))) != HeaderStart::Neither;
 }
 
 // True when an existing backup is longer than the input and the input is
@@ -89,11 +86,11 @@ void OrvaneConverter::initializeLastKnownPositionHolders() {
 }
 
 void OrvaneConverter::setupBackupFile() {
-  if (inFile.size() < REPLACED_SUFFIX_LENGTH)
+  std::string backupPath = backupPathFor(inFile);
+  if (backupPath.empty())
     throw std::out_of_range("the path " + inFile +
                             " is shorter than five characters, so no backup name can be made from it");
-  backupFile.erase(inFile.size() - REPLACED_SUFFIX_LENGTH);
-  backupFile += BACKUP_SUFFIX;
+  backupFile = backupPath;
   console_ << backupFile << std::endl;
 
   input_ = openRegularFileForReading(inFile, inputInfo_);
@@ -103,7 +100,7 @@ void OrvaneConverter::setupBackupFile() {
     throw std::runtime_error("another conversion of " + inFile +
                              " is running; this run leaves both files alone");
   if (startsWithOurHeader(input_)) {
-    std::string reason = inFile + " was already converted (it starts with the \"" + HEADER_START +
+    std::string reason = inFile + " was already converted (it starts with the \"" + std::string(CONVERTED_HEADER) +
                          "\" header); converting it again would replace the backup of the original";
     if (holdsAnOriginal(backupFile))
       reason += ". If an earlier run was interrupted, the original is in " + backupFile + ": " +

@@ -4,11 +4,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <stdexcept>
-#include <string>
 
 #include "converter/centre_compensation.h"
 #include "converter/number_text.h"
+#include "converter/refusal.h"
+#include "words/sixteen_bytes.h"
 
 namespace {
 
@@ -17,11 +17,17 @@ constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
 // machine's Y coordinate loses its fine digits.
 constexpr double REBASE_ABOVE_DEGREES = 1000000;
 constexpr double FULL_TURN = 360;
-// At and beyond this radius speed and flow are both 100.
-constexpr double OUTSIDE_EVERY_BAND = 25;
 constexpr double HALF_TURN = 180;
 // Feeds are written as whole tenths in 64 bits.
 constexpr double FEED_LIMIT = 1e15;
+
+// Readable bytes past every piece of a line text, so that each piece up to
+// this long is copied in one fixed-size move.
+constexpr std::size_t LINE_TEXT_SLACK = 32;
+
+// The longest text of kept words worth a copy: memory stays within a small
+// multiple of the longest line.
+constexpr std::size_t LINE_TEXT_LIMIT = 4096;
 
 void checkWritable(double value, std::int64_t lineNumber, std::string_view line) {
   if (fitsNumberText(value)) return;
@@ -29,7 +35,7 @@ void checkWritable(double value, std::int64_t lineNumber, std::string_view line)
   refuseMove(lineNumber, "segment value too large to write", line);
 }
 
-// Copies a piece of a SegmentLineText to `to`, which has room for
+// Copies a piece of a line text to `to`, which has room for
 // LINE_TEXT_SLACK bytes past it: a short piece, the usual, in one fixed-size
 // move whose excess the next piece overwrites.
 char* copyPiece(char* to, const char* from, std::size_t size) {
@@ -42,62 +48,18 @@ char* copyPiece(char* to, const char* from, std::size_t size) {
 }
 
 // Copies a word of the line: most are a few bytes, for which a call to
-// memcpy would cost more than the copy.
+// memcpy would cost more than the copy. One of up to 16 goes as two words,
+// into the line text's slack past it.
 char* appendText(char* p, std::string_view text) {
-  const char* from = text.data();
   const std::size_t n = text.size();
-  if (n >= 8 && n <= 16) {
-    std::memcpy(p, from, 8);
-    std::memcpy(p + n - 8, from + n - 8, 8);
-  } else if (n >= 4 && n < 8) {
-    std::memcpy(p, from, 4);
-    std::memcpy(p + n - 4, from + n - 4, 4);
-  } else if (n > 0 && n < 4) {
-    p[0] = from[0];
-    p[n / 2] = from[n / 2];
-    p[n - 1] = from[n - 1];
-  } else if (n > 16) {
-    std::memcpy(p, from, n);
+  if (n <= 16) {
+    const SixteenBytes bytes = firstSixteenBytes(text.data(), n);
+    storeText(p, bytes.low);
+    if (n > 8) storeText(p + 8, bytes.high);
+  } else {
+    std::memcpy(p, text.data(), n);
   }
   return p + n;
-}
-
-// The segment lines' fixed text, as each word followed by a space: the
-// command, X and Y, then the carried words in order with the E word at its
-// slot, when `extruderWord`; words applied once only on the first segment.
-// `keptBytes` counts the command and the carried words, each with a space.
-void buildLineText(SegmentLineText& line, const SegmentWords& words, std::size_t keptBytes,
-                   bool firstSegment, bool extruderWord) {
-  // And "X", " E" and "\n".
-  const std::size_t size = keptBytes + 4 + LINE_TEXT_SLACK;
-  // It only grows, so that a move costs no allocation and no clearing.
-  if (line.text.size() < size) line.text.resize(size);
-  char* const text = line.text.data();
-  char* p = appendText(text, words.command);
-  *p++ = ' ';
-  *p++ = 'X';
-  line.head = static_cast<std::size_t>(p - text);
-  *p++ = ' ';
-  char* extruder = nullptr;  // where the E number goes
-  const int count = static_cast<int>(words.carried.size());
-  for (int k = 0; k < count; ++k) {
-    const CarriedWord& word = words.carried[k];
-    if (k == words.extruderSlot) {
-      if (!extruderWord) continue;
-      *p++ = 'E';
-      extruder = p;
-      *p++ = ' ';
-    } else if (firstSegment || !word.firstSegmentOnly) {
-      p = appendText(p, word.text);
-      *p++ = ' ';
-    }
-  }
-  *p++ = '\n';
-  line.extruder = extruder != nullptr;
-  const char* const afterY = text + line.head;
-  line.beforeExtruder = static_cast<std::size_t>((line.extruder ? extruder : p) - afterY);
-  line.afterExtruder = line.extruder ? static_cast<std::size_t>(p - extruder) : 0;
-  line.size = static_cast<std::size_t>(p - text);
 }
 
 bool hasFirstSegmentOnlyWord(const SegmentWords& words) {
@@ -143,13 +105,42 @@ char* writeFeed(char* p, double feed) {
 
 }  // namespace
 
-void refuseMove(std::int64_t lineNumber, const char* reason, std::string_view line) {
-  // A line can be megabytes long; its start is enough to find it.
-  constexpr std::size_t SHOWN = 80;
-  std::string message = "line " + std::to_string(lineNumber) + ": " + reason + ": ";
-  message.append(line.substr(0, SHOWN));
-  if (line.size() > SHOWN) message += "...";
-  throw std::range_error(message);
+// The segment lines' fixed text, as each word followed by a space: the
+// command, X and Y, then the carried words in order with the E word at its
+// slot, when `extruderWord`; words applied once only on the first segment.
+// `keptBytes` counts the command and the carried words, each with a space.
+void SegmentWriter::LineText::build(const SegmentWords& words, std::size_t keptBytes,
+                                    bool firstSegment, bool extruderWord) {
+  // And "X", " E" and "\n".
+  const std::size_t room = keptBytes + 4 + LINE_TEXT_SLACK;
+  // It only grows, so that a move costs no allocation and no clearing.
+  if (text.size() < room) text.resize(room);
+  char* const start = text.data();
+  char* p = appendText(start, words.command);
+  *p++ = ' ';
+  *p++ = 'X';
+  head = static_cast<std::size_t>(p - start);
+  *p++ = ' ';
+  char* extruderAt = nullptr;  // where the E number goes
+  const int count = static_cast<int>(words.carried.size());
+  for (int k = 0; k < count; ++k) {
+    const CarriedWord& word = words.carried[k];
+    if (k == words.extruderSlot) {
+      if (!extruderWord) continue;
+      *p++ = 'E';
+      extruderAt = p;
+      *p++ = ' ';
+    } else if (firstSegment || !word.firstSegmentOnly) {
+      p = appendText(p, word.text);
+      *p++ = ' ';
+    }
+  }
+  *p++ = '\n';
+  extruder = extruderAt != nullptr;
+  const char* const afterY = start + head;
+  beforeExtruder = static_cast<std::size_t>((extruder ? extruderAt : p) - afterY);
+  afterExtruder = extruder ? static_cast<std::size_t>(p - extruderAt) : 0;
+  size = static_cast<std::size_t>(p - start);
 }
 
 void SegmentWriter::startMove(const SegmentWords& words, int segments, double extruder,
@@ -188,10 +179,10 @@ void SegmentWriter::startMove(const SegmentWords& words, int segments, double ex
     lineRoom_ = keptBytes + 3 * (NUMBER_TEXT_CAPACITY + 2) + 1;
     return;
   }
-  buildLineText(firstLine_, words, keptBytes, true, true);
+  firstLine_.build(words, keptBytes, true, true);
   laterText_ = &firstLine_;
   if (!laterExtruderWord_ || hasFirstSegmentOnlyWord(words)) {
-    buildLineText(laterLines_, words, keptBytes, false, laterExtruderWord_);
+    laterLines_.build(words, keptBytes, false, laterExtruderWord_);
     laterText_ = &laterLines_;
   }
   // Each number takes at most NUMBER_TEXT_CAPACITY bytes; the text carries
@@ -236,7 +227,7 @@ char* SegmentWriter::writeStep(char* p, double to, double& machine) {
     writeLineWordByWord(radius, angle, extruder);
     return;
   }
-  const SegmentLineText& line = *lineText_;
+  const LineText& line = *lineText_;
   const char* text = line.text.data();
   char* p = copyPiece(out_.reserve(lineRoom_), text, line.head);
   p = writeRadiusAndAngle(p, radius, angle);

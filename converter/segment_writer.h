@@ -13,46 +13,7 @@
 #include "converter/arc.h"
 #include "converter/machine_state.h"
 #include "converter/output_buffer.h"
-
-struct CarriedWord {
-  std::string_view text;
-  bool firstSegmentOnly = false;  // a relative step of another axis: applied once
-};
-
-// The words a move's segment lines carry: the command, then X and Y, then
-// `carried` in order with the E word written at `extruderSlot`.
-struct SegmentWords {
-  std::string_view command;
-  std::vector<CarriedWord> carried;  // trimmed
-  int extruderSlot = -1;             // index into `carried`; -1: no E word
-};
-
-// How the machine reads the numbers the segment lines carry.
-struct MoveModes {
-  bool relativeMoves = false;     // G91: X and Y are steps from the last point
-  bool relativeExtruder = false;  // M83 or G91: E is an amount, not a position
-};
-
-// The fixed text of a move's segment lines around their numbers, so that a
-// line is a few short copies between the numbers: the command and " X", the
-// radius, " Y", the angle, then the carried words up to the E word and its
-// letter (or to the line's end), the E number, and the rest of the line.
-struct SegmentLineText {
-  std::vector<char> text;  // the pieces in that order, then LINE_TEXT_SLACK bytes or more
-  std::size_t size = 0;    // of the pieces
-  std::size_t head = 0;            // "G1 X"
-  std::size_t beforeExtruder = 0;  // " F1800 E", or " F1800 \n" without an E word
-  std::size_t afterExtruder = 0;   // " ; note \n"
-  bool extruder = false;           // an E number goes between the last two
-};
-
-// Readable bytes past every piece of a SegmentLineText, so that each piece
-// up to this long is copied in one fixed-size move.
-constexpr std::size_t LINE_TEXT_SLACK = 32;
-
-// The longest text of kept words worth a copy: memory stays within a small
-// multiple of the longest line.
-constexpr std::size_t LINE_TEXT_LIMIT = 4096;
+#include "converter/segment_words.h"
 
 class SegmentWriter {
  public:
@@ -112,6 +73,25 @@ class SegmentWriter {
   double lastEmittedAngle() const { return lastEmittedAngle_; }
 
  private:
+  // The fixed text of a move's segment lines around their numbers, so that a
+  // line is a few short copies between the numbers: the command and " X", the
+  // radius, " Y", the angle, then the carried words up to the E word and its
+  // letter (or to the line's end), the E number, and the rest of the line.
+  struct LineText {
+    std::vector<char> text;  // the pieces in that order, then LINE_TEXT_SLACK bytes or more
+    std::size_t size = 0;    // of the pieces
+    std::size_t head = 0;            // "G1 X"
+    std::size_t beforeExtruder = 0;  // " F1800 E", or " F1800 \n" without an E word
+    std::size_t afterExtruder = 0;   // " ; note \n"
+    bool extruder = false;           // an E number goes between the last two
+
+    // The text of `words`, whose command and carried words take `keptBytes`
+    // with a space each; words applied once only for the first segment, the
+    // E word only with `extruderWord`.
+    void build(const SegmentWords& words, std::size_t keptBytes, bool firstSegment,
+               bool extruderWord);
+  };
+
   // `angle` is unwrapped already.
   void writeSegmentLine(double radius, double angle);
   void writeLine(double radius, double angle, double extruder);
@@ -138,9 +118,9 @@ class SegmentWriter {
   std::int64_t lineNumber_ = 0;
   // The first segment's line text, and the later ones' where they differ
   // (a step applied once, an amount not written again).
-  SegmentLineText firstLine_, laterLines_;
-  const SegmentLineText* lineText_ = &firstLine_;
-  const SegmentLineText* laterText_ = &firstLine_;
+  LineText firstLine_, laterLines_;
+  const LineText* lineText_ = &firstLine_;
+  const LineText* laterText_ = &firstLine_;
   std::size_t lineRoom_ = 0;  // room a segment line may take while written
   // A move whose kept words are too long to copy (a huge comment) is
   // written from them a word at a time instead.
@@ -171,6 +151,3 @@ class SegmentWriter {
 
 // A feed as exact mode writes it: to a tenth, finer than firmware runs it.
 inline double writtenFeed(double feed) { return std::round(feed * 10) / 10; }
-
-// Throws std::range_error naming the input line, cut to a readable length.
-[[noreturn]] void refuseMove(std::int64_t lineNumber, const char* reason, std::string_view line);

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "converter/conversion_pass.h"
+#include "converter/converted_header.h"
 
 namespace {
 
@@ -106,7 +106,7 @@ bool pathExists(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
-std::string versionText() { return VER_STRING.substr(VER_STRING.rfind(' ') + 1); }
+std::string versionText() { return std::string(VERSION_TEXT); }
 
 int answerWithoutConverting(const CommandLine& line, std::ostream& out, std::ostream& errors) {
   switch (line.request) {

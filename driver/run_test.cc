@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/converted_header.h"
 #include "tests/run_orvane.h"
 
 namespace {
@@ -77,7 +78,7 @@ TEST(Run, BackupNameAndConsoleLines) {
     EXPECT_EQ(run.exitStatus, 0) << c.input;
     EXPECT_EQ(run.console, PROCESSING + c.input + "\n" + c.backup + "\n" + COMPLETED);
     EXPECT_EQ(readFile(dir / c.backup), original) << c.input;
-    EXPECT_TRUE(readFile(dir / c.input).starts_with("; Orvane Converter 1.141023a\n")) << c.input;
+    EXPECT_TRUE(readFile(dir / c.input).starts_with("; " + VER_STRING + "\n")) << c.input;
   }
 }
 
@@ -136,7 +137,7 @@ TEST(Run, EveryFailureKeepsTheInputAndSaysWhy) {
        "cannot read part.gcode: not a regular file", RLIM_INFINITY, true},
       {"already converted",
        [](const ScratchDir& dir) {
-         writeFile(dir / "part.gcode", "; Orvane Converter 1.141023a\n; \nG1 X1.0 Y0.0 \n");
+         writeFile(dir / "part.gcode", "; " + VER_STRING + "\n; \nG1 X1.0 Y0.0 \n");
          writeFile(dir / "part.bak", OLD_BACKUP);
        },
        "part.gcode was already converted (it starts with the \"; Orvane Converter\" header); "
@@ -145,8 +146,8 @@ TEST(Run, EveryFailureKeepsTheInputAndSaysWhy) {
        RLIM_INFINITY, true},
       {"already converted, and so is its backup",
        [](const ScratchDir& dir) {
-         writeFile(dir / "part.gcode", "; Orvane Converter 1.141023a\n; \nG1 X1.0 Y0.0 \n");
-         writeFile(dir / "part.bak", "; Orvane Converter 1.141023a\n");
+         writeFile(dir / "part.gcode", "; " + VER_STRING + "\n; \nG1 X1.0 Y0.0 \n");
+         writeFile(dir / "part.bak", "; " + VER_STRING + "\n");
        },
        "part.gcode was already converted (it starts with the \"; Orvane Converter\" header); "
        "converting it again would replace the backup of the original",

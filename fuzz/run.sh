@@ -14,12 +14,16 @@ ORVANE_WITH_FUZZER=1 scripts/install-deps
 out=build-fuzz
 mkdir -p "$out/seeds" "$out/corpus"
 sources=(words/words.cc converter/number_text.cc converter/angle_unwrap.cc converter/line_reader.cc
-         converter/centre_compensation.cc converter/segment_writer.cc converter/move_kind.cc
-         converter/move_words.cc converter/arc.cc converter/move_line.cc converter/conversion_pass.cc)
+         converter/centre_compensation.cc converter/refusal.cc converter/segment_writer.cc converter/move_kind.cc
+         converter/move_words.cc converter/arc.cc converter/move_converter.cc converter/conversion_pass.cc
+         converter/converted_header.cc)
 # The physical checks the fuzzer holds every output to.
 checks=(tests/physical/gcode_words.cc tests/physical/path_piece.cc tests/physical/cartesian_reading.cc
         tests/physical/polar_reading.cc tests/physical/conversion_check.cc)
+# The version as CMakeLists.txt gives it, for the header line.
+version=$(sed -n 's/^set(ORVANE_VERSION_TEXT "\(.*\)")$/\1/p' CMakeLists.txt)
 clang++-14 -std=c++20 -O1 -g -ffp-contract=off -fno-omit-frame-pointer -I. \
+  -DORVANE_VERSION_TEXT="\"$version\"" \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   fuzz/conversion_fuzzer.cc "${sources[@]}" "${checks[@]}" -o "$out/conversion_fuzzer"
 # Inputs that once broke the fuzzer's checks stay in the seeds.

@@ -76,9 +76,4 @@ std::string pageNameFor(const std::string& gcode) {
   return gcode + ".html";
 }
 
-std::string backupNameFor(const std::string& gcode) {
-  if (gcode.size() < 5) return "";
-  return gcode.substr(0, gcode.size() - 5) + "bak";
-}
-
 }  // namespace view

@@ -27,10 +27,6 @@ ParsedArguments parseViewArguments(const std::vector<std::string>& args);
 // name gets ".html" appended.
 std::string pageNameFor(const std::string& gcode);
 
-// The tool's backup of the original: the path less its last five
-// characters, plus "bak". Empty for a path shorter than five characters.
-std::string backupNameFor(const std::string& gcode);
-
 extern const char* const VIEW_USAGE;
 
 }  // namespace view

@@ -50,24 +50,17 @@ TEST(ViewArguments, Errors) {
   for (const Case& c : cases) EXPECT_EQ(parseViewArguments(c.args).error, c.error);
 }
 
-TEST(ViewArguments, FileNames) {
+TEST(ViewArguments, PageNames) {
   struct Case {
-    std::string gcode, page, backup;
+    std::string gcode, page;
   } cases[] = {
-      {"part.gcode", "part.html", "part.bak"},
-      {"dir/part.gcode", "dir/part.html", "dir/part.bak"},
-      {"PART.GCODE", "PART.html", "PART.bak"},
-      {"model.nc", "model.nc.html", "modbak"},
-      {"out/a.gc", "out/a.gc.html", "outbak"},
-      {"a.gcode.txt", "a.gcode.txt.html", "a.gcodbak"},
-      {".gcode", ".gcode.html", ".bak"},
-      {"abcde", "abcde.html", "bak"},
-      {"a.gc", "a.gc.html", ""},
+      {"part.gcode", "part.html"},       {"dir/part.gcode", "dir/part.html"},
+      {"PART.GCODE", "PART.html"},       {"model.nc", "model.nc.html"},
+      {"out/a.gc", "out/a.gc.html"},     {"a.gcode.txt", "a.gcode.txt.html"},
+      {".gcode", ".gcode.html"},         {"abcde", "abcde.html"},
+      {"a.gc", "a.gc.html"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(pageNameFor(c.gcode), c.page) << c.gcode;
-    EXPECT_EQ(backupNameFor(c.gcode), c.backup) << c.gcode;
-  }
+  for (const Case& c : cases) EXPECT_EQ(pageNameFor(c.gcode), c.page) << c.gcode;
 }
 
 }  // namespace

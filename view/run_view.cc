@@ -12,6 +12,8 @@
 #include <system_error>
 #include <vector>
 
+#include "converter/backup_name.h"
+#include "converter/converted_header.h"
 #include "converter/line_reader.h"
 #include "view/page.h"
 #include "view/preview.h"
@@ -20,8 +22,6 @@
 namespace view {
 namespace {
 
-// The first line of every file the tool has converted.
-constexpr std::string_view CONVERTED_HEADER = "; Orvane Converter";
 constexpr std::size_t MARKS_ON_CONSOLE = 20;
 constexpr std::size_t PAGE_FLUSH_BYTES = 1 << 20;
 
@@ -70,10 +70,20 @@ LineReader::Read readerOf(InputFile& file) {
   };
 }
 
-bool startsConverted(const InputFile& file) {
+HeaderStart headerOf(const InputFile& file) {
   char head[CONVERTED_HEADER.size()];
   ssize_t got = ::pread(file.fd, head, sizeof head, 0);
-  return got == static_cast<ssize_t>(sizeof head) && std::string_view(head, sizeof head) == CONVERTED_HEADER;
+  return headerStartOf(std::string_view(head, got > 0 ? static_cast<std::size_t>(got) : 0));
+}
+
+// Why a file whose first bytes are `header` is no original; empty when
+// they do not tell.
+std::string notOriginal(HeaderStart header) {
+  const std::string text(CONVERTED_HEADER);
+  if (header == HeaderStart::Whole) return "is a converted file (it starts with \"" + text + "\")";
+  if (header == HeaderStart::CutShort)
+    return "is a converted file cut short (all it holds is a beginning of \"" + text + "\")";
+  return "";
 }
 
 bool sameFile(const struct stat& a, const struct stat& b) {
@@ -88,12 +98,11 @@ std::string findOriginal(const ViewOptions& o, const InputFile& gcode, InputFile
   if (!o.original.empty()) {
     std::string error = openInput(o.original, original);
     if (!error.empty()) throw Failure(error);
-    if (startsConverted(original))
-      throw Failure(o.original + " is a converted file (it starts with \"" + std::string(CONVERTED_HEADER) +
-                    "\"), not a Cartesian original");
+    const std::string why = notOriginal(headerOf(original));
+    if (!why.empty()) throw Failure(o.original + " " + why + ", not a Cartesian original");
     return "";
   }
-  std::string backup = backupNameFor(o.gcode);
+  std::string backup = backupPathFor(o.gcode);
   if (backup.empty()) return "the file's name is too short to have a backup";
   struct stat status {};
   if (::stat(backup.c_str(), &status) != 0) return "no backup " + backup;
@@ -104,10 +113,11 @@ std::string findOriginal(const ViewOptions& o, const InputFile& gcode, InputFile
     original.fd = -1;
     return error;
   }
-  if (startsConverted(original)) {
+  const std::string why = notOriginal(headerOf(original));
+  if (!why.empty()) {
     ::close(original.fd);
     original.fd = -1;
-    return backup + " is a converted file, not an original";
+    return backup + " " + why + ", not an original";
   }
   return "";
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "converter/converted_header.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -55,7 +57,7 @@ ViewRun view(std::vector<std::string> args, std::FILE* standardOutput = stdout) 
 }
 
 const std::string CONVERTED =
-    "; Orvane Converter 1.141023a\nG1 Z0.2\nG1 X10 Y0\nG1 X10 Y90 E1\nG1 X10 Y360 E4\n";
+    "; " + VER_STRING + "\nG1 Z0.2\nG1 X10 Y0\nG1 X10 Y90 E1\nG1 X10 Y360 E4\n";
 const std::string ORIGINAL = "G1 Z0.2\nG1 X10 Y0\nG2 X0 Y10 I-10 J0 E1\n";
 
 TEST(RunView, WritesThePageBesideTheFileAndLeavesTheFileAlone) {
@@ -97,7 +99,25 @@ TEST(RunView, TheBackupIsTheOriginal) {
   writeFile(dir / "part.bak", CONVERTED);
   run = view({dir / "part.gcode"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.console.find("No original: " + (dir / "part.bak") + " is a converted file"), std::string::npos);
+  EXPECT_NE(run.console.find("No original: " + (dir / "part.bak") + " is a converted file (it starts with \"; Orvane Converter\"), not an original\n"),
+            std::string::npos) << run.console;
+  // Nor one that holds only a beginning of the header, which a conversion
+  // cut off while writing leaves.
+  writeFile(dir / "part.bak", "; Orvane Con");
+  run = view({dir / "part.gcode"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.console.find("No original: " + (dir / "part.bak") + " is a converted file cut short (all it holds is "
+                             "a beginning of \"; Orvane Converter\"), not an original\n"),
+            std::string::npos) << run.console;
+  // Named with --original, either is refused.
+  for (const std::string& converted : {CONVERTED, std::string("; Orvane Con")}) {
+    writeFile(dir / "other.gcode", converted);
+    run = view({"--original", dir / "other.gcode", dir / "part.gcode"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find("orvane-view: " + (dir / "other.gcode") + " is a converted file"), std::string::npos)
+        << run.errors;
+    EXPECT_NE(run.errors.find(", not a Cartesian original\n"), std::string::npos) << run.errors;
+  }
   // --original names another; --no-original none.
   writeFile(dir / "other.gcode", ORIGINAL);
   run = view({"--original", dir / "other.gcode", dir / "part.gcode"});

@@ -8,9 +8,8 @@
 #include <cstring>
 #include <string_view>
 
-#if defined(__SSE2__) && defined(__x86_64__)
-#include <emmintrin.h>
-#endif
+#include "words/simd.h"
+#include "words/sixteen_bytes.h"
 
 // The blocks of a text of more than 16 * (BLOCKS - 1) and at most
 // 16 * BLOCKS bytes (BLOCKS 1 to 4), read without reading past it: whole
@@ -23,7 +22,7 @@ class ByteMasks {
   static constexpr std::size_t CAPACITY = 16 * BLOCKS;
 
   explicit ByteMasks(std::string_view text) : size_(text.size()) {
-#if defined(__SSE2__) && defined(__x86_64__)
+#if ORVANE_SSE2
     const char* p = text.data();
     if (BLOCKS == 1 && size_ < 16) {
       blocks_[0] = shortBlock(p, size_);
@@ -43,7 +42,7 @@ class ByteMasks {
 
   // The bytes equal to `c`.
   std::uint64_t equalTo(char c) const {
-#if defined(__SSE2__) && defined(__x86_64__)
+#if ORVANE_SSE2
     const __m128i wanted = _mm_set1_epi8(c);
     return combine([wanted](__m128i bytes) { return _mm_cmpeq_epi8(bytes, wanted); });
 #else
@@ -56,7 +55,7 @@ class ByteMasks {
 
   // The bytes from `low` to `high` (unsigned byte values, low <= high).
   std::uint64_t between(unsigned char low, unsigned char high) const {
-#if defined(__SSE2__) && defined(__x86_64__)
+#if ORVANE_SSE2
     // x - low, wrapping, is at most high - low exactly for the bytes wanted.
     const __m128i base = _mm_set1_epi8(static_cast<char>(low));
     const __m128i span = _mm_set1_epi8(static_cast<char>(high - low));
@@ -80,7 +79,7 @@ class ByteMasks {
   }
 
  private:
-#if defined(__SSE2__) && defined(__x86_64__)
+#if ORVANE_SSE2
   // The masks of `matches` over every block, each block's bits in place.
   template <class Matches>
   std::uint64_t combine(Matches matches) const {
@@ -93,27 +92,10 @@ class ByteMasks {
     return mask & inText();
   }
 
-  // Fewer than 16 bytes, zero padded: two overlapping loads of a word, or
-  // of half a word, or three single bytes.
+  // Fewer than 16 bytes, zero padded.
   static __m128i shortBlock(const char* p, std::size_t size) {
-    std::uint64_t low = 0, high = 0;
-    if (size >= 8) {
-      std::memcpy(&low, p, 8);
-      if (size > 8) {  // bytes 8 to size - 1, from the last eight
-        std::memcpy(&high, p + size - 8, 8);
-        high >>= 8 * (16 - size);
-      }
-    } else if (size >= 4) {
-      std::uint32_t first, last;
-      std::memcpy(&first, p, 4);
-      std::memcpy(&last, p + size - 4, 4);
-      low = first | std::uint64_t{last} << 8 * (size - 4);
-    } else if (size > 0) {
-      low = static_cast<unsigned char>(p[0]) |
-            std::uint64_t{static_cast<unsigned char>(p[size / 2])} << 8 * (size / 2) |
-            std::uint64_t{static_cast<unsigned char>(p[size - 1])} << 8 * (size - 1);
-    }
-    return _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
+    const SixteenBytes bytes = firstSixteenBytes(p, size);
+    return _mm_set_epi64x(static_cast<long long>(bytes.high), static_cast<long long>(bytes.low));
   }
 
   __m128i blocks_[BLOCKS];

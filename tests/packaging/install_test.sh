@@ -3,7 +3,7 @@
 # two programs and their man pages land there, converts a real file with the
 # installed binary and previews it with the installed orvane-view.
 set -euo pipefail
-build=$1 source=$2
+build=$1 source=$2 version=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 DESTDIR="$work/root" cmake --install "$build" --prefix /opt/orvane > /dev/null
@@ -17,7 +17,7 @@ cp "$sample" "$work/box.gcode"
 (cd "$work" && "$work/root/opt/orvane/bin/orvane" box.gcode) > "$work/console"
 grep -qx "Orvane Conversion completed without errors." "$work/console"
 cmp -s "$sample" "$work/box.bak"
-head -n 1 "$work/box.gcode" | grep -qx "; Orvane Converter 1.141023a"
+head -n 1 "$work/box.gcode" | grep -qx "; Orvane Converter $version"
 (cd "$work" && "$work/root/opt/orvane/bin/orvane-view" box.gcode) > "$work/view-console"
 grep -qx "Original: box.bak" "$work/view-console"
 grep -q '^Wrote box.html: ' "$work/view-console"

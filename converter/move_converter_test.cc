@@ -1,4 +1,4 @@
-#include "converter/move_line.h"
+#include "converter/move_converter.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ std::vector<std::string> linesOf(const std::string& text) {
 
 }  // namespace
 
-TEST(MoveLine, LinesWithoutXOrYOnlyTrackTheExtruder) {
+TEST(MoveConverter, LinesWithoutXOrYOnlyTrackTheExtruder) {
   struct Case {
     const char* line;
     double lastKnownE;
@@ -64,7 +64,7 @@ TEST(MoveLine, LinesWithoutXOrYOnlyTrackTheExtruder) {
   }
 }
 
-TEST(MoveLine, MovesInAnyWordOrderGoToTheirTarget) {
+TEST(MoveConverter, MovesInAnyWordOrderGoToTheirTarget) {
   struct Case {
     const char* line;
     double x, y;
@@ -102,7 +102,7 @@ TEST(MoveLine, MovesInAnyWordOrderGoToTheirTarget) {
   }
 }
 
-TEST(MoveLine, ShortMovesFromOtherStates) {
+TEST(MoveConverter, ShortMovesFromOtherStates) {
   struct Case {
     double e;
     const char* line;
@@ -154,14 +154,14 @@ TEST(MoveLine, ShortMovesFromOtherStates) {
   }
 }
 
-TEST(MoveLine, FeedFirstMoveIsOrderedAndConverted) {
+TEST(MoveConverter, FeedFirstMoveIsOrderedAndConverted) {
   Moves m(30, 0);
   EXPECT_EQ(m.run("G1 F1800 Z0.3 X30.2 Y0 E0.01"),
             "G1 X30.2000000000 Y0.0000000000 Z0.3 E0.0100000000 F1800 \n");
   EXPECT_EQ(m.state.lastKnownX, 30.2);
 }
 
-TEST(MoveLine, FirstMoveFromTheCentreWithOverrides) {
+TEST(MoveConverter, FirstMoveFromTheCentreWithOverrides) {
   Moves m;
   std::vector<std::string> lines = linesOf(m.run("G1 X10 Y0 E1"));
   std::vector<std::string> overrides, segments;
@@ -193,7 +193,7 @@ TEST(MoveLine, FirstMoveFromTheCentreWithOverrides) {
   EXPECT_EQ(m.state.lastSpeedFactor, 200);
 }
 
-TEST(MoveLine, ExtruderAdvancesFromANegativePosition) {
+TEST(MoveConverter, ExtruderAdvancesFromANegativePosition) {
   Moves m;
   m.run("G1 E-1.0 F1800");
   std::vector<std::string> segments;
@@ -206,7 +206,7 @@ TEST(MoveLine, ExtruderAdvancesFromANegativePosition) {
   EXPECT_EQ(m.state.lastKnownE, 0.5);
 }
 
-TEST(MoveLine, ZeroLengthMoveWritesOneSegmentAtTheCurrentPoint) {
+TEST(MoveConverter, ZeroLengthMoveWritesOneSegmentAtTheCurrentPoint) {
   Moves m(30, 0);
   EXPECT_EQ(m.run("G1 X30 Y0"), "G1 X30.0000000000 Y0.0000000000 \n");
 }
@@ -224,7 +224,7 @@ std::vector<double> writtenAngles(const std::string& text) {
 
 }  // namespace
 
-TEST(MoveLine, AngleRisesThroughTheDirectionOf180) {
+TEST(MoveConverter, AngleRisesThroughTheDirectionOf180) {
   Moves m;
   m.run("G0 X-10 Y1");
   std::vector<double> angles = writtenAngles(m.run("G0 X-10 Y-1"));
@@ -238,7 +238,7 @@ TEST(MoveLine, AngleRisesThroughTheDirectionOf180) {
   EXPECT_NEAR(m.moves.lastEmittedAngle(), angles.back(), 1e-9);
 }
 
-TEST(MoveLine, ClockwiseThroughZeroRenamesTheAngleInsteadOfTurningBack) {
+TEST(MoveConverter, ClockwiseThroughZeroRenamesTheAngleInsteadOfTurningBack) {
   Moves m;
   m.run("G0 X10 Y1");
   std::string out = m.run("G0 X10 Y-1");
@@ -259,7 +259,7 @@ TEST(MoveLine, ClockwiseThroughZeroRenamesTheAngleInsteadOfTurningBack) {
   EXPECT_EQ(m.run("G0 X10 Y-1").find("G92"), std::string::npos);
 }
 
-TEST(MoveLine, SpiralPastAMillionDegreesIsRebasedWithoutATurn) {
+TEST(MoveConverter, SpiralPastAMillionDegreesIsRebasedWithoutATurn) {
   Moves m;
   // A small square about the centre, four moves a turn, counter-clockwise.
   const char* corners[] = {"G0 X-1 Y1", "G0 X-1 Y-1", "G0 X1 Y-1", "G0 X1 Y1"};
@@ -283,7 +283,7 @@ TEST(MoveLine, SpiralPastAMillionDegreesIsRebasedWithoutATurn) {
   for (std::size_t i = 1; i < after.size(); ++i) EXPECT_GT(after[i], after[i - 1]);
 }
 
-TEST(MoveLine, MovesThatCannotBeConvertedAreRefusedWithTheirLine) {
+TEST(MoveConverter, MovesThatCannotBeConvertedAreRefusedWithTheirLine) {
   const char* lines[] = {
       "G1 X1e12 Y0",       "G1 Xnan Y0",       "G1 Xinf Y0",       "G1 X1e308 Y1e308",
       "G1 X1 Y1 E1e200",   "G1 X1 Y1 Enan",
@@ -309,7 +309,7 @@ TEST(MoveLine, MovesThatCannotBeConvertedAreRefusedWithTheirLine) {
   EXPECT_EQ(m.written, "");
 }
 
-TEST(MoveLine, NanRunningExtruderIsNeverWritten) {
+TEST(MoveConverter, NanRunningExtruderIsNeverWritten) {
   Moves m;
   m.run("G1 Enan");
   EXPECT_THROW(m.run("G1 X1 Y1 E1"), std::range_error);
@@ -342,7 +342,7 @@ double distance(double radius, double angle, double x, double y) {
 
 }  // namespace
 
-TEST(MoveLine, ArcSegmentsLieOnTheArcAndTheLastOnItsTarget) {
+TEST(MoveConverter, ArcSegmentsLieOnTheArcAndTheLastOnItsTarget) {
   struct Case {
     const char* line;
     double centreX, centreY;
@@ -381,7 +381,7 @@ TEST(MoveLine, ArcSegmentsLieOnTheArcAndTheLastOnItsTarget) {
   EXPECT_EQ(m.state.lastKnownY, 1);
 }
 
-TEST(MoveLine, ArcThatRetractsDoesSoOnItsFirstSegment) {
+TEST(MoveConverter, ArcThatRetractsDoesSoOnItsFirstSegment) {
   Moves m(4, 0, 3);
   std::vector<Written> segments = segmentLines(m.run("G3 X3 Y1 I-1 J0 E-1"));
   ASSERT_EQ(segments.size(), 6u);
@@ -389,7 +389,7 @@ TEST(MoveLine, ArcThatRetractsDoesSoOnItsFirstSegment) {
   EXPECT_EQ(m.state.lastKnownE, -1);
 }
 
-TEST(MoveLine, RelativeExtrusionSharesTheAmount) {
+TEST(MoveConverter, RelativeExtrusionSharesTheAmount) {
   Moves m(20, 0, 7);
   EXPECT_EQ(m.run("M83"), "unchanged");
   EXPECT_EQ(m.run("G1 X21 Y0 E0.3"),
@@ -408,7 +408,7 @@ TEST(MoveLine, RelativeExtrusionSharesTheAmount) {
   EXPECT_EQ(m.run("G1 X22.2 Y0 E7.5"), "G1 X22.2000000000 Y0.0000000000 E7.5000000000 \n");
 }
 
-TEST(MoveLine, RelativeMovesWriteStepsThatAddUpToTheTarget) {
+TEST(MoveConverter, RelativeMovesWriteStepsThatAddUpToTheTarget) {
   Moves m;
   m.run("G0 X30 Y5");
   EXPECT_EQ(m.run("G91"), "unchanged");
@@ -439,7 +439,7 @@ TEST(MoveLine, RelativeMovesWriteStepsThatAddUpToTheTarget) {
   EXPECT_NE(back[0].line.find(" E-4.9000000000 "), std::string::npos) << back[0].line;
 }
 
-TEST(MoveLine, PositionRenameShiftsTheFrameAndIsNotPassedOn) {
+TEST(MoveConverter, PositionRenameShiftsTheFrameAndIsNotPassedOn) {
   Moves m(30, 0, 5);
   EXPECT_EQ(m.run("G92 X0 Y0 E0"), "G92 E0\n");
   EXPECT_EQ(m.run("G1 X0.2 Y0"), "G1 X30.2000000000 Y0.0000000000 \n");
@@ -450,7 +450,7 @@ TEST(MoveLine, PositionRenameShiftsTheFrameAndIsNotPassedOn) {
   EXPECT_EQ(m.run("G92 E0"), "unchanged");
 }
 
-TEST(MoveLine, ArcsOutsideTheXYPlaneAreRefused) {
+TEST(MoveConverter, ArcsOutsideTheXYPlaneAreRefused) {
   Moves m;
   m.run("G18");
   EXPECT_THROW(m.run("G2 X1 Y1 I1 J0"), std::range_error);
@@ -460,7 +460,7 @@ TEST(MoveLine, ArcsOutsideTheXYPlaneAreRefused) {
 
 // Kept words too long to copy into a move's line text (a comment of
 // kilobytes) are written from the line a word at a time: the same lines.
-TEST(MoveLine, MovesWithHugeCommentsWriteTheSameLines) {
+TEST(MoveConverter, MovesWithHugeCommentsWriteTheSameLines) {
   const char* lines[] = {
       "G1 X10 Y1 E1",      "G1 F600 X11 Y0 E-0.5", "G0 Y3 X12",  "M83",
       "G1 X13 Y1 E0.4",    "G1 X14 Y1 E-0.4 Z1",   "G3 X14 Y3 I0 J1 E0.2",

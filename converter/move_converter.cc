@@ -1,10 +1,11 @@
-#include "converter/move_line.h"
+#include "converter/move_converter.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "converter/arc.h"
 #include "converter/number_text.h"
+#include "converter/refusal.h"
 #include "words/words.h"
 
 namespace {
@@ -87,7 +88,7 @@ Point MoveConverter::targetOf(const MoveWords& move, std::string_view line,
 }
 
 bool MoveConverter::convertMove(std::string_view line, std::int64_t lineNumber) {
-  readMoveWords(line, false, modes_.relativeMoves, console_, words_, move_);
+  readMoveWords(line, false, modes_.relativeMoves, &console_, words_, move_);
   if (!move_.hasX && !move_.hasY) {
     trackExtruder(move_);
     if (options_.exact) followModalWords();
@@ -122,7 +123,7 @@ bool MoveConverter::convertMove(std::string_view line, std::int64_t lineNumber) 
 
 void MoveConverter::convertArc(std::string_view line, bool clockwise, std::int64_t lineNumber) {
   if (otherPlane_) refuseMove(lineNumber, "arcs outside the XY plane (after G18 or G19) are not converted", line);
-  readMoveWords(line, true, modes_.relativeMoves, console_, words_, move_);
+  readMoveWords(line, true, modes_.relativeMoves, &console_, words_, move_);
   if (move_.hasTurns) refuseMove(lineNumber, "arcs of several turns (P word) are not converted", line);
   if ((move_.hasI && !std::isfinite(move_.i)) || (move_.hasJ && !std::isfinite(move_.j)) ||
       (move_.hasR && !std::isfinite(move_.r)))

@@ -1,0 +1,31 @@
+// The header the converter writes at the top of every file, and how a file's
+// first bytes are told to be such a file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// What every converted file starts with: its first line up to the version.
+inline constexpr std::string_view CONVERTED_HEADER = "; Orvane Converter";
+
+// The version as the first header line carries it ("1.141023a"), given by
+// the build.
+extern const std::string_view VERSION_TEXT;
+
+// Program name and version, on the first header line. Inline, so that it is
+// made before any constant of a file that includes this one is.
+inline const std::string VER_STRING =
+    std::string(CONVERTED_HEADER.substr(2)) + " " + std::string(VERSION_TEXT);
+
+enum class HeaderStart {
+  Whole,     // the file starts with CONVERTED_HEADER
+  CutShort,  // the whole file is a beginning of it: a run cut off while writing it
+  Neither,   // anything else, an empty file included
+};
+
+// Tells what `start`, the first CONVERTED_HEADER.size() bytes of a file (or
+// all of a shorter one), is. The converter refuses both a whole and a
+// cut-short header: converting either would replace the backup of the
+// original with converted text. The preview takes a whole header for a
+// converted file and names a cut-short one as such.
+HeaderStart headerStartOf(std::string_view start);

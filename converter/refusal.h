@@ -1,0 +1,9 @@
+// A move the conversion cannot rewrite faithfully stops the pass, naming
+// its input line.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// Throws std::range_error naming the input line, cut to a readable length.
+[[noreturn]] void refuseMove(std::int64_t lineNumber, const char* reason, std::string_view line);
