@@ -259,6 +259,7 @@ class Checker {
     }
     const double extruderBefore = polar_.extruder;
     const PolarLine p = readPolarLine(polar_, text, outWords_);
+    measureOtherLine(in);
     checkFilament(in, p.filament, extruderBefore);
     if (!(std::fabs(p.zChange - in.zChange) <= amountReach(cart_.z))) fail(Fault::OtherAxes, "Z moves otherwise");
   }
@@ -330,6 +331,8 @@ class Checker {
     walk_.last = path.from;
     fed_.clear();
     chords_.clear();
+    if (cart_.feed > 0)
+      report_.figures.motion.cartesianMinutes += std::sqrt(lengthOf(path) * lengthOf(path) + in.zChange * in.zChange) / cart_.feed;
     walk_.zBefore = polar_.z;
     walk_.zMove = in.zChange;
     const double extruderBefore = polar_.extruder;
@@ -421,7 +424,7 @@ class Checker {
         fail(Fault::OtherAxes, "feed " + std::to_string(polar_.feed) + " on a segment: " + shown(text));
     }
     measureSwing(p);
-    if (options_.exact || walk_.path.arc) checkHeadPath(p, written, text);
+    checkHeadPath(p, written, text);
     fed_.push_back(p.filament);
     // Exact mode cuts an arc into unequal pieces, whose chords are not in
     // proportion to their lengths along it.
@@ -457,15 +460,17 @@ class Checker {
       bow = std::max(bow, nearestOnPiece(walk_.path, head, walk_.reach, 0).distance);
     }
     report_.figures.largestBow = std::max(report_.figures.largestBow, bow);
-    if (!(bow <= tolerance + walk_.reach))
+    // The default mode's straight segments bow as they may: measured only.
+    if ((options_.exact || walk_.path.arc) && !(bow <= tolerance + walk_.reach))
       fail(Fault::OffPath, "segment " + std::to_string(written) + " bows " + std::to_string(bow) +
                                " off the path: " + shown(text));
-    if (!options_.exact) return;
     const double firmware = std::sqrt(dr * dr + turn * turn + dz * dz);
     auto headSpeed = [&](double r) {
       const double across = r * turn * RADIANS_PER_DEGREE;
       return std::sqrt(dr * dr + across * across + dz * dz);
     };
+    measureMotion(p, firmware, (headSpeed(r0) + 4 * headSpeed(r0 + dr / 2) + headSpeed(p.radius)) / 6);
+    if (!options_.exact) return;
     // A turn in place moves the head not at all: the bed alone turns.
     if (!(firmware > 0) || headSpeed(std::max(r0, p.radius)) < 1e-9 * firmware || !(cart_.feed > 0)) return;
     for (int k = 0; k <= SAMPLES; ++k) {
@@ -478,6 +483,36 @@ class Checker {
         return;
       }
     }
+  }
+
+  // One segment's time on the polar printer, and its speed and acceleration
+  // factors for the head.
+  void measureMotion(const PolarLine& p, double firmware, double head) {
+    MotionFigures& m = report_.figures.motion;
+    const double feed = polar_.feed * polar_.speedFactor / 100;
+    const double length = firmware > 0 ? firmware : std::fabs(p.filament);
+    if (feed > 0) m.polarMinutes += length / feed;
+    if (feed > 0 && firmware > 0 && p.angleStep != 0) {
+      const double degreesPerSecond = feed * std::fabs(p.angleStep) / firmware / 60;
+      m.fastestTurn = std::max(m.fastestTurn, degreesPerSecond);
+      m.turnRate.add(degreesPerSecond / 100, firmware / feed);
+    }
+    if (!(firmware > 0) || !(head > 0)) return;
+    if (p.filament > 0 && cart_.feed > 0) m.speed.add(feed * head / firmware / cart_.feed, head);
+    const double factor = head / firmware;
+    m.acceleration.add(factor, head);
+    if (!(std::fabs(factor - m.keptAcceleration) <= 0.05 * m.keptAcceleration)) {
+      ++m.accelerationChanges;
+      m.keptAcceleration = factor;
+    }
+  }
+
+  // A line both machines run alike (E or Z alone) takes the same time on each.
+  void measureOtherLine(const CartesianLine& in) {
+    const double length = in.zChange != 0 ? std::fabs(in.zChange) : std::fabs(in.filament);
+    if (!(cart_.feed > 0) || length == 0) return;
+    report_.figures.motion.cartesianMinutes += length / cart_.feed;
+    report_.figures.motion.polarMinutes += length / (cart_.feed * polar_.speedFactor / 100);
   }
 
   void checkCarriedWords(const std::vector<std::string_view>& carried, std::string_view text) {

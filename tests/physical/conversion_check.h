@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/physical/motion_figures.h"
+
 namespace physical {
 
 enum class Fault {
@@ -67,6 +69,7 @@ struct CheckFigures {
   // and the head's speed over the slicer's, smallest and largest (exact mode).
   double largestBow = 0;
   double slowest = INFINITY, fastest = 0;
+  MotionFigures motion;
   double filamentIn = 0, filamentOut = 0;  // net extruder distance over the file
   double extrudedIn = 0, extrudedOut = 0;  // of the lines that feed forwards
   double fedWithFlow = 0;         // the output's, with the flow factor in force applied
