@@ -165,12 +165,12 @@ bool MoveConverter::renamePosition(std::string_view line, std::int64_t lineNumbe
   bool renamed = false;
   for (std::size_t k = 1; k < comment; ++k) {
     const char letter = letterOf(words_[k]);
-    if (letter != 'X' && letter != 'Y' && !(letter == 'Z' && options_.exact)) continue;
+    // Exact mode shares Z along moves, from where the machine holds it.
+    if (letter == 'Z' && options_.exact) z_ = wordValue(words_[k]);
+    if (letter != 'X' && letter != 'Y') continue;
     const double value = wordValue(words_[k]);
     if (!std::isfinite(value)) refuseMove(lineNumber, "position is not a finite number", line);
     frameShifted_ = true;
-    if (letter == 'Z' && options_.exact) z_ = value;
-    if (letter != 'X' && letter != 'Y') continue;
     if (letter == 'X') frameOffset_.x = state_.lastKnownX - value;
     if (letter == 'Y') frameOffset_.y = state_.lastKnownY - value;
     renamed = true;
@@ -226,16 +226,18 @@ void MoveConverter::convertExact(const MovePath& path, std::string_view line, st
   }
   // Under relative moves Z is written as steps, from a rise counted from 0.
   const bool relative = modes_.relativeMoves;
-  const double zStart = relative ? 0 : z_;
-  const double rise = !hasZ ? 0 : relative ? zWord : zWord - z_;
+  // (A Z the machine was told as no number gives nothing to rise from.)
+  const double from = std::isfinite(z_) ? z_ : zWord;
+  const double zStart = relative ? 0 : from;
+  const double rise = !hasZ ? 0 : relative ? zWord : zWord - from;
   if (hasZ) z_ = relative ? z_ + zWord : zWord;
   segments_.startExactMove(exactWords_, move_.e, modes_, hasZ, 0, line, lineNumber);
   ExactCut cut(path, segments_.lastRawAngle(), rise, options_.tolerance);
   ExactPoint point;
   while (cut.next(point)) {
-    const double z = point.t >= 1 ? (relative ? zWord : zStart + rise) : zStart + rise * point.t;
-    segments_.writeExactSegment(point.radius, point.angle, point.t, point.turn,
-                                hasZ && point.t >= 1 && !relative ? zWord : z, nextFeed(point));
+    // The last segment ends on the word itself: a position, or the whole step.
+    const double z = point.t >= 1 ? zWord : zStart + rise * point.t;
+    segments_.writeExactSegment(point.radius, point.angle, point.t, point.turn, z, nextFeed(point));
   }
   segments_.finishMove(path.end.x, path.end.y);
 }
