@@ -63,31 +63,51 @@ double bowFromLine(const PolarStep& step) {
   return std::fabs(turn) * std::sqrt(4 * dr * dr + outer * outer * turn * turn) / 8;
 }
 
-// As for a line, with q(t) the arc's point: |p'' − q''| is bounded by its
-// value halfway plus half the largest |p'''| and |q'''|, each of the form
-// φ'²·sqrt(9ρ'² + ρ²φ'²) for a radius ρ and angle φ linear in t.
+// As for a line, with q(t) the arc's point; |p − q| is at most an eighth of
+// the largest |p'' − q''|. Both are of the form rot(φ)·(−ρφ'², 2ρ'φ') for a
+// radius ρ and angle φ linear in t (r, θ for the head; R, ψ about the arc's
+// centre), which bounds that in two ways, each the tighter somewhere:
+// - its value halfway plus half the largest |p'''| and |q'''|, each
+//   φ'²·sqrt(9ρ'² + ρ²φ'²): for short pieces;
+// - |A − B| + 2|sin((θ − ψ)/2)|·|B| for the two frames' vectors A and B, at
+//   their largest at an end, as all three are convex in t: exact for an arc
+//   about the machine's centre.
 double bowFromArc(const PolarStep& step, double startAngle, const Arc& arc, double t0, double t1) {
   const double dr = step.endRadius - step.startRadius;
   const double turn = step.turn * RADIANS_PER_DEGREE;
-  const double theta = (startAngle + step.turn * 0.5) * RADIANS_PER_DEGREE;
-  const double r = (step.startRadius + step.endRadius) * 0.5;
   const double sweep = arc.sweep * (t1 - t0);
-  const double psi = arc.startDirection + arc.sweep * (t0 + t1) * 0.5;
   const double radiusChange = arc.endRadius - arc.startRadius;
   const double dR = radiusChange * (t1 - t0);
-  const double R = arc.startRadius + radiusChange * (t0 + t1) * 0.5;
-  // p'' = 2r'θ'·v − rθ'²·u, with u the radial direction and v across it.
+  const double R0 = arc.startRadius + radiusChange * t0, R1 = arc.startRadius + radiusChange * t1;
+  const double pAcross = 2 * dr * turn, qAcross = 2 * dR * sweep;
+  auto headOut = [&](double r) { return -r * turn * turn; };
+  auto arcOut = [&](double R) { return -R * sweep * sweep; };
+
+  const double theta = (startAngle + step.turn * 0.5) * RADIANS_PER_DEGREE;
+  const double psi = arc.startDirection + arc.sweep * (t0 + t1) * 0.5;
+  const double pOut = headOut((step.startRadius + step.endRadius) * 0.5), qOut = arcOut((R0 + R1) * 0.5);
   const double ct = std::cos(theta), st = std::sin(theta);
   const double cp = std::cos(psi), sp = std::sin(psi);
-  const double pAcross = 2 * dr * turn, pOut = -r * turn * turn;
-  const double qAcross = 2 * dR * sweep, qOut = -R * sweep * sweep;
   const double dx = (pOut * ct - pAcross * st) - (qOut * cp - qAcross * sp);
   const double dy = (pOut * st + pAcross * ct) - (qOut * sp + qAcross * cp);
-  const double outer = std::fmax(step.startRadius, step.endRadius);
-  const double outerArc = std::fmax(arc.startRadius + radiusChange * t0, arc.startRadius + radiusChange * t1);
+  const double outer = std::fmax(step.startRadius, step.endRadius), outerArc = std::fmax(R0, R1);
   const double pJerk = turn * turn * std::sqrt(9 * dr * dr + outer * outer * turn * turn);
   const double qJerk = sweep * sweep * std::sqrt(9 * dR * dR + outerArc * outerArc * sweep * sweep);
-  return (length(dx, dy) + 0.5 * (pJerk + qJerk)) / 8;
+  const double byMiddle = length(dx, dy) + 0.5 * (pJerk + qJerk);
+
+  const double apart = std::fmax(length(headOut(step.startRadius) - arcOut(R0), pAcross - qAcross),
+                                 length(headOut(step.endRadius) - arcOut(R1), pAcross - qAcross));
+  const double arcLargest = std::fmax(length(arcOut(R0), qAcross), length(arcOut(R1), qAcross));
+  // The frames' angle apart, at the start and the end.
+  const double from =
+      std::remainder(startAngle * RADIANS_PER_DEGREE - (arc.startDirection + arc.sweep * t0), TWO_PI);
+  const double to = from + (turn - sweep);
+  const double half = 0.5 * TWO_PI;
+  const double across = std::fmax(std::fabs(from), std::fabs(to)) >= half
+                            ? 1
+                            : std::fmax(std::fabs(std::sin(from * 0.5)), std::fabs(std::sin(to * 0.5)));
+  const double byEnds = apart + 2 * across * arcLargest;
+  return std::fmin(byMiddle, byEnds) / 8;
 }
 
 Point MovePath::at(double t) const {
