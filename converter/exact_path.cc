@@ -14,7 +14,10 @@ constexpr double SPEED_SPREAD = 1.02;
 // No segment turns the bed further, so that the short way is never in doubt.
 constexpr double LARGEST_TURN = 90;
 // A point this far from the centre, as a share of the tolerance, is at it.
-constexpr double CENTRE_SHARE = 1e-3;
+constexpr double CENTRE_SHARE = 1e-2;
+// No segment is cut shorter than this share of the tolerance, whatever the
+// tolerance: the cut of a move always ends.
+constexpr double SHORTEST_SHARE = 1e-5;
 constexpr int SEARCH_LIMIT = 60;
 
 double headSpeed(const PolarStep& step, double radius) {
@@ -146,6 +149,7 @@ double closestApproach(const MovePath& path) {
 
 ExactCut::ExactCut(const MovePath& path, double angle, double rise, double tolerance)
     : path_(path), rise_(rise), tolerance_(tolerance), centre_(tolerance * CENTRE_SHARE), step_(1) {
+  length_ = path.isArc ? path.arc.length() : length(path.end.x - path.start.x, path.end.y - path.start.y);
   radius0_ = length(path.start.x, path.start.y);
   angle0_ = angle;
   if (radius0_ <= centre_) {
@@ -187,7 +191,7 @@ bool ExactCut::next(ExactPoint& point) {
       if (bow > tolerance_) shrink = std::fmin(shrink, 0.9 * std::sqrt(tolerance_ / bow));
       if (spread > SPEED_SPREAD) shrink = std::fmin(shrink, 0.9 * (SPEED_SPREAD - 1) / (spread - 1));
       if (std::fabs(step.turn) > LARGEST_TURN) shrink = std::fmin(shrink, 0.9 * LARGEST_TURN / std::fabs(step.turn));
-      if (shrink == 1 || tries == SEARCH_LIMIT) {
+      if (shrink == 1 || tries == SEARCH_LIMIT || h * length_ < tolerance_ * SHORTEST_SHARE) {
         step_ = h * 1.5;
         const double head = headLength(step);
         point = {t1, radius, angle, head > 0 ? firmwareLength(step) / head : 1, false};

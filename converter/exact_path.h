@@ -73,6 +73,7 @@ class ExactCut {
   double rise_;
   double tolerance_;
   double centre_;  // a point this near the centre is at it
+  double length_;  // of the path
   double t0_ = 0, radius0_, angle0_;
   double step_;    // the last accepted step, in t: the next one starts from it
   double split_ = 2;  // the closest approach to the centre, when within tolerance

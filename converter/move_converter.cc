@@ -234,7 +234,8 @@ void MoveConverter::convertExact(const MovePath& path, std::string_view line, st
   segments_.startExactMove(exactWords_, move_.e, modes_, hasZ, 0, line, lineNumber);
   ExactCut cut(path, segments_.lastRawAngle(), rise, options_.tolerance);
   ExactPoint point;
-  while (cut.next(point)) {
+  for (double segments = 1; cut.next(point); ++segments) {
+    if (!(segments < SEGMENT_COUNT_LIMIT)) refuseMove(lineNumber, "move too long to cut into segments", line);
     // The last segment ends on the word itself: a position, or the whole step.
     const double z = point.t >= 1 ? zWord : zStart + rise * point.t;
     segments_.writeExactSegment(point.radius, point.angle, point.t, point.turn, z, nextFeed(point));

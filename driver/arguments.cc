@@ -32,7 +32,7 @@ const char* const HELP_TEXT =
     "                     within T of its path at every radius; no speed or flow\n"
     "                     overrides near the centre\n"
     "      --tolerance T  how far the head may stray from the slicer's path, in\n"
-    "                     the file's unit (default 0.01)\n"
+    "                     the file's unit (default 0.01, at least 0.000001)\n"
     "\n"
     "Exit status: 0 converted; 1 no FILE given, or the conversion failed (FILE\n"
     "then holds its original bytes); 2 a usage error (nothing touched).\n"
@@ -47,12 +47,16 @@ CommandLine usageError(std::string problem) {
   return request(Request::usageError, "", std::move(problem));
 }
 
-// The whole text a positive finite number, or false.
+// Below this the written points' ten decimals blur the path more than the
+// tolerance allows, and every move would be cut into millions of segments.
+constexpr double FINEST_TOLERANCE = 1e-6;
+
+// The whole text a finite number no finer than FINEST_TOLERANCE, or false.
 bool readTolerance(const std::string& text, double& tolerance) {
   if (text.empty()) return false;
   char* end = nullptr;
   const double value = std::strtod(text.c_str(), &end);
-  if (*end != '\0' || !std::isfinite(value) || !(value > 0)) return false;
+  if (*end != '\0' || !std::isfinite(value) || !(value >= FINEST_TOLERANCE)) return false;
   tolerance = value;
   return true;
 }
@@ -80,7 +84,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
     } else if (argument == "--tolerance") {
       if (k + 1 == arguments.size()) return usageError("--tolerance needs a value");
       if (!readTolerance(arguments[++k], options.tolerance))
-        return usageError("--tolerance needs a positive number, not " + arguments[k]);
+        return usageError("--tolerance needs a number of at least 0.000001, not " + arguments[k]);
       toleranceGiven = true;
     } else if (exists(argument)) {
       paths.push_back(argument);
