@@ -13,6 +13,10 @@
 
 #include "converter/number_text.h"
 
+using converter::NUMBER_TEXT_CAPACITY;
+using converter::fitsNumberText;
+using converter::formatFixed10;
+
 int main(int argc, char** argv) {
   const long count = argc > 1 ? std::atol(argv[1]) : 30000000;
   std::mt19937_64 random(20261222);

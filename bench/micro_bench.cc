@@ -13,6 +13,12 @@
 #include "converter/angle_unwrap.h"
 #include "converter/number_text.h"
 
+using converter::AngleUnwrapper;
+using converter::NUMBER_TEXT_CAPACITY;
+using converter::fitsNumberText;
+using converter::formatFixed10;
+using converter::unwrapAngle;
+
 namespace {
 
 constexpr std::size_t COUNT = 1 << 14;

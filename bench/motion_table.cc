@@ -19,6 +19,11 @@
 
 namespace {
 
+using converter::ConversionOptions;
+using converter::LineReader;
+using converter::MachineState;
+using converter::OutputBuffer;
+
 std::string readAll(const char* path) {
   std::ifstream file(path, std::ios::binary);
   std::stringstream bytes;
@@ -40,7 +45,7 @@ std::string converted(const std::string& input, bool exact) {
   std::ostringstream console;
   ConversionOptions options;
   options.exact = exact;
-  convertLines(reader, out, state, console, 0, options);
+  converter::convertLines(reader, out, state, console, 0, options);
   return output;
 }
 

@@ -27,6 +27,9 @@
 
 #include "converter/number_text.h"
 
+using converter::NUMBER_TEXT_CAPACITY;
+using converter::formatFixed10;
+
 namespace {
 
 constexpr double DEGREES_PER_RADIAN = 57.29577951308232;

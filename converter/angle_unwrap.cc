@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace converter {
+
 // Why a closed form is exact. Once the angle is at least 360, every addition
 // of 360 is exact except the one that carries it into the next binade, where
 // its value is rounded to the doubled ulp: a one-bit round-to-nearest-even of
@@ -83,3 +85,5 @@ double AngleUnwrapper::searchTurns(double lastEmitted, double angle) {
   turnsAngle_ = TURN * static_cast<double>(turns);
   return result;
 }
+
+}  // namespace converter

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace converter {
+
 // The rule itself: brings `angle` (degrees, in [-180, 180]) into [0, 360),
 // then adds 360 until it lies no more than 180 below `lastEmitted`, one
 // rounded addition at a time. Never subtracts.
@@ -123,3 +125,5 @@ class AngleUnwrapper {
   std::int64_t turns_ = 0;   // 0: none found yet
   double turnsAngle_ = 0;    // 360 * turns_
 };
+
+}  // namespace converter

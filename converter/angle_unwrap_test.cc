@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+namespace converter {
+
 namespace {
 
 void expectBitsEqual(double got, double expected, double lastEmitted, double angle,
@@ -146,3 +148,5 @@ TEST(AngleUnwrapper, LargeTurnCountsMatchTheRuleBitForBit) {
     }
   }
 }
+
+}  // namespace converter

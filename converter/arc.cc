@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace converter {
+
 namespace {
 
 constexpr double FULL_TURN = 6.283185307179586;
@@ -49,3 +51,5 @@ bool arcFromRadius(Point start, Point end, double radius, bool clockwise, Arc& a
   arc = arcAbout(centre, start, end, clockwise);
   return true;
 }
+
+}  // namespace converter

@@ -2,6 +2,8 @@
 // sweeps, and the points along it.
 #pragma once
 
+namespace converter {
+
 struct Point {
   double x, y;
 };
@@ -27,3 +29,5 @@ bool arcFromCentreOffset(Point start, Point end, double i, double j, bool clockw
 // further apart than the diameter, the centre is their midpoint. False when
 // there is no such arc (radius 0, or end at start).
 bool arcFromRadius(Point start, Point end, double radius, bool clockwise, Arc& arc);
+
+}  // namespace converter

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace converter {
+
 namespace {
 
 constexpr double PI = 3.141592653589793;
@@ -69,3 +71,5 @@ TEST(Arc, NoCentreIsNoArc) {
   EXPECT_FALSE(arcFromRadius({4, 0}, {5, 0}, 0, false, arc));
   EXPECT_FALSE(arcFromRadius({4, 0}, {4, 0}, 1, false, arc));
 }
+
+}  // namespace converter

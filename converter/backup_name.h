@@ -4,8 +4,12 @@
 
 #include <string>
 
+namespace converter {
+
 // The path less its last five characters, plus "bak" (part.gcode ->
 // part.bak). Nothing else is looked at, so the cut may reach into a folder's
 // name. Empty for a path shorter than five characters: no backup can be
 // named.
 std::string backupPathFor(const std::string& path);
+
+}  // namespace converter

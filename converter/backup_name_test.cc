@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace converter {
+
 TEST(BackupName, LastFiveCharactersBecomeBak) {
   struct Case {
     std::string path, backup;
@@ -21,3 +23,5 @@ TEST(BackupName, LastFiveCharactersBecomeBak) {
   };
   for (const Case& c : cases) EXPECT_EQ(backupPathFor(c.path), c.backup) << c.path;
 }
+
+}  // namespace converter

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+namespace converter {
+
 void writeOverride(std::string_view command, int percent, OutputBuffer& out) {
   char* line = out.reserve(command.size() + 16);
   command.copy(line, command.size());
@@ -14,3 +16,5 @@ void resetCentreOverrides(MachineState& state, OutputBuffer& out) {
   // A radius outside every band asks for both factors at 100.
   writeCentreOverrides(OUTSIDE_EVERY_BAND, state, out);
 }
+
+}  // namespace converter

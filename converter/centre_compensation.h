@@ -7,6 +7,8 @@
 #include "converter/machine_state.h"
 #include "converter/output_buffer.h"
 
+namespace converter {
+
 // At and beyond this radius speed and flow are both 100: the speed band, the
 // wider of the two, ends here.
 constexpr double OUTSIDE_EVERY_BAND = 25;
@@ -44,3 +46,5 @@ inline void writeCentreOverrides(double radius, MachineState& state, OutputBuffe
 
 // Writes "M220 S100" and "M221 S100" for the factors that are not 100.
 void resetCentreOverrides(MachineState& state, OutputBuffer& out);
+
+}  // namespace converter

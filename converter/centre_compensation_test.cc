@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace converter {
+
 TEST(CentreCompensation, PercentagesFollowTheRadiusBands) {
   struct Case {
     double radius;
@@ -35,3 +37,5 @@ TEST(CentreCompensation, WritesOnlyTheValuesThatChange) {
   EXPECT_EQ(state.lastSpeedFactor, 100);
   EXPECT_EQ(state.lastFlowFactor, 100);
 }
+
+}  // namespace converter

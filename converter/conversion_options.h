@@ -2,6 +2,8 @@
 // is the conversion a file without options has always had.
 #pragma once
 
+namespace converter {
+
 struct ConversionOptions {
   // Segments placed by the path and a feed per segment, so that the head runs
   // at the slicer's speed and stays on its path (--exact).
@@ -11,3 +13,5 @@ struct ConversionOptions {
   // Comment lines written through unchanged instead of dropped (--keep-comments).
   bool keepComments = false;
 };
+
+}  // namespace converter

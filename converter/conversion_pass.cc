@@ -7,6 +7,11 @@
 #include "words/byte_masks.h"
 #include "words/words.h"
 
+namespace converter {
+
+using words::askByteMasks;
+using words::trimView;
+
 void writeHeader(OutputBuffer& out, std::time_t now) {
   // ctime's text ends in a line feed of its own, hence the empty fourth line.
   out.appendLines("; " + VER_STRING + "\n; \n; " + std::ctime(&now) + "\n; \n");
@@ -52,3 +57,5 @@ void convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
   moves.finishPass();
   out.flush();
 }
+
+}  // namespace converter

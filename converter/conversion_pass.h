@@ -12,6 +12,8 @@
 #include "converter/machine_state.h"
 #include "converter/output_buffer.h"
 
+namespace converter {
+
 // The five header lines; the third carries `now` as ctime() writes it.
 void writeHeader(OutputBuffer& out, std::time_t now);
 
@@ -19,3 +21,5 @@ void writeHeader(OutputBuffer& out, std::time_t now);
 // Lines printed while words are ordered go to `console`.
 void convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
                   std::ostream& console, std::time_t now, const ConversionOptions& options = {});
+
+}  // namespace converter

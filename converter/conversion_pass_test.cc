@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+namespace converter {
+
 namespace {
 
 struct Converted {
@@ -89,11 +91,32 @@ TEST(ConversionPass, ResetComesBeforeTheMoveIsWorkedOut) {
   EXPECT_NE(c.body.find("E0.5000000000 ; G92 E0 \n"), std::string::npos) << c.body;
 }
 
-TEST(ConversionPass, HomingLeavesTheLastPointAndARenameShiftsIt) {
-  Converted c = convertText("G0 X30 Y0\nG28\nG0 X30.2 Y0\nG92 X0 Y0 E0\nG0 X0.2 Y0\n");
-  EXPECT_TRUE(c.body.ends_with("G28\nG0 X30.2000000000 Y0.0000000000 \nG92 E0\n"
+TEST(ConversionPass, HomingZLeavesTheLastPointAndARenameShiftsIt) {
+  Converted c = convertText("G0 X30 Y0\nG28 Z\nG0 X30.2 Y0\nG92 X0 Y0 E0\nG0 X0.2 Y0\n");
+  EXPECT_TRUE(c.body.ends_with("G28 Z\nG0 X30.2000000000 Y0.0000000000 \nG92 E0\n"
                                "G0 X30.4000000000 Y0.0000000000 \n"))
       << c.body;
+}
+
+// The printer homes to radius 0 and angle 0: the next move starts there,
+// its angle from 0, and a frame renamed before is the machine's again.
+TEST(ConversionPass, HomingXAndYStartsTheNextMoveFromTheCentre) {
+  EXPECT_TRUE(convertText("G0 X0 Y-30\nG28\nG0 X0.3 Y0\n").body.ends_with(
+      "G28\nM220 S300\nM221 S60\nG0 X0.3000000000 Y0.0000000000 \nM220 S100\nM221 S100\n"));
+  EXPECT_TRUE(convertText("G0 X30 Y0\nG92 X0\nG28 X Y\nG0 X30.2 Y0\n").body.ends_with(
+      "G0 X30.2000000000 Y0.0000000000 \n"));
+  // Homing the radius alone where the file's point is on the X axis: the two agree.
+  EXPECT_TRUE(convertText("G0 X0 Y-30\nG28 X0\nG28 Y0\nG0 X0.3 Y0\n").body.ends_with(
+      "G0 X0.3000000000 Y0.0000000000 \nM220 S100\nM221 S100\n"));
+}
+
+TEST(ConversionPass, AMoveAfterHomingTheRadiusOrTheAngleAloneIsRefused) {
+  for (const char* text : {"G0 X30 Y30\nG28 X\nG0 X31 Y30\n", "G0 X30 Y30\nG28 Y\nG1 X31 Y30\n",
+                           "G0 X30 Y30\nG28 X\nG2 X31 Y30 I1\n"}) {
+    EXPECT_THROW(convertText(text), std::range_error) << text;
+  }
+  EXPECT_NO_THROW(convertText("G0 X30 Y30\nG28 X\nG28 Y\nG0 X31 Y30\n"));
+  EXPECT_NO_THROW(convertText("G0 X30 Y30\nG28 X\nM84\n"));  // no move after it
 }
 
 TEST(ConversionPass, OverridesInForceAtTheEndAreReset) {
@@ -108,3 +131,5 @@ TEST(ConversionPass, EmptyWordsAreReportedOnTheConsole) {
   EXPECT_EQ(c.console, "comming inside and its empty\ncomming inside and its empty\ncomming inside and its empty\n");
   EXPECT_EQ(c.body, "G1  F300 Z1\nG1   E1\nM117 two  spaces\n");
 }
+
+}  // namespace converter

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace converter {
+
 // What every converted file starts with: its first line up to the version.
 inline constexpr std::string_view CONVERTED_HEADER = "; Orvane Converter";
 
@@ -29,3 +31,5 @@ enum class HeaderStart {
 // original with converted text. The preview takes a whole header for a
 // converted file and names a cut-short one as such.
 HeaderStart headerStartOf(std::string_view start);
+
+}  // namespace converter

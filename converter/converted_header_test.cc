@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace converter {
+
 TEST(ConvertedHeader, IsTheFirstHeaderLineUpToTheVersion) {
   EXPECT_EQ("; " + VER_STRING, std::string(CONVERTED_HEADER) + " " + std::string(VERSION_TEXT));
 }
@@ -26,3 +28,5 @@ TEST(ConvertedHeader, FirstBytesAreAWholeHeaderACutShortOneOrNeither) {
   };
   for (const Case& c : cases) EXPECT_EQ(headerStartOf(c.start), c.header) << c.start;
 }
+
+}  // namespace converter

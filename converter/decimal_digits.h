@@ -6,6 +6,8 @@
 #include "words/simd.h"
 #include "words/sixteen_bytes.h"  // storeText, for the digits' users
 
+namespace converter {
+
 // The ASCII digit '0' in every byte of a word.
 constexpr std::uint64_t EIGHT_ZERO_DIGITS = 0x3030303030303030ULL;
 
@@ -64,3 +66,5 @@ inline SixteenDigits sixteenDigits(std::uint32_t high, std::uint32_t low) {
   return sixteenDigitsInWords(high, low);
 }
 #endif
+
+}  // namespace converter

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace converter {
+
 namespace {
 
 constexpr double RADIANS_PER_DEGREE = 0.017453292519943295;
@@ -233,3 +235,5 @@ int arcSegmentsWithin(const Arc& arc, Point start, Point end, int n, double tole
   }
   return n;
 }
+
+}  // namespace converter

@@ -8,6 +8,8 @@
 
 #include "converter/arc.h"
 
+namespace converter {
+
 // One segment of a polar path, as the firmware runs it: radius and angle
 // (degrees, unwrapped the short way) from the start's to the end's, and Z
 // rising by `rise`.
@@ -80,3 +82,5 @@ class ExactCut {
   bool pending_ = false;  // a segment found that waits behind a turn in place
   ExactPoint pendingPoint_{};
 };
+
+}  // namespace converter

@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace converter;
+
 constexpr double DEGREES = 57.29577951308232;
 
 double radiusOf(Point p) { return std::sqrt(p.x * p.x + p.y * p.y); }

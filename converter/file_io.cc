@@ -10,6 +10,8 @@
 #include <system_error>
 #include <vector>
 
+namespace converter {
+
 void throwSystemError(int error, const std::string& what) {
   throw std::system_error(error, std::generic_category(), what);
 }
@@ -163,3 +165,5 @@ void replaceWithCompleteCopy(FileHandle& source, const struct stat& sourceInfo,
   }
   syncDirectoryOf(path);
 }
+
+}  // namespace converter

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace converter {
+
 // Called between the blocks of a long copy or pass; it may throw to stop it
 // there (an interrupted run).
 using Checkpoint = std::function<void()>;
@@ -76,3 +78,5 @@ std::uint64_t copyBytes(FileHandle& from, FileHandle& to, const Checkpoint& chec
 void replaceWithCompleteCopy(FileHandle& source, const struct stat& sourceInfo,
                              const std::string& path, mode_t mode,
                              const Checkpoint& checkpoint = {});
+
+}  // namespace converter

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace converter {
+
 LineReader::Read readFromMemory(std::string_view bytes, std::size_t largestRead) {
   return [bytes, largestRead, offset = std::size_t{0}](char* buffer, std::size_t capacity) mutable {
     std::size_t n = std::min({capacity, largestRead, bytes.size() - offset});
@@ -56,3 +58,5 @@ bool LineReader::fill() {
   end_ += got;
   return true;
 }
+
+}  // namespace converter

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace converter {
+
 class LineReader {
  public:
   // Fills up to `capacity` bytes, returns how many; 0 means the end.
@@ -32,3 +34,5 @@ class LineReader {
 // `largestRead` bytes a read, as a pipe or a slow disk might.
 LineReader::Read readFromMemory(std::string_view bytes,
                                 std::size_t largestRead = static_cast<std::size_t>(-1));
+
+}  // namespace converter

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace converter {
+
 namespace {
 
 // Reads `text` through a reader whose blocks are `block` bytes, handed at
@@ -40,3 +42,5 @@ TEST(LineReader, SplitsAtLineFeedsWhateverTheBlockSize) {
       for (std::size_t chunk : {1, 5, 1 << 20})
         EXPECT_EQ(linesOf(c.text, block, chunk), c.lines) << c.text << " block " << block;
 }
+
+}  // namespace converter

@@ -1,6 +1,8 @@
 // What the converter carries from one line of a file to the next.
 #pragma once
 
+namespace converter {
+
 struct MachineState {
   double lastKnownRadius = 0;
   double lastKnownAngle = 0;
@@ -10,3 +12,5 @@ struct MachineState {
   double lastSpeedFactor = 100;
   double lastFlowFactor = 100;
 };
+
+}  // namespace converter

@@ -1,12 +1,18 @@
 #include "converter/move_converter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "converter/arc.h"
 #include "converter/number_text.h"
 #include "converter/refusal.h"
 #include "words/words.h"
+
+namespace converter {
+
+using words::splitMoveWords;
 
 namespace {
 
@@ -46,6 +52,7 @@ bool MoveConverter::convert(std::string_view line, LineCommand command, std::int
     case LineCommand::RelativeExtruder: modes_.relativeExtruder = true; return false;
     case LineCommand::XYPlane: otherPlane_ = false; return false;
     case LineCommand::OtherPlane: otherPlane_ = true; return false;
+    case LineCommand::Home: home(line); return false;
     case LineCommand::NumberedMove:
       refuseMove(lineNumber, "a line number or checksum cannot be kept on rewritten moves", line);
     case LineCommand::UnspacedMove:
@@ -73,6 +80,8 @@ Point MoveConverter::targetOf(const MoveWords& move, std::string_view line,
   if (move.hasE && !std::isfinite(move.e))
     refuseMove(lineNumber, "extruder value is not a finite number", line);
   if (move.hasChecksum) refuseMove(lineNumber, "a line number or checksum cannot be kept on rewritten moves", line);
+  if (homedElsewhere_)
+    refuseMove(lineNumber, "move after a G28 that homed the radius or the angle alone, which leaves the head off the file's point", line);
   Point target = {state_.lastKnownX, state_.lastKnownY};
   if (modes_.relativeMoves) {
     if (move.hasX) target.x += move.x;
@@ -154,6 +163,42 @@ void MoveConverter::convertArc(std::string_view line, bool clockwise, std::int64
   }
   segments_.writeSegment(target.x, target.y);
   segments_.finishMove(target.x, target.y);
+}
+
+// G28 as the printer runs it: each homed axis (X, Y and Z when the line
+// names none) goes to 0 and its G92 shift is cleared. The file's point
+// becomes 0 on the homed axes; the printer's radius and angle become 0, so
+// the next angle is written from 0. The two agree unless the radius or the
+// angle alone was homed away from the file's point.
+void MoveConverter::home(std::string_view line) {
+  words_.clear();
+  const std::size_t comment = splitMoveWords(line, words_).commentStart;
+  bool x = false, y = false, z = false;
+  for (std::size_t k = 1; k < comment; ++k) {
+    const char letter = letterOf(words_[k]);
+    x = x || letter == 'X';
+    y = y || letter == 'Y';
+    z = z || letter == 'Z';
+  }
+  if (!x && !y && !z) x = y = z = true;
+  if (z) z_ = 0;  // where exact mode's next rise starts
+  if (!x && !y) return;
+  const Point file = {x ? 0 : state_.lastKnownX, y ? 0 : state_.lastKnownY};
+  // The printer's radius and angle (radians), homed ones at 0.
+  const double radius = x ? 0 : homedElsewhere_ ? printerRadius_ : state_.lastKnownRadius;
+  const double angle = y ? 0 : homedElsewhere_ ? printerAngle_ : state_.lastKnownAngle * (std::numbers::pi / 180);
+  const double dx = radius * std::cos(angle) - file.x, dy = radius * std::sin(angle) - file.y;
+  homedElsewhere_ = !(std::sqrt(dx * dx + dy * dy) <= 1e-9 * std::max(1.0, radius));
+  printerRadius_ = radius;
+  printerAngle_ = angle;
+  if (x) frameOffset_.x = 0;
+  if (y) frameOffset_.y = 0;
+  frameShifted_ = frameOffset_.x != 0 || frameOffset_.y != 0;
+  state_.lastKnownX = file.x;
+  state_.lastKnownY = file.y;
+  state_.lastKnownRadius = std::sqrt(file.x * file.x + file.y * file.y);
+  state_.lastKnownAngle = std::atan2(file.y, file.x) * (180 / std::numbers::pi);
+  segments_.home(x, y);
 }
 
 // G92 X/Y renames the current point in the file's frame. Told to the
@@ -270,3 +315,4 @@ void MoveConverter::followModalWords() {
     segments_.writeFeedLine(machineFeed_);
   }
 }
+}  // namespace converter

@@ -1,7 +1,8 @@
 // Rewrites the lines that move the head, or change how moves are read: cuts
 // straight moves and arcs into short segments written as radius (X) and
 // angle (Y), keeps the extruder position current, and follows the modes
-// (G90/G91, M82/M83, G17/G18/G19) and the position renames (G92).
+// (G90/G91, M82/M83, G17/G18/G19), the position renames (G92) and homing
+// (G28).
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,8 @@
 #include "converter/move_words.h"
 #include "converter/output_buffer.h"
 #include "converter/segment_writer.h"
+
+namespace converter {
 
 class MoveConverter {
  public:
@@ -40,6 +43,7 @@ class MoveConverter {
   bool convertMove(std::string_view line, std::int64_t lineNumber);
   void convertArc(std::string_view line, bool clockwise, std::int64_t lineNumber);
   bool renamePosition(std::string_view line, std::int64_t lineNumber);
+  void home(std::string_view line);
   void trackExtruder(const MoveWords& move);
   Point targetOf(const MoveWords& move, std::string_view line, std::int64_t lineNumber) const;
   // Exact mode.
@@ -58,6 +62,10 @@ class MoveConverter {
   // has renamed the point.
   bool frameShifted_ = false;
   Point frameOffset_ = {0, 0};
+  // A G28 left the printer's head somewhere other than the file's point
+  // (it homed the radius or the angle alone): no move can be cut from it.
+  bool homedElsewhere_ = false;
+  double printerRadius_ = 0, printerAngle_ = 0;  // there, radians
   // Reused from line to line so that a line costs no allocation.
   std::vector<std::string_view> words_;
   MoveWords move_;
@@ -69,3 +77,5 @@ class MoveConverter {
   double machineFeed_ = NAN;
   double z_ = 0;
 };
+
+}  // namespace converter

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace converter {
+
 namespace {
 
 struct Moves {
@@ -53,7 +55,7 @@ TEST(MoveConverter, LinesWithoutXOrYOnlyTrackTheExtruder) {
       {"G1 Z0.3 F1200", 4},
       {"G1 Z1 ; E5", 4},  // a comment is never read
       {"G0;note X5 E5", 4},
-      {"G28 X0 Y0", 4},   // not a move command
+      {"G28 Z0", 4},      // homes Z alone
   };
   for (const Case& c : cases) {
     Moves m(1, 2, 4);
@@ -480,3 +482,5 @@ TEST(MoveConverter, MovesWithHugeCommentsWriteTheSameLines) {
     EXPECT_EQ(run, written == "unchanged" ? "unchanged" : expected) << line;
   }
 }
+
+}  // namespace converter

@@ -4,6 +4,8 @@
 
 #include "converter/move_words.h"
 
+namespace converter {
+
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -59,6 +61,7 @@ LineCommand commandOfWord(std::string_view word) {
     case 17: return LineCommand::XYPlane;
     case 18:
     case 19: return LineCommand::OtherPlane;
+    case 28: return LineCommand::Home;
     case 90: return LineCommand::AbsolutePositions;
     case 91: return LineCommand::RelativePositions;
     case 92: return LineCommand::SetPosition;
@@ -101,3 +104,5 @@ MoveKind moveKindOf(std::string_view line) {
   readMoveWords(line, false, false, nullptr, words, move);
   return move.hasX || move.hasY ? MoveKind::Straight : MoveKind::NotAMove;
 }
+
+}  // namespace converter

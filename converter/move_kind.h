@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+namespace converter {
+
 enum class LineCommand {
   Other,
   Move,                 // G0, G00, G1, G01
@@ -16,6 +18,7 @@ enum class LineCommand {
   RelativeExtruder,     // M83
   XYPlane,              // G17
   OtherPlane,           // G18, G19
+  Home,                 // G28
   NumberedMove,         // a move, arc or G92 after an N line number
   UnspacedMove,         // G1X10Y10: words run together
 };
@@ -30,3 +33,5 @@ enum class MoveKind { NotAMove, Straight, ClockwiseArc, CounterClockwiseArc };
 // The move a trimmed, non-comment line makes: a straight move is a G0/G1
 // line with an X or a Y word before any comment.
 MoveKind moveKindOf(std::string_view line);
+
+}  // namespace converter

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace converter {
+
 TEST(MoveKind, CommandsAreReadAsFirmwareReadsThem) {
   struct Case {
     const char* line;
@@ -31,7 +33,8 @@ TEST(MoveKind, CommandsAreReadAsFirmwareReadsThem) {
       {"N10 M83", LineCommand::RelativeExtruder},
       {"G1X10Y10", LineCommand::UnspacedMove},
       {"G10 X1 Y1", LineCommand::Other},
-      {"G28 X0 Y0", LineCommand::Other},
+      {"G28 X0 Y0", LineCommand::Home},
+      {"g028", LineCommand::Home},
       {"G90.1", LineCommand::Other},
       {"M104 S200", LineCommand::Other},
       {"M117 G1 X5 Y5", LineCommand::Other},
@@ -60,3 +63,5 @@ TEST(MoveKind, AStraightMoveHasAnXOrAYWordBeforeAnyComment) {
   };
   for (const Case& c : cases) EXPECT_EQ(moveKindOf(c.line), c.kind) << c.line;
 }
+
+}  // namespace converter

@@ -5,6 +5,12 @@
 #include "converter/number_text.h"
 #include "words/words.h"
 
+namespace converter {
+
+using words::EMPTY_WORD_LINE;
+using words::MoveLineWords;
+using words::splitMoveWords;
+
 namespace {
 
 // Firmware keeps the last of several feed words: moving the first one
@@ -68,3 +74,5 @@ void readMoveWords(std::string_view line, bool arc, bool relativeMoves, std::ost
   }
   for (std::size_t k = comment; k < words.size(); ++k) segment.carried.push_back({words[k], false});
 }
+
+}  // namespace converter

@@ -8,6 +8,8 @@
 
 #include "converter/segment_words.h"
 
+namespace converter {
+
 // readMoveWords sets every field afresh: a field added here is added there.
 struct MoveWords {
   bool hasX = false, hasY = false, hasE = false;
@@ -37,3 +39,5 @@ inline char letterOf(std::string_view word) {
   const char c = word.front();
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
+
+}  // namespace converter

@@ -13,6 +13,12 @@
 #include "words/simd.h"
 #include "words/sixteen_bytes.h"
 
+namespace converter {
+
+using words::SixteenBytes;
+using words::firstSixteenBytes;
+using words::storeText;
+
 namespace {
 
 using u128 = unsigned __int128;
@@ -291,3 +297,5 @@ double wordValue(std::string_view word) {
   if (readPlainDecimal(text, value)) return value;
   return atofOfText(text);
 }
+
+}  // namespace converter

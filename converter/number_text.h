@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
+namespace converter {
+
 // Room for one "%.10lf" number and its terminating NUL.
 constexpr std::size_t NUMBER_TEXT_CAPACITY = 128;
 
@@ -22,3 +24,5 @@ std::size_t formatFixed10(double value, char* out);
 // The number a word carries: atof() of the text after its first character,
 // so "X" and "Xabc" read 0, "X0x1p3" reads 8 and "X\t5" reads 5.
 double wordValue(std::string_view word);
+
+}  // namespace converter

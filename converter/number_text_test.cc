@@ -14,6 +14,8 @@
 #include <random>
 #include <string>
 
+namespace converter {
+
 namespace {
 
 std::string printfText(double v) {
@@ -230,3 +232,5 @@ TEST(WordValue, PlainDecimalsReadBitForBitAsAtofDoes) {
         << text;
   }
 }
+
+}  // namespace converter

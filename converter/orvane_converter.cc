@@ -14,6 +14,8 @@
 #include "converter/line_reader.h"
 #include "converter/output_buffer.h"
 
+namespace converter {
+
 namespace {
 
 // A file this tool wrote: it starts with the header, or, cut short by an
@@ -157,3 +159,5 @@ void OrvaneConverter::revertGcodeFromBackup() {
   input.close();
   backup.close();
 }
+
+}  // namespace converter

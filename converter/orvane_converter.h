@@ -10,6 +10,8 @@
 #include "converter/file_io.h"
 #include "converter/machine_state.h"
 
+namespace converter {
+
 class OrvaneConverter {
  public:
   // `checkpoint` is called between the blocks of the backup and of the pass;
@@ -59,3 +61,5 @@ class OrvaneConverter {
   // Set once the input is opened for rewriting: only then is it restored.
   bool rewriting_ = false;
 };
+
+}  // namespace converter

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace converter {
+
 class OutputBuffer {
  public:
   using Drain = std::function<void(std::string_view)>;
@@ -54,3 +56,5 @@ class OutputBuffer {
   std::vector<char> buffer_;
   std::size_t used_ = 0;
 };
+
+}  // namespace converter

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace converter {
+
 void refuseMove(std::int64_t lineNumber, const char* reason, std::string_view line) {
   // A line can be megabytes long; its start is enough to find it.
   constexpr std::size_t SHOWN = 80;
@@ -11,3 +13,5 @@ void refuseMove(std::int64_t lineNumber, const char* reason, std::string_view li
   if (line.size() > SHOWN) message += "...";
   throw std::range_error(message);
 }
+
+}  // namespace converter

@@ -5,5 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
+namespace converter {
+
 // Throws std::range_error naming the input line, cut to a readable length.
 [[noreturn]] void refuseMove(std::int64_t lineNumber, const char* reason, std::string_view line);
+
+}  // namespace converter

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace converter {
+
 struct CarriedWord {
   std::string_view text;
   bool firstSegmentOnly = false;  // a relative step of another axis: applied once
@@ -23,3 +25,5 @@ struct MoveModes {
   bool relativeMoves = false;     // G91: X and Y are steps from the last point
   bool relativeExtruder = false;  // M83 or G91: E is an amount, not a position
 };
+
+}  // namespace converter

@@ -10,6 +10,12 @@
 #include "converter/refusal.h"
 #include "words/sixteen_bytes.h"
 
+namespace converter {
+
+using words::SixteenBytes;
+using words::firstSixteenBytes;
+using words::storeText;
+
 namespace {
 
 constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
@@ -344,6 +350,11 @@ void SegmentWriter::finishMove(double x, double y) {
 
 void SegmentWriter::finishPass() { resetCentreOverrides(state_, out_); }
 
+void SegmentWriter::home(bool radius, bool angle) {
+  if (radius) machineRadius_ = 0;
+  if (angle) machineAngle_ = lastEmittedAngle_ = lastEndAngle_ = 0;
+}
+
 void SegmentWriter::writeAngleOrigin(double angle) {
   lastEmittedAngle_ = angle;
   char* p = out_.reserve(NUMBER_TEXT_CAPACITY + 8);
@@ -444,3 +455,5 @@ void SegmentWriter::writeFeedLine(double feed) {
   *p++ = '\n';
   out_.commit(p);
 }
+
+}  // namespace converter

@@ -15,6 +15,8 @@
 #include "converter/output_buffer.h"
 #include "converter/segment_words.h"
 
+namespace converter {
+
 class SegmentWriter {
  public:
   SegmentWriter(MachineState& state, OutputBuffer& out) : state_(state), out_(out) {}
@@ -71,6 +73,10 @@ class SegmentWriter {
 
   // The angle last written on a Y word.
   double lastEmittedAngle() const { return lastEmittedAngle_; }
+
+  // G28 homed the printer's radius (X) or angle (Y) to 0: the next lines
+  // are written from there.
+  void home(bool radius, bool angle);
 
  private:
   // The fixed text of a move's segment lines around their numbers, so that a
@@ -151,3 +157,5 @@ class SegmentWriter {
 
 // A feed as exact mode writes it: to a tenth, finer than firmware runs it.
 inline double writtenFeed(double feed) { return std::round(feed * 10) / 10; }
+
+}  // namespace converter

@@ -66,7 +66,7 @@ bool readTolerance(const std::string& text, double& tolerance) {
 CommandLine parseCommandLine(const std::vector<std::string>& arguments,
                              bool (*exists)(const std::string& path)) {
   std::vector<std::string> paths;
-  ConversionOptions options;
+  converter::ConversionOptions options;
   bool toleranceGiven = false;
   bool onlyPaths = false;
   for (std::size_t k = 0; k < arguments.size(); ++k) {
@@ -110,7 +110,7 @@ bool pathExists(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
-std::string versionText() { return std::string(VERSION_TEXT); }
+std::string versionText() { return std::string(converter::VERSION_TEXT); }
 
 int answerWithoutConverting(const CommandLine& line, std::ostream& out, std::ostream& errors) {
   switch (line.request) {

@@ -13,7 +13,7 @@ struct CommandLine {
   Request request = Request::noFile;
   std::string path;     // the file to convert, exactly as typed
   std::string problem;  // what is wrong with the command line, for a usage error
-  ConversionOptions options;
+  converter::ConversionOptions options;
 };
 
 // Reads the arguments that follow the program name. `--help`/`-h` and

@@ -11,4 +11,4 @@
 // when it failed, 128 + the signal's number when a signal stopped it (the
 // file is then restored from its backup, if this run had begun rewriting it).
 int runConversion(const std::string& path, std::ostream& console,
-                  const ConversionOptions& options = {});
+                  const converter::ConversionOptions& options = {});

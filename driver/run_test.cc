@@ -12,6 +12,8 @@
 #include "converter/converted_header.h"
 #include "tests/run_orvane.h"
 
+using converter::VER_STRING;
+
 namespace {
 
 // The words of FIXTURE.options, where there is one.

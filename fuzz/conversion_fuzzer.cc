@@ -20,13 +20,18 @@
 #include "converter/move_kind.h"
 #include "tests/physical/cartesian_reading.h"
 #include "tests/physical/conversion_check.h"
-#include "words/words.h"
+#include "machine/gcode_line.h"
+
+using converter::LineReader;
+using converter::MachineState;
+using converter::OutputBuffer;
+using converter::convertLines;
+using converter::readFromMemory;
 
 namespace {
 
 using physical::CartesianLine;
 using physical::CartesianMachine;
-using physical::GcodeWords;
 using physical::Motion;
 
 // Inputs that would write more segment lines than this are not interesting.
@@ -41,7 +46,7 @@ void splitLines(std::string_view text, std::vector<std::string_view>& lines) {
   for (std::size_t start = 0; start < text.size();) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    lines.push_back(trimView(text.substr(start, end - start)));
+    lines.push_back(machine::trimBlanks(text.substr(start, end - start)));
     start = end + 1;
   }
 }
@@ -52,19 +57,19 @@ struct Scale {
 };
 
 Scale scaleOf(const std::vector<std::string_view>& lines) {
-  CartesianMachine machine;
-  GcodeWords words;
+  CartesianMachine cartesian;
+  const machine::Position& at = cartesian.firmware.position;
   Scale scale;
   double segments = 0;
   for (std::string_view line : lines) {
     if (!line.empty() && line.front() == ';') continue;
-    const CartesianLine read = physical::readCartesianLine(machine, line, words);
-    if (!(std::fabs(machine.extruder) < MAX_POSITION && std::fabs(read.filament) < MAX_POSITION &&
-          std::fabs(machine.z) < MAX_POSITION))
+    const CartesianLine read = physical::readCartesianLine(cartesian, line);
+    if (!(std::fabs(at[machine::E]) < MAX_POSITION && std::fabs(read.filament) < MAX_POSITION &&
+          std::fabs(at[machine::Z]) < MAX_POSITION))
       scale.checkable = false;
     if (read.motion == Motion::None) continue;
-    if (!(physical::sizeOf(read.path) < MAX_POSITION)) scale.checkable = false;
-    const double length = physical::lengthOf(read.path);
+    if (!(machine::sizeOf(read.path) < MAX_POSITION)) scale.checkable = false;
+    const double length = machine::lengthOf(read.path);
     if (!std::isfinite(length)) break;  // refused there
     segments += std::fmax(1, 3 * length);
     if (segments > MAX_SEGMENTS) scale.fewSegments = false;
@@ -87,7 +92,7 @@ std::string conversionFaultsOf(std::string_view input) {
     OutputBuffer out([&](std::string_view bytes) { output.append(bytes); }, 256);
     MachineState state;
     std::ostringstream console;
-    ConversionOptions conversion;
+    converter::ConversionOptions conversion;
     conversion.exact = exact;
     try {
       convertLines(reader, out, state, console, 0, conversion);

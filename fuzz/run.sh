@@ -15,7 +15,8 @@ out=build-fuzz
 mkdir -p "$out/seeds" "$out/corpus"
 sources=(words/words.cc converter/number_text.cc converter/angle_unwrap.cc converter/line_reader.cc
          converter/centre_compensation.cc converter/refusal.cc converter/segment_writer.cc converter/move_kind.cc
-         converter/move_words.cc converter/arc.cc converter/move_converter.cc converter/conversion_pass.cc
+         converter/move_words.cc converter/arc.cc converter/exact_path.cc converter/move_converter.cc
+         converter/conversion_pass.cc
          converter/converted_header.cc)
 # The physical checks the fuzzer holds every output to.
 checks=(tests/physical/gcode_words.cc tests/physical/path_piece.cc tests/physical/cartesian_reading.cc

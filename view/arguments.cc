@@ -2,15 +2,19 @@
 
 #include <cctype>
 
+#include "converter/converted_header.h"
+
 namespace view {
 
 const char* const VIEW_USAGE =
-    "usage: orvane-view [-o PAGE] [--original FILE | --no-original] FILE\n"
+    "usage: orvane-view [-o PAGE] [--original FILE | --no-original] [--not-converted] FILE\n"
+    "       orvane-view --help | --version\n"
     "Writes an HTML page showing, layer by layer, what a radius/angle printer does\n"
     "with FILE. The page is FILE with .gcode replaced by .html (or .html appended);\n"
     "-o - writes it to standard output. The original is drawn underneath and compared\n"
     "when its backup (FILE less its last five characters, plus \"bak\") exists, or\n"
-    "when named with --original.\n";
+    "when named with --original. A FILE that does not start with the converter's\n"
+    "header is refused unless --not-converted asks to draw it anyway.\n";
 
 ParsedArguments parseViewArguments(const std::vector<std::string>& args) {
   ParsedArguments parsed;
@@ -47,12 +51,16 @@ ParsedArguments parseViewArguments(const std::vector<std::string>& args) {
       if (o.original.empty()) parsed.error = "--original needs a file name";
     } else if (a == "--no-original") {
       o.noOriginal = true;
+    } else if (a == "--not-converted") {
+      o.notConverted = true;
+    } else if (a == "--version") {
+      o.version = true;
     } else {
       parsed.error = "unknown option " + a;
     }
     if (!parsed.error.empty()) return parsed;
   }
-  if (o.help) return parsed;
+  if (o.help || o.version) return parsed;
   if (files.empty()) {
     parsed.error = "no G-code file given";
   } else if (files.size() > 1) {
@@ -65,6 +73,8 @@ ParsedArguments parseViewArguments(const std::vector<std::string>& args) {
   if (parsed.error.empty() && o.gcode == "-") parsed.error = "the G-code must be a file, not standard input";
   return parsed;
 }
+
+std::string viewVersionLine() { return "orvane-view " + std::string(converter::VERSION_TEXT); }
 
 std::string pageNameFor(const std::string& gcode) {
   static const std::string EXTENSION = ".gcode";

@@ -12,7 +12,9 @@ struct ViewOptions {
   std::string output;    // the page; "-" for standard output; empty: pageNameFor(gcode)
   std::string original;  // the Cartesian original; empty: the backup, if there is one
   bool noOriginal = false;
+  bool notConverted = false;  // draw a file that lacks the converter's header
   bool help = false;
+  bool version = false;
 };
 
 struct ParsedArguments {
@@ -28,5 +30,11 @@ ParsedArguments parseViewArguments(const std::vector<std::string>& args);
 std::string pageNameFor(const std::string& gcode);
 
 extern const char* const VIEW_USAGE;
+
+// The exit status of a usage error, as orvane's.
+constexpr int USAGE_ERROR = 2;
+
+// "orvane-view 1.141023a": the converter's version.
+std::string viewVersionLine();
 
 }  // namespace view

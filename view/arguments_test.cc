@@ -28,6 +28,14 @@ TEST(ViewArguments, OptionsAndTheFile) {
     EXPECT_EQ(p.options.original, c.original) << c.args[0];
     EXPECT_EQ(p.options.noOriginal, c.noOriginal) << c.args[0];
   }
+  EXPECT_TRUE(parseViewArguments({"--not-converted", "part.gcode"}).options.notConverted);
+  EXPECT_FALSE(parseViewArguments({"part.gcode"}).options.notConverted);
+  for (std::vector<std::string> args : {std::vector<std::string>{"--version"}, {"part.gcode", "--version"}}) {
+    ParsedArguments p = parseViewArguments(args);
+    EXPECT_TRUE(p.options.version);
+    EXPECT_EQ(p.error, "");
+  }
+  EXPECT_EQ(viewVersionLine(), "orvane-view 1.141023a");
   EXPECT_TRUE(parseViewArguments({"--help"}).options.help);
   EXPECT_TRUE(parseViewArguments({"part.gcode", "-h"}).options.help);
 }

@@ -1,26 +1,34 @@
 """The preview page in headless chromium: the drawn path's pixels where the
-fixture's geometry puts them, the layer slider changing the picture, and a
-marked place for a whole turn in one motion.
+fixture's geometry puts them, the layer slider changing the picture, a
+marked place for a whole turn in one motion, the next-mark key reaching every
+marked place across the layers, the view after selecting one containing it,
+and the address bringing back the same view.
 
     browser_test.py ORVANE_VIEW FIXTURES WORK
 
 Screenshots go to WORK; they are kept there when a check fails.
 """
+import html
+import json
 import math
 import os
+import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import urllib.parse
 
 from PIL import Image
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import headless  # noqa: E402
 
 BED = (252, 250, 244)        # the canvas's background
 EXTRUSION = (31, 95, 191)
 MARK = (214, 0, 160)
 WINDOW = (1200, 900)
 VIEW_RADIUS = 30             # set by the fragment: the canvas spans 2 × 30 units
+CENTRED = "x=0&y=0&radius=%d" % VIEW_RADIUS
 
 orvane_view, fixtures, work = sys.argv[1:4]
 failures = []
@@ -33,43 +41,17 @@ def check(condition, message):
     return condition
 
 
-def chromium(page, fragment, *args):
-    profile = tempfile.mkdtemp(prefix="profile-", dir=work)
-    command = ["chromium", "--headless", "--disable-gpu", "--no-first-run",
-               "--disable-background-networking", "--disable-component-update", "--disable-sync",
-               "--force-device-scale-factor=1", "--hide-scrollbars",
-               "--user-data-dir=" + profile, "--window-size=%d,%d" % WINDOW]
-    if os.geteuid() == 0:
-        command.append("--no-sandbox")  # chromium's sandbox refuses to run as root
-    url = "file://" + urllib.parse.quote(os.path.abspath(page)) + "#" + fragment
-    result = subprocess.run(command + list(args) + [url], capture_output=True, text=True, timeout=120)
-    shutil.rmtree(profile, ignore_errors=True)
-    return result
-
-
 def screenshot(page, fragment, name):
-    path = os.path.join(work, name + ".png")
-    result = chromium(page, fragment, "--screenshot=" + path)
-    if not os.path.exists(path):
-        sys.exit("chromium wrote no screenshot:\n" + result.stderr[-3000:])
+    path = headless.screenshot(page, fragment, WINDOW, work, os.path.join(work, name + ".png"))
     return Image.open(path).convert("RGB")
 
 
 def dom(page, fragment):
-    return chromium(page, fragment, "--dump-dom").stdout
+    return headless.dom(page, fragment, WINDOW, work)
 
 
 def canvas_box(image):
-    """The canvas: the extent of the bed's colour, which nothing else has."""
-    width, height = image.size
-    pixels = image.load()
-    xs, ys = [], []
-    for y in range(0, height, 2):
-        for x in range(0, width, 2):
-            if pixels[x, y] == BED:
-                xs.append(x)
-                ys.append(y)
-    return min(xs), min(ys), max(xs) + 1, max(ys) + 1
+    return headless.canvas_box(image, BED)
 
 
 def near(colour, target, tolerance):
@@ -83,18 +65,85 @@ def pixels_like(image, box, target, tolerance):
             if near(pixels[x, y], target, tolerance)]
 
 
-def view_of(image):
+def view_of(image, radius=VIEW_RADIUS):
     left, top, right, bottom = canvas_box(image)
     size = min(right - left, bottom - top)
     check(size > 400 and abs((right - left) - (bottom - top)) <= 3,
           "the canvas is a large square (found %dx%d)" % (right - left, bottom - top))
     centre = ((left + right) / 2, (top + bottom) / 2)
-    return (left, top, right, bottom), centre, size / 2 / VIEW_RADIUS
+    return (left, top, right, bottom), centre, size / 2 / radius
 
 
-def check_ring(image, radius, name):
+def with_script(page, name, script):
+    """A copy of `page` that runs `script` once the page has set itself up."""
+    path = os.path.join(work, name + ".html")
+    with open(page) as original, open(path, "w") as out:
+        out.write(original.read().replace("</body>", "<script>" + script + "</script></body>"))
+    return path
+
+
+def layers_of(page):
+    text = open(page).read()
+    data = re.search(r'<script type="text/plain" id="layer-data">\n(.*?)</script>', text, re.S).group(1)
+    return [json.loads(line) for line in data.splitlines() if line]
+
+
+def hash_fields(fragment):
+    return dict(urllib.parse.parse_qsl(fragment.lstrip("#")))
+
+
+def check_marks(page):
+    """n through every marked place and round again; the view each time holds it."""
+    layers = layers_of(page)
+    expected = [(i, k) for i, layer in enumerate(layers) for k in range(len(layer["marks"]))]
+    check(len(layers[0]["marks"]) >= 3, "the fixture has several marks on its first layer")
+    presses = len(expected) + 1
+    # Each fragment after a press, in the title, which dump-dom shows.
+    keyed = with_script(page, "marks-keyed",
+                        "const seen = []; for (let i = 0; i < %d; ++i) { document.dispatchEvent(new KeyboardEvent("
+                        "'keydown', {key: 'n', bubbles: true})); seen.push(location.hash); }"
+                        "document.title = 'SEEN ' + seen.join(' ') + ' END';" % presses)
+    seen = html.unescape(re.search(r"SEEN (.*?) END", dom(keyed, "")).group(1)).split(" ")
+    visited = []
+    for fragment in seen:
+        fields = hash_fields(fragment)
+        layer, mark = int(fields.get("layer", 0)) - 1, int(fields.get("mark", 0)) - 1
+        visited.append((layer, mark))
+        if not (0 <= layer < len(layers) and 0 <= mark < len(layers[layer]["marks"])):
+            check(False, "a mark is selected after each press (%s)" % fragment)
+            continue
+        m = layers[layer]["marks"][mark]
+        x, y, radius = (float(fields.get(k, "nan")) for k in ("x", "y", "radius"))
+        check(abs(m[2] - x) < radius and abs(m[3] - y) < radius,
+              "the view %s holds the selected mark at (%g, %g)" % (fragment, m[2], m[3]))
+    check(visited == expected + expected[:1],
+          "n visits every mark in order and comes round again (visited %s, expected %s)"
+          % (visited, expected + expected[:1]))
+
+    # The third press selects a mark 0.1 from another: shown apart, ringed
+    # where it is, and the same again from the address alone.
+    third = with_script(page, "marks-third", "for (let i = 0; i < 3; ++i) document.dispatchEvent("
+                        "new KeyboardEvent('keydown', {key: 'n', bubbles: true}));")
+    fragment = seen[2].lstrip("#")
+    fields = hash_fields(fragment)
+    keyed_image = screenshot(third, "", "marks-third-keyed")
+    reloaded = screenshot(page, fragment, "marks-third-reloaded")
+    check(list(keyed_image.getdata()) == list(reloaded.getdata()),
+          "the address %s shows the same view as the key presses that made it" % fragment)
+    layer, mark = int(fields["layer"]) - 1, int(fields["mark"]) - 1
+    m = layers[layer]["marks"][mark]
+    radius = float(fields["radius"])
+    box, (cx, cy), scale = view_of(reloaded, radius)
+    px, py = cx + (m[2] - float(fields["x"])) * scale, cy - (m[3] - float(fields["y"])) * scale
+    ring = [(x, y) for x, y in pixels_like(reloaded, box, MARK, 40) if 11 < math.hypot(x + 0.5 - px, y + 0.5 - py) < 17]
+    check(len(ring) > 100, "the selected mark is ringed where it is (%d pixels)" % len(ring))
+    check("selected" in dom(page, fragment).split('id="marks"')[1].split("</ol>")[0],
+          "the address selects the mark in the list")
+
+
+def check_ring(image, radius, name, view_radius=VIEW_RADIUS):
     """The extrusion drawn as a ring of `radius` units about the centre."""
-    box, (cx, cy), scale = view_of(image)
+    box, (cx, cy), scale = view_of(image, view_radius)
     found = pixels_like(image, box, EXTRUSION, 60)
     check(len(found) > 500, "%s: extrusion pixels drawn (%d)" % (name, len(found)))
     if not found:
@@ -112,24 +161,42 @@ def main():
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     pages = {}
-    for fixture in ("rings", "full_turn"):
+    for fixture in ("rings", "full_turn", "marks"):
         gcode = os.path.join(work, fixture + ".gcode")
         shutil.copy(os.path.join(fixtures, fixture + ".gcode"), gcode)
         subprocess.run([orvane_view, gcode], check=True, capture_output=True)
         pages[fixture] = os.path.join(work, fixture + ".html")
 
-    fragment = "radius=%d" % VIEW_RADIUS
+    fragment = CENTRED
     first = screenshot(pages["rings"], "layer=1&" + fragment, "rings-layer-1")
     check_ring(first, 20, "layer 1")
     second = screenshot(pages["rings"], "layer=2&" + fragment, "rings-layer-2")
     check_ring(second, 10, "layer 2")
+    # Without a view in the address, the page fits the print: the rings'
+    # extrusion spans radius 20 about the centre, shown with 15 % to spare.
+    fitted = screenshot(pages["rings"], "layer=2", "rings-fitted")
+    check_ring(fitted, 10, "layer 2 fitted to the print", 20 * 1.15)
+    # The pointer 100 pixels right of the canvas's centre: angle 0, X its radius.
+    pointed = with_script(pages["rings"], "rings-pointer",
+                          "const c = document.getElementById('bed'), r = c.getBoundingClientRect();"
+                          "c.dispatchEvent(new PointerEvent('pointermove', {bubbles: true,"
+                          " clientX: r.left + r.width / 2 + 100, clientY: r.top + r.height / 2}));"
+                          "document.title = 'WIDTH ' + r.width + ' END';")
+    shown = dom(pointed, CENTRED)
+    readout = re.search(r'<div id="pointer">radius ([0-9.]+) · angle ([0-9.]+)° · X ([-0-9.]+) Y ([-0-9.]+)</div>', shown)
+    check(readout is not None, "the pointer's radius, angle and X/Y are shown")
+    if readout:
+        width = float(re.search(r"WIDTH ([0-9.]+) END", shown).group(1))
+        radius, angle, x, y = (float(v) for v in readout.groups())
+        expected = 100 / (width / 2 / VIEW_RADIUS)
+        check(abs(radius - expected) < 0.01 and angle == 0 and x == radius and y == 0,
+              "the pointer's readout is where it points (%s; radius %.3f expected)" % (readout.groups(), expected))
+    check(re.search(r"largest radius <b>20</b>", dom(pages["rings"], "")), "the summary gives the largest radius")
     check(list(first.getdata()) != list(second.getdata()), "the layer slider changes the picture")
     check("Z 0.4 " in dom(pages["rings"], "layer=2&" + fragment), "layer 2's information is shown")
     # A key press, as a user would step to the next layer.
-    keyed = os.path.join(work, "rings-keyed.html")
-    with open(pages["rings"]) as page, open(keyed, "w") as out:
-        out.write(page.read().replace("</body>", "<script>document.dispatchEvent(new KeyboardEvent("
-                                      "'keydown', {key: 'ArrowRight', bubbles: true}));</script></body>"))
+    keyed = with_script(pages["rings"], "rings-keyed",
+                        "document.dispatchEvent(new KeyboardEvent('keydown', {key: 'ArrowRight', bubbles: true}));")
     check("Z 0.4 " in dom(keyed, "layer=1"), "the right arrow key steps to layer 2")
 
     turn = screenshot(pages["full_turn"], "layer=1&" + fragment, "full-turn")
@@ -139,8 +206,19 @@ def main():
     around = [(x, y) for x, y in marked if math.hypot(x - (cx - 20 * scale), y - cy) < 16]
     check(len(around) > 20, "a marked place drawn half way round the turn (%d pixels)" % len(around))
     listed = dom(pages["full_turn"], "layer=1")
-    check("line 4: the angle turns by 360.0 degrees in one motion" in listed, "the marked place is listed")
+    check("line 5: the angle turns by 360.0 degrees in one motion" in listed, "the marked place is listed")
     check('"markCount":1' in open(pages["full_turn"]).read(), "the summary counts one marked place")
+
+    check_marks(pages["marks"])
+
+    # A file without moves: a page that says so.
+    empty = os.path.join(work, "empty.gcode")
+    with open(empty, "w") as out:
+        out.write("; Orvane Converter 1.141023a\nM104 S0\n")
+    subprocess.run([orvane_view, empty], check=True, capture_output=True)
+    shown = dom(os.path.join(work, "empty.html"), "")
+    check("No moves in this file" in shown and "no layers" in shown and " of 0" not in shown,
+          "a file without moves gives a page that says so")
 
     if failures:
         print("%d check(s) failed; the screenshots are kept in %s" % (len(failures), work))

@@ -15,12 +15,12 @@ bool nextStep(GcodeReader& reader, Step& step) {
   std::string_view text;
   while (reader.lines.nextLine(text)) {
     ++reader.lineNumber;
-    if (!readGcodeLine(text, reader.line)) continue;
+    if (!machine::readGcodeLine(text, reader.line)) continue;
     double flow = reader.firmware.flowFactor;
-    Effect effect = applyGcodeLine(reader.firmware, reader.line);
+    Effect effect = machine::applyGcodeLine(reader.firmware, reader.line);
     if (effect.kind == Effect::Move) {
       const Motion& m = effect.motion;
-      double fed = m.to[E] - m.from[E];
+      double fed = m.extruded;
       reader.filament += fed;
       reader.filamentWithFlow += fed * flow / 100;
       if (effect.namesXY) ++reader.motionLines;

@@ -5,16 +5,15 @@
 #include <cstdint>
 
 #include "converter/line_reader.h"
-#include "view/firmware.h"
-#include "view/gcode_line.h"
+#include "view/head_path.h"
 #include "view/layers.h"
 
 namespace view {
 
 struct GcodeReader {
-  explicit GcodeReader(LineReader& lines) : lines(lines) {}
+  explicit GcodeReader(converter::LineReader& lines) : lines(lines) {}
 
-  LineReader& lines;
+  converter::LineReader& lines;
   Firmware firmware;
   GcodeLine line;
   std::uint64_t lineNumber = 0;

@@ -12,6 +12,10 @@
 #include "view/path_grid.h"
 
 namespace view {
+
+using converter::LineReader;
+using converter::readFromMemory;
+
 namespace {
 
 constexpr double PI = 3.141592653589793;

@@ -1,32 +1,36 @@
-// The curve the print head follows over the bed for a motion of the
-// machine's axes: on a Cartesian machine X and Y are the bed's x and y; on
-// the polar machine X is the radius and Y the angle in degrees, so a motion
-// straight in (radius, angle) is a spiral arc on the bed.
+// The curve the print head follows over the bed, as the preview draws it:
+// the machine library's kinematics (machine/kinematics.h) at the drawing's
+// accuracy.
 #pragma once
 
 #include <vector>
 
-#include "view/firmware.h"
+#include "machine/firmware.h"
+#include "machine/kinematics.h"
 
 namespace view {
 
-struct Point {
-  double x = 0, y = 0;
-};
-
-enum class Kinematics { Cartesian, Polar };
+using machine::E;
+using machine::Effect;
+using machine::Firmware;
+using machine::GcodeLine;
+using machine::headPoint;
+using machine::Kinematics;
+using machine::Motion;
+using machine::motionPoint;
+using machine::Point;
+using machine::Position;
+using machine::X;
+using machine::Y;
+using machine::Z;
 
 // Drawn points lie within this distance of the head's real path (units).
 constexpr double DRAWING_ACCURACY = 0.005;
 
-// Where the head is on the bed for machine axes X and Y.
-Point headPoint(Kinematics kinematics, double x, double y);
-
-// Appends the head's points after `motion.from` along its path, so that the
-// polyline through them stays within DRAWING_ACCURACY of the real curve
-// (denser where the curve bends, as next to the polar machine's centre);
-// the last point is the head at `motion.to`. A motion that turns more than a
-// few thousand times is drawn more coarsely.
-void traceMotion(const Motion& motion, Kinematics kinematics, std::vector<Point>& points);
+// Appends the head's points after `motion.from` along its path, within
+// DRAWING_ACCURACY of the real curve; the last is the head at `motion.to`.
+inline void traceMotion(const Motion& motion, Kinematics kinematics, std::vector<Point>& points) {
+  machine::traceHeadPath(motion, kinematics, DRAWING_ACCURACY, points);
+}
 
 }  // namespace view

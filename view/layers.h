@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "view/firmware.h"
+#include "view/head_path.h"
 
 namespace view {
 

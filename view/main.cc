@@ -13,9 +13,13 @@ int main(int argc, char** argv) {
     std::cout << view::VIEW_USAGE;
     return 0;
   }
+  if (parsed.options.version) {
+    std::cout << view::viewVersionLine() << std::endl;
+    return 0;
+  }
   if (!parsed.error.empty()) {
     std::cerr << "orvane-view: " << parsed.error << "\n" << view::VIEW_USAGE;
-    return 1;
+    return view::USAGE_ERROR;
   }
   return view::runView(parsed.options, std::cout, std::cerr);
 }

@@ -18,6 +18,15 @@ constexpr double LARGEST_TURN = 90;
 // two rounded numbers differs by about that.
 constexpr double LARGEST_RENAME = 1e-6;
 
+// A travel from the centre (radius 0) ending this close to it is neither
+// measured nor marked for its turn: at radius 0 the angle names no
+// direction, so the first segment out turns the bed from the angle held to
+// the move's own while the head leaves the centre. The spiral it sweeps
+// stays inside the circle through its end (the converter's segments are at
+// most two thirds of a unit), where the straight line from the centre goes
+// too; it crosses nothing. An extrusion there is measured as any other.
+constexpr double CENTRE_SWEEP = 2.0 / 3;
+
 struct Mark {
   enum Kind {
     OffPath,        // extrusion further than PATH_TOLERANCE from the original's

@@ -21,7 +21,7 @@ std::string htmlText(std::string_view text) {
 
 constexpr const char* BODY = R"html(<header><h1 id="title">orvane-view</h1><div class="figures" id="figures"></div></header>
 <main>
-<div id="stage"><canvas id="bed" width="800" height="800"></canvas></div>
+<div id="stage"><canvas id="bed" width="800" height="800"></canvas><div id="pointer" hidden></div></div>
 <aside>
 <h2>Layer</h2>
 <div class="row"><input type="range" id="layer-slider" min="1" max="1" value="1" aria-label="layer"><input type="number" id="layer-number" min="1" value="1" aria-label="layer number"><span id="layer-count"></span></div>
@@ -33,14 +33,16 @@ constexpr const char* BODY = R"html(<header><h1 id="title">orvane-view</h1><div 
 <span class="swatch" style="background:#1f5fbf"></span><span>extrusion</span>
 <span class="swatch" style="background:repeating-linear-gradient(90deg,#e68200 0 4px,transparent 4px 7px)"></span><span>travel</span>
 <span class="swatch" style="background:#bebebe;height:6px"></span><span>the original&rsquo;s extrusion</span>
-<span class="swatch ring" style="border-color:#d600a0"></span><span>a marked place</span>
+<span class="swatch ring" style="border-color:#d600a0"></span><span>a marked place; a number in brackets counts the places drawn as one</span>
+<span class="swatch" style="background:#3b3a36;height:1px"></span><span>the largest radius the head reaches</span>
 <span class="swatch" style="background:repeating-linear-gradient(90deg,#8a8778 0 6px,transparent 6px 10px);height:2px"></span><span>override bands around the centre (+): speed below radius 25, flow below radius 5</span>
 </div>
 <h2>Marked places</h2>
-<div class="row"><button id="previous-mark">&#9664; previous</button><button id="next-mark">next &#9654;</button><button id="reset-view">whole bed</button></div>
+<div class="row"><button id="previous-mark">&#9664; previous</button><button id="next-mark">next &#9654;</button></div>
+<div class="row"><span class="keys">view:</span><button id="fit-view">fit to print</button><button id="bed-view">whole bed</button></div>
 <p class="keys">Marked: extrusion further than <span id="tolerance"></span> from the original&rsquo;s extrusion, travel further than that from any of its path, one motion turning the angle by more than 90&deg;, a G92 renaming the radius or the angle.</p>
 <ol id="marks"></ol>
-<p class="keys"><kbd>&larr;</kbd> <kbd>&rarr;</kbd> layer, <kbd>PgUp</kbd> <kbd>PgDn</kbd> ten layers, <kbd>Home</kbd> <kbd>End</kbd>, <kbd>n</kbd> <kbd>p</kbd> next and previous marked place, <kbd>t</kbd> travel, <kbd>c</kbd> colours, wheel to zoom, drag to pan, <kbd>0</kbd> whole bed.</p>
+<p class="keys"><kbd>&larr;</kbd> <kbd>&rarr;</kbd> layer, <kbd>PgUp</kbd> <kbd>PgDn</kbd> ten layers, <kbd>Home</kbd> <kbd>End</kbd>, <kbd>n</kbd> <kbd>p</kbd> next and previous marked place (every one, across the layers), <kbd>t</kbd> travel, <kbd>c</kbd> colours, wheel to zoom, drag to pan, <kbd>f</kbd> fit to print, <kbd>0</kbd> whole bed. The address keeps the view.</p>
 </aside>
 </main>
 )html";
@@ -66,7 +68,8 @@ std::string jsonList(const std::vector<std::uint64_t>& values) {
 }  // namespace
 
 void writePageStart(const PageNames& names, std::string& out) {
-  out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+  out += PAGE_START;
+  out += "<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
   out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
   out += "<title>" + htmlText(names.file) + " \xe2\x80\x94 orvane-view</title>\n<style>\n";
   out += PAGE_STYLE;
@@ -125,6 +128,16 @@ void writePageEnd(const PageNames& names, const PreviewSummary& s,
   field(out, "marks", jsonList(std::vector<std::uint64_t>(s.marks.begin(), s.marks.end())));
   field(out, "markedLayers", jsonList(std::vector<std::uint64_t>(markedLayers.begin(), markedLayers.end())));
   field(out, "extent", jsonNumber(s.extent));
+  std::string box = "null";
+  if (s.lowX <= s.highX) {
+    box = "[";
+    for (double v : {s.lowX, s.lowY, s.highX, s.highY}) {
+      box += jsonNumber(v);
+      box += ',';
+    }
+    box.back() = ']';
+  }
+  field(out, "printBox", box);
   field(out, "tolerance", jsonNumber(PATH_TOLERANCE));
   field(out, "lowestSpeed", jsonNumber(s.lowestSpeed));
   field(out, "highestSpeed", jsonNumber(s.highestSpeed));

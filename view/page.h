@@ -5,11 +5,15 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "view/preview.h"
 
 namespace view {
+
+// How every page begins: orvane-view writes over no other file.
+constexpr std::string_view PAGE_START = "<!DOCTYPE html>\n<!-- orvane-view page -->\n";
 
 struct PageNames {
   std::string file;          // the G-code file, as the page names it

@@ -57,11 +57,16 @@
   const canvas = $('bed'), ctx = canvas.getContext('2d');
   const slider = $('layer-slider'), number = $('layer-number');
   const count = layerText.length;
-  const state = {
-    layer: 0, colour: 'kind', travel: true, selected: -1,
-    view: { x: 0, y: 0, radius: defaultRadius() }, size: 100,
-  };
-  function defaultRadius() { return Math.max(summary.extent || 0, SPEED_BAND) * 1.05; }
+  // The view: the point at the canvas's centre and the distance from there
+  // to its edge, in units.
+  function wholeBed() { return { x: 0, y: 0, radius: Math.max(summary.extent || 0, SPEED_BAND) * 1.05 }; }
+  function fitPrint() {
+    const b = summary.printBox;
+    if (!b) return wholeBed();
+    const half = Math.max(b[2] - b[0], b[3] - b[1]) / 2;
+    return { x: (b[0] + b[2]) / 2, y: (b[1] + b[3]) / 2, radius: Math.max(1, half * 1.15) };
+  }
+  const state = { layer: 0, colour: 'kind', travel: true, selected: -1, view: fitPrint(), size: 100, pointer: null };
 
   function fmt(v, digits) { return Number(v).toLocaleString('en-US', { maximumFractionDigits: digits }); }
   function el(tag, cls, text) {
@@ -80,6 +85,7 @@
       f.append(s);
     };
     add('layers', fmt(summary.layers, 0));
+    add('largest radius', fmt(summary.extent, 2));
     add('segment lines', fmt(summary.motionLines, 0));
     add('filament', fmt(summary.filament, 3) + ' (with the flow factors ' + fmt(summary.filamentWithFlow, 3) + ')');
     if (summary.original !== null) {
@@ -151,13 +157,77 @@
     }
   }
 
+  // A bar of a round length, about a sixth of the canvas wide.
+  function scaleBar() {
+    const wanted = state.size / 6 / scale();
+    const power = Math.pow(10, Math.floor(Math.log10(wanted)));
+    const length = [1, 2, 5, 10].map((f) => f * power).filter((l) => l <= wanted).pop();
+    const x = 14, y = state.size - 14, w = length * scale();
+    ctx.font = '12px system-ui, sans-serif';
+    const note = summary.extent > 0 ? 'circle: the largest radius, ' + fmt(summary.extent, 2) : '';
+    ctx.fillStyle = 'rgba(252, 250, 244, 0.85)';
+    ctx.fillRect(x - 6, y - 20, w + 26 + ctx.measureText(note).width, 26);
+    ctx.strokeStyle = COLOUR.centre;
+    ctx.lineWidth = 2;
+    ctx.beginPath();
+    ctx.moveTo(x, y - 5); ctx.lineTo(x, y); ctx.lineTo(x + w, y); ctx.lineTo(x + w, y - 5);
+    ctx.stroke();
+    ctx.fillStyle = COLOUR.centre;
+    ctx.fillText(fmt(length, 6) + ' units', x + 4, y - 6);
+    ctx.fillText(note, x + w + 14, y);
+  }
+
+  // Marks closer than this on the canvas are drawn as one group (pixels).
+  const GROUP_PIXELS = 14;
+  function groupsOf(marks) {
+    const groups = [];
+    marks.forEach((m, i) => {
+      const x = sx(m[2]), y = sy(m[3]);
+      const g = groups.find((h) => Math.hypot(h.x - x, h.y - y) < GROUP_PIXELS);
+      if (g) g.members.push(i);
+      else groups.push({ x, y, members: [i] });
+    });
+    return groups;
+  }
+
+  function ring(x, y, radius, width) {
+    ctx.strokeStyle = COLOUR.mark;
+    ctx.lineWidth = width;
+    ctx.beginPath();
+    ctx.arc(x, y, radius, 0, 2 * Math.PI);
+    ctx.stroke();
+  }
+
+  function drawMarks() {
+    const marks = layer(state.layer).marks;
+    ctx.fillStyle = COLOUR.mark;
+    ctx.font = '600 12px system-ui, sans-serif';
+    for (const g of groupsOf(marks)) {
+      const n = g.members.length;
+      ring(g.x, g.y, n > 1 ? 11 : 8, 2);
+      const first = g.members[0] + 1, last = g.members[n - 1] + 1;
+      const label = n === 1 ? String(first) : (last - first + 1 === n ? first + '\u2013' + last : first + '\u2026') + ' (' + n + ')';
+      ctx.fillText(label, g.x + 11, g.y - 11);
+    }
+    const m = marks[state.selected];
+    if (m) ring(sx(m[2]), sy(m[3]), 14, 3);
+  }
+
   function draw() {
     const size = state.size;
     ctx.fillStyle = COLOUR.bed;
     ctx.fillRect(0, 0, size, size);
-    if (!count) return;
+    if (!count) {
+      ctx.fillStyle = COLOUR.centre;
+      ctx.font = '16px system-ui, sans-serif';
+      ctx.textAlign = 'center';
+      ctx.fillText('No moves in this file: nothing to draw.', size / 2, size / 2);
+      ctx.textAlign = 'start';
+      return;
+    }
     circle(SPEED_BAND, COLOUR.band, [6, 4], 'speed band r < ' + SPEED_BAND);
     circle(FLOW_BAND, COLOUR.band, [2, 3], 'flow band r < ' + FLOW_BAND);
+    if (summary.extent > 0) circle(summary.extent, COLOUR.centre, []);
     ctx.strokeStyle = COLOUR.centre;
     ctx.lineWidth = 1;
     ctx.beginPath();
@@ -171,27 +241,28 @@
       return (state.colour === 'kind' ? COLOUR.extrusion : factorColour(run)) + '|1.5';
     });
 
-    // Marks at one spot get their numbers one under the other.
-    const marks = layer(state.layer).marks;
-    const labels = new Map();
-    marks.forEach((m, i) => {
-      const selected = i === state.selected;
-      const x = sx(m[2]), y = sy(m[3]);
-      ctx.strokeStyle = COLOUR.mark;
-      ctx.lineWidth = selected ? 3 : 2;
-      ctx.beginPath();
-      ctx.arc(x, y, selected ? 12 : 8, 0, 2 * Math.PI);
-      ctx.stroke();
-      const spot = Math.round(x / 12) + ',' + Math.round(y / 12);
-      const stacked = labels.get(spot) || 0;
-      labels.set(spot, stacked + 1);
-      ctx.fillStyle = COLOUR.mark;
-      ctx.font = '600 12px system-ui, sans-serif';
-      ctx.fillText(String(i + 1), x + 10, y - 10 + 13 * stacked);
-    });
+    drawMarks();
+    scaleBar();
+  }
+
+  // Where the pointer is on the bed, in the printer's terms and the slicer's.
+  function showPointer(e) {
+    const rect = canvas.getBoundingClientRect();
+    const x = state.view.x + (e.clientX - rect.left - state.size / 2) / scale();
+    const y = state.view.y - (e.clientY - rect.top - state.size / 2) / scale();
+    const angle = (Math.atan2(y, x) * 180 / Math.PI + 360) % 360;
+    const digits = Math.max(0, Math.min(6, Math.ceil(-Math.log10(1 / scale())) + 1));
+    $('pointer').textContent = 'radius ' + Math.hypot(x, y).toFixed(digits) + ' \u00b7 angle ' + angle.toFixed(2) +
+      '\u00b0 \u00b7 X ' + x.toFixed(digits) + ' Y ' + y.toFixed(digits);
+    $('pointer').hidden = false;
   }
 
   function showInfo() {
+    if (!count) {
+      $('layer-info').textContent = 'No moves in this file: no layers to show.';
+      $('marks').replaceChildren(el('li', '', 'none'));
+      return;
+    }
     const l = layer(state.layer);
     let original = 'no original';
     if (summary.original !== null) original = l.compared ? 'compared with the original' : 'no layer at this height in the original';
@@ -203,18 +274,26 @@
       const item = el('li', i === state.selected ? 'selected' : '');
       item.append(el('span', 'n', String(i + 1)), ' ' + m[4]);
       item.title = KINDS[m[0]];
-      item.addEventListener('click', () => { state.selected = i; update(); });
+      item.addEventListener('click', () => selectMark(state.layer, i));
       list.append(item);
     });
     if (!l.marks.length) list.append(el('li', '', 'none in this layer'));
   }
 
+  // Numbers in the address: enough digits to show the same view again.
+  const short = (v) => String(+v.toPrecision(7));
   function writeHash() {
     const p = new URLSearchParams();
     p.set('layer', String(state.layer + 1));
+    if (state.selected >= 0) p.set('mark', String(state.selected + 1));
     if (state.colour !== 'kind') p.set('colour', state.colour);
     if (!state.travel) p.set('travel', '0');
-    if (Math.abs(state.view.radius - defaultRadius()) > 1e-9) p.set('radius', String(+state.view.radius.toPrecision(6)));
+    const fit = fitPrint(), v = state.view;
+    if (short(v.x) !== short(fit.x) || short(v.y) !== short(fit.y) || short(v.radius) !== short(fit.radius)) {
+      p.set('x', short(v.x));
+      p.set('y', short(v.y));
+      p.set('radius', short(v.radius));
+    }
     history.replaceState(null, '', '#' + p.toString());
   }
 
@@ -249,45 +328,63 @@
       : 'M221 flow factor; in this file ' + fmt(summary.lowestFlow, 1) + ' to ' + fmt(summary.highestFlow, 1) + ' %';
   }
 
-  // The next layer with marked places after (or before) the current one.
+  // Brings marked place `k` of layer `i` into the middle of the view, close
+  // enough that the marks nearest it stand apart.
+  function selectMark(i, k) {
+    state.layer = i;
+    state.selected = k;
+    const marks = layer(i).marks, m = marks[k];
+    let nearest = Infinity;
+    marks.forEach((o, j) => { if (j !== k) nearest = Math.min(nearest, Math.hypot(o[2] - m[2], o[3] - m[3])); });
+    state.view = { x: m[2], y: m[3], radius: Math.min(10, Math.max(0.5, nearest * 10)) };
+    update();
+  }
+
+  // Every marked place in turn, across the layers, round to the first again.
   function stepMarked(direction) {
     const marked = summary.markedLayers;
     if (!marked.length) return;
-    let target = null;
+    const here = count ? layer(state.layer).marks.length : 0;
+    if (direction > 0 && state.selected + 1 < here) return selectMark(state.layer, state.selected + 1);
+    if (direction < 0 && state.selected > 0) return selectMark(state.layer, state.selected - 1);
+    let target;
     if (direction > 0) target = marked.find((i) => i > state.layer);
     else target = [...marked].reverse().find((i) => i < state.layer);
-    if (target === undefined || target === null) target = direction > 0 ? marked[0] : marked[marked.length - 1];
-    showLayer(target);
-    state.selected = 0;
-    update();
+    if (target === undefined) target = direction > 0 ? marked[0] : marked[marked.length - 1];
+    selectMark(target, direction > 0 ? 0 : layer(target).marks.length - 1);
   }
 
   function readHash() {
     const p = new URLSearchParams(location.hash.slice(1));
     if (p.has('colour') && ['kind', 'speed', 'flow'].includes(p.get('colour'))) state.colour = p.get('colour');
     if (p.has('travel')) state.travel = p.get('travel') !== '0';
-    const radius = Number(p.get('radius'));
-    state.view = { x: 0, y: 0, radius: radius > 0 ? radius : defaultRadius() };
+    const fit = fitPrint();
+    const numberOf = (name, fallback) => (p.has(name) && Number.isFinite(Number(p.get(name))) ? Number(p.get(name)) : fallback);
+    const radius = numberOf('radius', fit.radius);
+    state.view = { x: numberOf('x', fit.x), y: numberOf('y', fit.y), radius: radius > 0 ? radius : fit.radius };
     const wanted = parseInt(p.get('layer'), 10);
     if (wanted >= 1) {
       // Through the slider, as a user would move it.
       slider.value = String(wanted);
       slider.dispatchEvent(new Event('input'));
-    } else {
-      update();
     }
+    const mark = parseInt(p.get('mark'), 10);
+    state.selected = count && mark >= 1 && mark <= layer(state.layer).marks.length ? mark - 1 : -1;
+    update();
   }
 
   slider.max = String(Math.max(1, count));
   number.max = String(Math.max(1, count));
-  $('layer-count').textContent = 'of ' + fmt(count, 0);
+  $('layer-count').textContent = count ? 'of ' + fmt(count, 0) : 'no layers';
+  slider.disabled = number.disabled = !count;
   slider.addEventListener('input', () => showLayer(Number(slider.value) - 1));
   number.addEventListener('change', () => showLayer(Number(number.value) - 1));
   $('colour').addEventListener('change', (e) => { state.colour = e.target.value; update(); });
   $('show-travel').addEventListener('change', (e) => { state.travel = e.target.checked; update(); });
   $('previous-mark').addEventListener('click', () => stepMarked(-1));
   $('next-mark').addEventListener('click', () => stepMarked(1));
-  $('reset-view').addEventListener('click', () => { state.view = { x: 0, y: 0, radius: defaultRadius() }; update(); });
+  $('fit-view').addEventListener('click', () => { state.view = fitPrint(); update(); });
+  $('bed-view').addEventListener('click', () => { state.view = wholeBed(); update(); });
 
   document.addEventListener('keydown', (e) => {
     if (e.target === number || e.target === slider || e.altKey || e.ctrlKey || e.metaKey) return;
@@ -299,7 +396,8 @@
     else if (e.key === 'p') stepMarked(-1);
     else if (e.key === 't') { state.travel = !state.travel; update(); }
     else if (e.key === 'c') { state.colour = { kind: 'speed', speed: 'flow', flow: 'kind' }[state.colour]; update(); }
-    else if (e.key === '0') { state.view = { x: 0, y: 0, radius: defaultRadius() }; update(); }
+    else if (e.key === 'f') { state.view = fitPrint(); update(); }
+    else if (e.key === '0') { state.view = wholeBed(); update(); }
     else return;
     e.preventDefault();
   });
@@ -319,6 +417,7 @@
   let drag = null;
   canvas.addEventListener('pointerdown', (e) => { drag = { x: e.clientX, y: e.clientY }; canvas.setPointerCapture(e.pointerId); });
   canvas.addEventListener('pointermove', (e) => {
+    showPointer(e);
     if (!drag) return;
     state.view.x -= (e.clientX - drag.x) / scale();
     state.view.y += (e.clientY - drag.y) / scale();
@@ -326,6 +425,7 @@
     draw();
   });
   canvas.addEventListener('pointerup', () => { drag = null; writeHash(); });
+  canvas.addEventListener('pointerleave', () => { $('pointer').hidden = true; });
   window.addEventListener('resize', () => { layout(); draw(); });
   window.addEventListener('hashchange', readHash);
 

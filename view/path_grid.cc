@@ -83,14 +83,7 @@ PathGrid buildPathGrid(std::vector<Segment> segments) {
   return grid;
 }
 
-double distanceToSegment(Point p, const Segment& s) {
-  double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
-  double px = p.x - s.a.x, py = p.y - s.a.y;
-  double lengthSquared = dx * dx + dy * dy;
-  double t = lengthSquared > 0 ? std::clamp((px * dx + py * dy) / lengthSquared, 0.0, 1.0) : 0.0;
-  double ex = px - t * dx, ey = py - t * dy;
-  return std::sqrt(ex * ex + ey * ey);
-}
+double distanceToSegment(Point p, const Segment& s) { return machine::distanceToSegment(p, s.a, s.b); }
 
 template <class Visit>
 static void forSegmentsAround(const PathGrid& grid, Point p, double limit, bool extrusionOnly,

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "machine/path_distance.h"
 #include "view/head_path.h"
 
 namespace view {

@@ -13,6 +13,9 @@
 #include "view/simplify.h"
 
 namespace view {
+
+using converter::LineReader;
+
 namespace {
 
 // A drawn line may leave out bends smaller than this (units); the page
@@ -233,6 +236,13 @@ void markRename(Pass& pass, const Step& step) {
   }
 }
 
+void widenPrintBox(PreviewSummary& s, Point p) {
+  s.lowX = std::min(s.lowX, p.x);
+  s.lowY = std::min(s.lowY, p.y);
+  s.highX = std::max(s.highX, p.x);
+  s.highY = std::max(s.highY, p.y);
+}
+
 void placeStep(Pass& pass, const Step& step) {
   ConvertedLayer& l = pass.layer;
   LayerRecord& r = l.record;
@@ -248,8 +258,9 @@ void placeStep(Pass& pass, const Step& step) {
   l.points.clear();
   traceMotion(step.motion, Kinematics::Polar, l.points);
 
+  bool sweepAtCentre = !extrusion && step.motion.from[X] == 0 && std::abs(step.motion.to[X]) <= CENTRE_SWEEP;
   double turn = turnOf(step.motion);
-  if (turn > LARGEST_TURN) {
+  if (turn > LARGEST_TURN && !sweepAtCentre) {
     Position middle = motionPoint(step.motion, 0.5);
     r.marks.push_back({Mark::Turn, step.line, step.line, headPoint(Kinematics::Polar, middle[X], middle[Y]), turn});
   }
@@ -262,9 +273,11 @@ void placeStep(Pass& pass, const Step& step) {
 
   PreviewSummary& s = pass.summary;
   Point from = start;
+  if (extrusion) widenPrintBox(s, start);
   for (Point p : l.points) {
-    compareChord(l.compare, from, p, extrusion, step.line, r.marks);
+    if (!sweepAtCentre) compareChord(l.compare, from, p, extrusion, step.line, r.marks);
     s.extent = std::max(s.extent, std::sqrt(p.x * p.x + p.y * p.y));
+    if (extrusion) widenPrintBox(s, p);
     from = p;
   }
   s.lowestSpeed = std::min(s.lowestSpeed, step.speedFactor);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -37,6 +38,8 @@ struct PreviewSummary {
   std::array<std::uint64_t, Mark::KINDS> marks{};
   std::uint64_t markCount() const;
   double extent = 0;  // the largest distance of a drawn point from the centre
+  // The box around the extrusion drawn (empty: lowX > highX, no extrusion).
+  double lowX = INFINITY, lowY = INFINITY, highX = -INFINITY, highY = -INFINITY;
   double lowestSpeed = 100, highestSpeed = 100, lowestFlow = 100, highestFlow = 100;
 };
 
@@ -45,7 +48,8 @@ using LayerSink = std::function<void(LayerRecord&)>;
 // Reads `gcode` (and `original`, a Cartesian file, when not null), handing
 // each finished layer to `onLayer`. `onProgress` is called every few
 // thousand lines.
-PreviewSummary buildPreview(LineReader& gcode, LineReader* original, const LayerSink& onLayer,
+PreviewSummary buildPreview(converter::LineReader& gcode, converter::LineReader* original,
+                            const LayerSink& onLayer,
                             const std::function<void()>& onProgress = {});
 
 }  // namespace view

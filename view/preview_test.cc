@@ -14,6 +14,10 @@
 #include "view/page_data.h"
 
 namespace view {
+
+using converter::LineReader;
+using converter::readFromMemory;
+
 namespace {
 
 constexpr double PI = 3.141592653589793;
@@ -168,6 +172,44 @@ TEST(Preview, AFullTurnInOneMotionIsMarked) {
   EXPECT_NEAR(r.marks[0].at.y, 0, 1e-9);
   EXPECT_EQ(r.summary.marks[Mark::Turn], 1u);
   EXPECT_EQ(r.summary.markCount(), 1u);
+}
+
+TEST(Preview, ALeavingTheCentreIsMarkedOnlyWhereItMatters) {
+  // From the centre at angle 0 straight to the far side: the first segment
+  // turns the bed half a turn as the head leaves the centre.
+  struct Case {
+    std::string original;
+    double piece;
+    std::string marks;
+  } cases[] = {
+      // A travel's spiral within the first short segment: nothing marked.
+      {"G1 Z0.2\nG0 X-10 Y0\nG1 X-10 Y10 E1\n", 0.5, ""},
+      // Extruded, the same spiral lays filament off the line.
+      {"G1 Z0.2\nG1 X-10 Y0 E1\n", 0.5,
+       "line 2: the angle turns by 180.0 degrees in one motion\n"
+       "line 2: extrusion leaves the original's path by 0.289\n"},
+      // A travel sweeping half a turn out to radius 10 in one motion (and
+      // the side after it, one motion too, bowed as an arc).
+      {"G1 Z0.2\nG0 X-10 Y0\nG1 X-10 Y10 E1\n", 20,
+       "line 2: the angle turns by 180.0 degrees in one motion\n"
+       "line 2: travel leaves the original's path by more than 5\n"
+       "line 3: extrusion leaves the original's path by 1.152\n"},
+  };
+  for (const Case& c : cases) {
+    Result r = preview(polarise(c.original, c.piece), &c.original);
+    EXPECT_EQ(marksOf(r), c.marks) << c.original << c.piece;
+  }
+}
+
+TEST(Preview, ThePrintBoxHoldsTheExtrusionOnly) {
+  Result r = preview(polarise("G1 Z0.2\nG0 X30 Y0\nG0 X10 Y-10\nG1 X10 Y10 E1\nG1 X-5 Y10 E2\n"), nullptr);
+  EXPECT_NEAR(r.summary.lowX, -5, 1e-9);
+  EXPECT_NEAR(r.summary.highX, 10, 1e-9);
+  EXPECT_NEAR(r.summary.lowY, -10, 1e-9);
+  EXPECT_NEAR(r.summary.highY, 10, 1e-9);
+  EXPECT_NEAR(r.summary.extent, 30, 1e-9);
+  Result none = preview("G1 Z0.2\nG0 X10 Y90\n", nullptr);
+  EXPECT_GT(none.summary.lowX, none.summary.highX);
 }
 
 TEST(Preview, RenamesThatMoveThePrintAreMarked) {

@@ -20,6 +20,13 @@
 #include "view/progress.h"
 
 namespace view {
+
+using converter::CONVERTED_HEADER;
+using converter::HeaderStart;
+using converter::LineReader;
+using converter::backupPathFor;
+using converter::headerStartOf;
+
 namespace {
 
 constexpr std::size_t MARKS_ON_CONSOLE = 20;
@@ -86,6 +93,17 @@ std::string notOriginal(HeaderStart header) {
   return "";
 }
 
+bool isOwnPage(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat status {};
+  std::string head(PAGE_START.size(), '\0');
+  bool own = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+             ::pread(fd, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size()) && head == PAGE_START;
+  ::close(fd);
+  return own;
+}
+
 bool sameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -146,6 +164,9 @@ void openPage(const std::string& path, const InputFile& gcode, const InputFile& 
   if (path == gcode.path || (::stat(path.c_str(), &status) == 0 &&
                              (sameFile(status, gcode.status) || (original.fd >= 0 && sameFile(status, original.status)))))
     throw Failure("will not write the page over " + path + ": it is the G-code file or its original");
+  if (::lstat(path.c_str(), &status) == 0 && !isOwnPage(path))
+    throw Failure("will not write the page over " + path +
+                  ": it is not a page orvane-view wrote (remove it, or name another page with -o)");
   std::string::size_type slash = path.rfind('/');
   std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -193,6 +214,10 @@ int runView(const ViewOptions& o, std::ostream& console, std::ostream& errors, s
     InputFile gcode, original;
     std::string error = openInput(o.gcode, gcode);
     if (!error.empty()) throw Failure(error);
+    if (!o.notConverted && headerOf(gcode) != HeaderStart::Whole)
+      throw Failure(o.gcode + " does not start with the converter's header (\"" + std::string(CONVERTED_HEADER) +
+                    "\"): read as radius and angle, a Cartesian file draws as nonsense. Convert it with orvane "
+                    "first, or draw it anyway with --not-converted");
     out << "Previewing " << o.gcode << std::endl;
     PageNames names;
     names.file = o.gcode;

@@ -1,6 +1,8 @@
 // The run of orvane-view on real files in a scratch folder.
 #include "view/run_view.h"
 
+#include "view/page.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +16,9 @@
 #include <string>
 
 namespace view {
+
+using converter::VER_STRING;
+
 namespace {
 
 class Scratch {
@@ -124,6 +129,61 @@ TEST(RunView, TheBackupIsTheOriginal) {
   EXPECT_NE(run.console.find("Original: " + (dir / "other.gcode")), std::string::npos);
   run = view({"--no-original", dir / "part.gcode"});
   EXPECT_NE(run.console.find("No original: not asked for"), std::string::npos);
+}
+
+TEST(RunView, AFileNotConvertedIsRefusedUnlessAskedFor) {
+  Scratch dir;
+  writeFile(dir / "raw.gcode", ORIGINAL);
+  ViewRun run = view({dir / "raw.gcode"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.errors, "orvane-view: " + (dir / "raw.gcode") +
+                            " does not start with the converter's header (\"; Orvane Converter\"): read as radius "
+                            "and angle, a Cartesian file draws as nonsense. Convert it with orvane first, or draw "
+                            "it anyway with --not-converted\n");
+  EXPECT_FALSE(exists(dir / "raw.html"));
+  run = view({"--not-converted", dir / "raw.gcode"});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_TRUE(exists(dir / "raw.html"));
+}
+
+TEST(RunView, WritesOverItsOwnPagesOnly) {
+  Scratch dir;
+  writeFile(dir / "part.gcode", CONVERTED);
+  writeFile(dir / "other.gcode", ORIGINAL);
+  writeFile(dir / "notes.html", "<!DOCTYPE html>\n<p>mine</p>\n");
+  writeFile(dir / "empty.html", "");
+  ::mkdir((dir / "folder.html").c_str(), 0777);
+  ::symlink((dir / "nowhere").c_str(), (dir / "dangling.html").c_str());
+  for (const char* name : {"other.gcode", "notes.html", "empty.html", "folder.html", "dangling.html"}) {
+    ViewRun run = view({"-o", dir / name, dir / "part.gcode"});
+    EXPECT_EQ(run.status, 1) << name;
+    EXPECT_EQ(run.errors, "orvane-view: will not write the page over " + (dir / name) +
+                              ": it is not a page orvane-view wrote (remove it, or name another page with -o)\n");
+  }
+  EXPECT_EQ(readFile(dir / "other.gcode"), ORIGINAL);
+  EXPECT_EQ(readFile(dir / "notes.html"), "<!DOCTYPE html>\n<p>mine</p>\n");
+  // Its own page, written again.
+  EXPECT_EQ(view({dir / "part.gcode"}).status, 0);
+  std::string page = readFile(dir / "part.html");
+  EXPECT_EQ(page.rfind(std::string(PAGE_START), 0), 0u);
+  writeFile(dir / "part.html", page + "<!-- older -->");
+  EXPECT_EQ(view({dir / "part.gcode"}).status, 0);
+  EXPECT_EQ(readFile(dir / "part.html"), page);
+}
+
+TEST(RunView, AFileWithoutMovesGivesAPageThatSaysSo) {
+  Scratch dir;
+  for (const std::string& text : {std::string("; Orvane Converter 1.141023a\nM104 S0\n"), std::string()}) {
+    writeFile(dir / "part.gcode", text);
+    ViewRun run = view({"--not-converted", dir / "part.gcode"});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.console.find("Wrote " + (dir / "part.html") + ": 0 layers, 0 segment lines, 0 marked places"),
+              std::string::npos)
+        << run.console;
+    std::string page = readFile(dir / "part.html");
+    EXPECT_NE(page.find("\"layers\":0,"), std::string::npos);
+    EXPECT_NE(page.find("\"printBox\":null,"), std::string::npos);
+  }
 }
 
 TEST(RunView, PageToStandardOutput) {

@@ -11,6 +11,8 @@
 #include "words/simd.h"
 #include "words/sixteen_bytes.h"
 
+namespace words {
+
 // The blocks of a text of more than 16 * (BLOCKS - 1) and at most
 // 16 * BLOCKS bytes (BLOCKS 1 to 4), read without reading past it: whole
 // blocks in place, then the text's last 16 bytes, whose bits are moved into
@@ -116,3 +118,5 @@ auto askByteMasks(std::string_view text, Ask ask, AskLong askLong) {
   if (text.size() <= 64) return ask(ByteMasks<4>(text));
   return askLong(text);
 }
+
+}  // namespace words

@@ -6,6 +6,8 @@
 #include <random>
 #include <string>
 
+namespace words {
+
 namespace {
 
 std::uint64_t bytesEqual(const std::string& text, char c) {
@@ -55,3 +57,5 @@ TEST(ByteMasks, EveryLengthMatchesTheBytesOneAtATime) {
   expectMasksOfEveryLength<3>(random);
   expectMasksOfEveryLength<4>(random);
 }
+
+}  // namespace words

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace words {
+
 // Bytes read as a little-endian number: the first in the lowest byte.
 template <class Word>
 Word loadWord(const char* bytes) {
@@ -53,3 +55,5 @@ inline SixteenBytes firstSixteenBytes(const char* text, std::size_t size) {
   }
   return w;
 }
+
+}  // namespace words

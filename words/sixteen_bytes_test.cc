@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+namespace words {
+
 // Every size from none to past sixteen, each text alone in a heap block of
 // its own size, so that the sanitizers see any byte read past it.
 TEST(SixteenBytes, TheFirstSixteenBytesZeroPaddedAndNothingPastTheText) {
@@ -27,3 +29,5 @@ TEST(SixteenBytes, StoredTextReadsBackInOrder) {
   EXPECT_EQ(loadWord<std::uint64_t>(out), 0x3837363534333231ULL);
   EXPECT_EQ(loadWord<std::uint32_t>(out + 4), 0x38373635U);
 }
+
+}  // namespace words

@@ -4,6 +4,8 @@
 
 #include "words/byte_masks.h"
 
+namespace words {
+
 const std::string WHITESPACE = " \t\f\v\n\r";
 const std::string EMPTY_WORD_LINE = "comming inside and its empty";
 
@@ -149,3 +151,5 @@ std::vector<std::string> sortArray(std::vector<std::string> words) {
   orderWords(words, std::cout);
   return words;
 }
+
+}  // namespace words

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace words {
+
 // Space, tab, form feed, vertical tab, line feed, carriage return. Bytes,
 // not locale classes: G-code is read the same way everywhere.
 extern const std::string WHITESPACE;
@@ -73,3 +75,5 @@ void orderWords(std::vector<Word>& words, std::ostream& console) {
 }
 
 std::vector<std::string> sortArray(std::vector<std::string> words);
+
+}  // namespace words

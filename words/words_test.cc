@@ -7,6 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
+namespace words {
+
 using Words = std::vector<std::string>;
 
 TEST(Trim, RemovesEveryWhitespaceByteFromBothEnds) {
@@ -160,3 +162,5 @@ TEST(SplitMoveWords, EveryLengthSplitsAsTheRuleReadsIt) {
     }
   }
 }
+
+}  // namespace words

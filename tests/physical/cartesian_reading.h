@@ -1,29 +1,32 @@
 // An input file as the Cartesian machine it was sliced for runs it, line by
-// line: where the head goes (in the machine's frame), how much filament each
-// line feeds, and what the tool must refuse.
+// line (machine/firmware.h): where the head goes, in the machine's frame,
+// how much filament each line feeds, and what the converter must refuse.
 #pragma once
 
 #include <string_view>
 
-#include "tests/physical/gcode_words.h"
-#include "tests/physical/path_piece.h"
+#include "machine/firmware.h"
+#include "machine/path_distance.h"
 
 namespace physical {
 
+using machine::Nearest;
+using machine::PathPiece;
+using machine::Point;
+
 struct CartesianMachine {
-  Point head;   // where the head is, in the machine's frame
-  Point shift;  // the file's coordinates minus the machine's, set by G92 X/Y
-  double z = 0, extruder = 0, feed = 0;
-  bool relativeMoves = false;      // G91
-  bool relativeExtrusion = false;  // M83, or G91
-  bool xyPlane = true;             // G17; G18 and G19 leave it
+  machine::Firmware firmware;
+  machine::GcodeLine line;  // the last line read, as the converter reads it
 };
 
 enum class Motion { None, Straight, ClockwiseArc, CounterClockwiseArc };
 
 struct CartesianLine {
   Motion motion = Motion::None;
-  PathPiece path;  // in the machine's frame, when the line moves the head
+  // In the machine's frame, when the line moves the head: straight, or an
+  // arc in the converter's blended form, which the converter's segments
+  // follow.
+  PathPiece path;
   // The extruder distance the line feeds (negative: a retraction), from its E
   // word on a move command, as an amount (relative) or a position (absolute).
   bool extrudes = false;
@@ -31,12 +34,12 @@ struct CartesianLine {
   double extruderTarget = 0;  // the position the line sends the extruder to
   double filament = 0;
   double zChange = 0;
-  bool renamesXY = false;          // a G92 with X or Y words
-  const char* refusal = nullptr;   // why the tool must refuse the line, if it must
+  bool renamesXY = false;         // a G92 with X or Y words
+  bool homesXY = false;           // a G28 that homes X or Y
+  const char* refusal = nullptr;  // why the converter must refuse the line, if it must
 };
 
-// Reads one trimmed, non-comment line; `words` is scratch space.
-CartesianLine readCartesianLine(CartesianMachine& machine, std::string_view line,
-                                GcodeWords& words);
+// Reads one trimmed, non-comment line.
+CartesianLine readCartesianLine(CartesianMachine& machine, std::string_view line);
 
 }  // namespace physical

@@ -14,9 +14,8 @@ constexpr double PI = std::numbers::pi;
 
 // Reads the lines in order and returns what the last one did.
 CartesianLine readAll(CartesianMachine& machine, const std::vector<std::string>& lines) {
-  GcodeWords words;
   CartesianLine line;
-  for (const std::string& text : lines) line = readCartesianLine(machine, text, words);
+  for (const std::string& text : lines) line = readCartesianLine(machine, text);
   return line;
 }
 
@@ -30,7 +29,7 @@ void expectPoint(Point p, double x, double y, const std::string& what) {
   EXPECT_NEAR(p.y, y, 1e-12) << what;
 }
 
-TEST(CartesianReading, StraightMovesInEveryForm) {
+TEST(CartesianInputReading, StraightMovesInEveryForm) {
   struct Case {
     std::vector<std::string> lines;
     double fromX, fromY, toX, toY;
@@ -62,18 +61,26 @@ TEST(CartesianReading, StraightMovesInEveryForm) {
   }
 }
 
-TEST(CartesianReading, LinesThatDoNotMoveTheHead) {
+TEST(CartesianInputReading, LinesThatDoNotMoveTheHead) {
   for (std::string text : {"G1 E5 F300", "G1 Z2", "G10 X1 Y1", "M104 X5 Y5 G1 ", "G1X5Y5", "G28 X0 Y0",
                            "G1 ; X5 Y5", "G92 X1 Y2", "G1.5 X1", "G1;X1", "G0\r Y1", ""}) {
     EXPECT_EQ(lastOf({text}).motion, Motion::None) << text;
   }
-  // Homing and renaming leave the head where it was.
+  // Homing takes the head to 0 (the converter follows it there); renaming
+  // leaves it where it is.
   CartesianMachine machine;
-  readAll(machine, {"G1 X3 Y4", "G28", "G92 E0"});
-  expectPoint(machine.head, 3, 4, "after G28");
+  const CartesianLine home = readAll(machine, {"G1 X3 Y4", "G28"});
+  EXPECT_TRUE(home.homesXY);
+  readAll(machine, {"G1 X3 Y4", "G92 E0", "G28 Z"});
+  expectPoint({machine.firmware.machine[machine::X], machine.firmware.machine[machine::Y]}, 3, 4, "after G28 Z");
+  EXPECT_FALSE(lastOf({"G28 Z0"}).homesXY);
+  EXPECT_TRUE(lastOf({"G28 X0"}).homesXY);
+  const CartesianLine after = lastOf({"G1 X3 Y4", "G28 X0 Y0", "G1 X1"});
+  expectPoint(after.path.from, 0, 0, "from home");
+  expectPoint(after.path.to, 1, 0, "from home");
 }
 
-TEST(CartesianReading, FilamentInEachExtruderMode) {
+TEST(CartesianInputReading, FilamentInEachExtruderMode) {
   struct Case {
     std::vector<std::string> lines;
     double filament;
@@ -93,6 +100,7 @@ TEST(CartesianReading, FilamentInEachExtruderMode) {
       {{"G1 E2", "M92 E400", "G1 E3"}, 1},                    // not a move: no extrusion
       {{"G1 X1 Y1 E2 ; E9"}, 2},
       {{"G1 X1 Y1 \fE2"}, 2},                                // a word trimmed of other blanks
+      {{"G1 X1 Y1 F300E2"}, 0},                               // E run into F: not the converter's
       {{"G2 X2 Y0 I1 J0 E4"}, 4},
   };
   for (const Case& c : cases) {
@@ -101,7 +109,7 @@ TEST(CartesianReading, FilamentInEachExtruderMode) {
   }
 }
 
-TEST(CartesianReading, ArcsFromCentreOffsetsAndRadius) {
+TEST(CartesianInputReading, ArcsFromCentreOffsetsAndRadius) {
   struct Case {
     std::vector<std::string> lines;
     double centreX, centreY, sweep;
@@ -123,14 +131,14 @@ TEST(CartesianReading, ArcsFromCentreOffsetsAndRadius) {
     const CartesianLine line = lastOf(c.lines);
     ASSERT_TRUE(line.path.arc) << what;
     EXPECT_EQ(line.refusal, nullptr) << what;
-    expectPoint(line.path.centre, c.centreX, c.centreY, what);
-    EXPECT_NEAR(line.path.sweep, c.sweep, 1e-12) << what;
+    expectPoint(line.path.shape.centre, c.centreX, c.centreY, what);
+    EXPECT_NEAR(line.path.shape.sweep, c.sweep, 1e-12) << what;
   }
   EXPECT_EQ(lastOf({"G2 X1 Y1 I1"}).motion, Motion::ClockwiseArc);
   EXPECT_EQ(lastOf({"G03 X1 Y1 I1"}).motion, Motion::CounterClockwiseArc);
 }
 
-TEST(CartesianReading, WhatTheToolMustRefuse) {
+TEST(CartesianInputReading, WhatTheToolMustRefuse) {
   struct Case {
     std::vector<std::string> lines;
     const char* refusal;
@@ -144,6 +152,7 @@ TEST(CartesianReading, WhatTheToolMustRefuse) {
       {{"N10 G1 X1 Y1"}, "move with a line number or checksum"},
       {{"G1 X1 Y1*57"}, "move with a line number or checksum"},
       {{"G1X1Y1"}, "move with its words run together"},
+      {{"g0x1"}, "move with its words run together"},
   };
   for (const Case& c : cases) {
     const CartesianLine line = lastOf(c.lines);
@@ -153,9 +162,10 @@ TEST(CartesianReading, WhatTheToolMustRefuse) {
   EXPECT_NE(lastOf({"G18", "G19", "G2 X1 Y1 I1"}).refusal, nullptr);
   EXPECT_EQ(lastOf({"G18", "G17", "G2 X1 Y1 I1"}).refusal, nullptr);
   EXPECT_EQ(lastOf({"N10 M105*20"}).refusal, nullptr);  // not a move
+  EXPECT_EQ(lastOf({"G1 X10Y5"}).refusal, nullptr);     // read as the converter reads it
 }
 
-TEST(CartesianReading, ZAndRenames) {
+TEST(CartesianInputReading, ZAndRenames) {
   EXPECT_DOUBLE_EQ(lastOf({"G1 Z1", "G1 X1 Z3"}).zChange, 2);
   EXPECT_DOUBLE_EQ(lastOf({"G1 Z1", "G91", "G1 X1 Z+0.5"}).zChange, 0.5);
   const CartesianLine rename = lastOf({"G1 X3 Y3", "G92 Y1 E0"});

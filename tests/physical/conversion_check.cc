@@ -7,13 +7,28 @@
 #include "converter/centre_compensation.h"
 #include "converter/conversion_pass.h"
 #include "converter/move_kind.h"
+#include "machine/angle.h"
+#include "machine/kinematics.h"
 #include "tests/physical/cartesian_reading.h"
+#include "tests/physical/converter_reading.h"
 #include "tests/physical/polar_reading.h"
-#include "words/words.h"
 
 namespace physical {
 
+using converter::MoveKind;
+using converter::VER_STRING;
+using converter::flowPercentForRadius;
+using converter::moveKindOf;
+using converter::speedPercentForRadius;
+
 namespace {
+
+using machine::E;
+using machine::GcodeLine;
+using machine::Word;
+using machine::X;
+using machine::Y;
+using machine::Z;
 
 constexpr double SEGMENTS_PER_UNIT = 3;
 // After a move that leaves the written angle above this, a re-base follows.
@@ -53,10 +68,38 @@ std::string shown(std::string_view text) {
   return s;
 }
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+bool letterIn(const Word& word, std::string_view letters) {
+  return word.letter != 0 && letters.find(word.letter) != std::string_view::npos;
+}
 
-bool letterIn(std::string_view word, std::string_view letters) {
-  return letters.find(upper(word.front())) != std::string_view::npos;
+// The texts of the line's words but those of `dropped` letters.
+void textsWithout(const GcodeLine& line, std::string_view dropped, std::vector<std::string_view>& texts) {
+  texts.clear();
+  for (const Word& word : line.words)
+    if (!letterIn(word, dropped)) texts.push_back(word.text);
+}
+
+// A comment's words: the converter writes them one space apart.
+void commentWords(std::string_view comment, std::vector<std::string_view>& words) {
+  words.clear();
+  for (std::size_t i = 0; i < comment.size();) {
+    if (comment[i] == ' ' || comment[i] == '\t') {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < comment.size() && comment[end] != ' ' && comment[end] != '\t') ++end;
+    const std::string_view word = machine::trimBlanks(comment.substr(i, end - i));
+    if (!word.empty()) words.push_back(word);
+    i = end;
+  }
+}
+
+bool sameComment(const GcodeLine& a, const GcodeLine& b, std::vector<std::string_view>& scratchA,
+                 std::vector<std::string_view>& scratchB) {
+  commentWords(a.comment, scratchA);
+  commentWords(b.comment, scratchB);
+  return scratchA == scratchB;
 }
 
 // How far from the path a written point may lie: a millionth of a unit, more
@@ -68,7 +111,7 @@ double amountReach(double size) { return 1e-6 * std::max(1.0, std::fabs(size) / 
 
 // How far back along the piece a point may seem to lie, as a parameter.
 double parameterReach(const PathPiece& piece, double reach) {
-  const double scale = piece.arc ? std::fabs(piece.sweep) * std::min(piece.startRadius, piece.endRadius)
+  const double scale = piece.arc ? std::fabs(piece.shape.sweep) * std::min(piece.shape.startRadius, piece.shape.endRadius)
                                  : lengthOf(piece);
   return scale > 0 ? std::min(1.0, reach / scale) : 1.0;
 }
@@ -77,10 +120,10 @@ double parameterReach(const PathPiece& piece, double reach) {
 // lengths: how much the head's speed along it differs from end to end.
 double speedSpread(const PathPiece& piece) {
   if (!piece.arc) return 0;
-  const double radial = piece.endRadius - piece.startRadius;
-  auto speed = [&](double radius) { return std::sqrt(radial * radial + radius * radius * piece.sweep * piece.sweep); };
-  const double slowest = speed(std::min(piece.startRadius, piece.endRadius));
-  const double fastest = speed(std::max(piece.startRadius, piece.endRadius));
+  const double radial = piece.shape.endRadius - piece.shape.startRadius;
+  auto speed = [&](double radius) { return std::sqrt(radial * radial + radius * radius * piece.shape.sweep * piece.shape.sweep); };
+  const double slowest = speed(std::min(piece.shape.startRadius, piece.shape.endRadius));
+  const double fastest = speed(std::max(piece.shape.startRadius, piece.shape.endRadius));
   return slowest > 0 ? (fastest - slowest) / slowest : INFINITY;
 }
 
@@ -138,8 +181,8 @@ class Checker {
     lineText_ = line;
     // The tool's "G92 " and "E0" rule acts before it works out the line's own
     // move, wherever on the line the two stand.
-    if (toolResetsExtruder(line) && cart_.extruder != 0) extruderInDoubt_ = true;
-    const CartesianLine in = readCartesianLine(cart_, line, inWords_);
+    if (toolResetsExtruder(line) && cart_.firmware.position[E] != 0) extruderInDoubt_ = true;
+    const CartesianLine in = readCartesianLine(cart_, line);
     const MoveKind kind = moveKindOf(line);
     if (motionOf(kind) != in.motion)
       fail(Fault::Classification, "the move classification disagrees with what the line does");
@@ -148,8 +191,14 @@ class Checker {
       lost_ = true;
       return;
     }
+    if (in.motion != Motion::None && homedElsewhere_) {
+      fail(Fault::Refusal, "converted a move after a G28 that left the printer off the file's point");
+      lost_ = true;
+      return;
+    }
     if (kind == MoveKind::NotAMove) {
       checkOtherLine(in);
+      if (in.homesXY) followHome();
     } else if (in.motion == Motion::None) {
       lost_ = true;
     } else {
@@ -213,19 +262,19 @@ class Checker {
     } else {
       return false;
     }
-    readPolarLine(polar_, text, outWords_);
+    readPolarLine(polar_, text);
     return true;
   }
 
   // A re-base the tool wrote: it renames the angle, so it must not turn the bed.
   bool takeRebase(std::string_view text) {
     if (!startsWith(text, "G92 Y")) return false;
-    const PolarLine p = readPolarLine(polar_, text, outWords_);
+    const PolarLine p = readPolarLine(polar_, text);
     ++report_.figures.rebases;
     if (!p.finite) fail(Fault::NotFinite, "re-base to a number that is not finite: " + shown(text));
     if (!(std::fabs(std::remainder(p.angleRename, 360)) <= 1e-6))
       fail(Fault::Rebase, "re-base that turns the bed: " + shown(text));
-    if (!(polar_.angle >= -1e-6)) fail(Fault::NegativeAngle, "re-base below angle 0: " + shown(text));
+    if (!(polar_.angle() >= -1e-6)) fail(Fault::NegativeAngle, "re-base below angle 0: " + shown(text));
     return true;
   }
 
@@ -233,14 +282,13 @@ class Checker {
     std::string_view text;
     if (in.renamesXY) {
       // Renaming X or Y is the tool's business; the rest goes to the printer.
-      expected_.clear();
-      for (std::string_view word : inWords_.parameters)
-        if (!letterIn(word, "XY")) expected_.push_back(word);
+      textsWithout(cart_.line, "XY", expected_);
       if (expected_.empty()) return;  // a bare G92 would zero every axis
       if (!take(text)) return outputEnds();
-      readWords(text, outWords_);
-      if (outWords_.command != inWords_.command || outWords_.parameters != expected_ ||
-          outWords_.comment != inWords_.comment) {
+      readAsConverted(text, polar_.line);
+      textsWithout(polar_.line, "", written_);
+      if (polar_.line.command != cart_.line.command || written_ != expected_ ||
+          !sameComment(polar_.line, cart_.line, carriedFirst_, carriedRest_)) {
         fail(Fault::LineChanged, "G92 not written without its X and Y words (" + shown(text) + ")");
         lost_ = true;
         return;
@@ -248,7 +296,7 @@ class Checker {
     } else {
       if (!take(text)) return outputEnds();
       if (options_.exact && text != lineText_ && isFeedLine(text)) {
-        readPolarLine(polar_, text, outWords_);
+        readPolarLine(polar_, text);
         if (!take(text)) return outputEnds();
       }
       if (text != lineText_) {
@@ -257,11 +305,24 @@ class Checker {
         return;
       }
     }
-    const double extruderBefore = polar_.extruder;
-    const PolarLine p = readPolarLine(polar_, text, outWords_);
+    const double extruderBefore = polar_.firmware.position[E];
+    const PolarLine p = readPolarLine(polar_, text);
     measureOtherLine(in);
     checkFilament(in, p.filament, extruderBefore);
-    if (!(std::fabs(p.zChange - in.zChange) <= amountReach(cart_.z))) fail(Fault::OtherAxes, "Z moves otherwise");
+    if (!(std::fabs(p.zChange - in.zChange) <= amountReach(cart_.firmware.position[Z])))
+      fail(Fault::OtherAxes, "Z moves otherwise");
+  }
+
+  // G28 runs on both machines as firmware runs it (its line passes
+  // unchanged): the Cartesian head goes to 0 on the homed axes, the polar
+  // one to radius 0 and angle 0 on them. Where the two heads then differ
+  // (the radius or the angle homed alone), no move can follow faithfully,
+  // and the converter must refuse the next one.
+  void followHome() {
+    const Point cartesian = {cart_.firmware.machine[X], cart_.firmware.machine[Y]};
+    const Point polar = machine::headPoint(machine::Kinematics::Polar, polar_.radius(), polar_.firmware.machine[Y]);
+    const double size = std::max({1.0, std::fabs(cartesian.x), std::fabs(cartesian.y)});
+    homedElsewhere_ = !(machine::distanceBetween(cartesian, polar) <= 1e-6 * size);
   }
 
   void outputEnds() {
@@ -275,8 +336,8 @@ class Checker {
   void checkFilament(const CartesianLine& in, double fed, double polarBefore) {
     const double cartBefore = in.extruderTarget - in.filament;
     const double size = std::max({std::fabs(in.extruderTarget), std::fabs(in.filament), std::fabs(cartBefore),
-                                  std::fabs(polarBefore), std::fabs(polar_.extruder)});
-    const double miss = in.extrudes && !in.relativeExtrusion ? std::fabs(polar_.extruder - in.extruderTarget)
+                                  std::fabs(polarBefore), std::fabs(polar_.firmware.position[E])});
+    const double miss = in.extrudes && !in.relativeExtrusion ? std::fabs(polar_.firmware.position[E] - in.extruderTarget)
                                                              : std::fabs(fed - in.filament);
     report_.figures.largestFilamentMiss = std::max(report_.figures.largestFilamentMiss, miss);
     if (!(miss <= amountReach(size)))
@@ -290,10 +351,8 @@ class Checker {
   // line must carry them, sorted: their order does not change what they mean.
   // I, J, K and R mean nothing on a straight move: whether they are carried
   // does not matter.
-  void carriedWordsOf(const GcodeWords& words, std::string_view dropped, std::vector<std::string_view>& carried) {
-    carried.clear();
-    for (std::string_view word : words.parameters)
-      if (!letterIn(word, dropped)) carried.push_back(word);
+  static void carriedWordsOf(const GcodeLine& line, std::string_view dropped, std::vector<std::string_view>& carried) {
+    textsWithout(line, dropped, carried);
     std::sort(carried.begin(), carried.end());
   }
 
@@ -318,8 +377,9 @@ class Checker {
     const int fewest = std::max(1, static_cast<int>(count * (1 - COUNT_ROUNDING)));
     const int most = std::max(1, static_cast<int>(count * (1 + COUNT_ROUNDING)));
     // Under G91 a Z word is a step: the first segment alone takes it.
-    carriedWordsOf(inWords_, options_.exact ? "XYEIJKRFZ" : "XYEIJKR", carriedFirst_);
-    carriedWordsOf(inWords_, options_.exact ? "XYEIJKRFZ" : cart_.relativeMoves ? "XYEIJKRZ" : "XYEIJKR",
+    // Exact mode writes each segment's own Z and feed.
+    carriedWordsOf(cart_.line, options_.exact ? "XYEIJKRFZ" : "XYEIJKR", carriedFirst_);
+    carriedWordsOf(cart_.line, options_.exact ? "XYEIJKRFZ" : cart_.firmware.relativeMoves ? "XYEIJKRZ" : "XYEIJKR",
                    carriedRest_);
     (path.arc ? report_.figures.arcs : report_.figures.straightMoves)++;
 
@@ -327,15 +387,16 @@ class Checker {
     walk_.path = path;
     walk_.reach = reachOf(path);
     walk_.backReach = parameterReach(path, walk_.reach);
-    walk_.command = path.arc ? std::string_view("G1") : inWords_.command;
+    walk_.command = path.arc ? std::string_view("G1") : cart_.line.command;
     walk_.last = path.from;
     fed_.clear();
     chords_.clear();
-    if (cart_.feed > 0)
-      report_.figures.motion.cartesianMinutes += std::sqrt(lengthOf(path) * lengthOf(path) + in.zChange * in.zChange) / cart_.feed;
-    walk_.zBefore = polar_.z;
+    if (cart_.firmware.feed > 0)
+      report_.figures.motion.cartesianMinutes +=
+          std::sqrt(lengthOf(path) * lengthOf(path) + in.zChange * in.zChange) / cart_.firmware.feed;
+    walk_.zBefore = polar_.firmware.position[Z];
     walk_.zMove = in.zChange;
-    const double extruderBefore = polar_.extruder;
+    const double extruderBefore = polar_.firmware.position[E];
     int written = 0;
     while (countByLength ? written < most : !endsHere(written, fewest)) {
       // Of two counts, the smaller when its last point is the target rather
@@ -350,9 +411,9 @@ class Checker {
       std::string_view text;
       if (!take(text)) return outputEnds();
       if (takeOverride(text) || takeRebase(text)) continue;
-      walk_.radiusBefore = polar_.radius - polar_.radiusOffset;
-      walk_.angleBefore = polar_.angle - polar_.angleOffset;
-      const PolarLine p = readPolarLine(polar_, text, outWords_);
+      walk_.radiusBefore = polar_.radius();
+      walk_.angleBefore = polar_.firmware.machine[Y];
+      const PolarLine p = readPolarLine(polar_, text);
       if (!p.moves) {
         fail(Fault::Segments, (p.unfollowed ? "a move the polar printer cannot run as meant: "
                                             : "line among the segments: ") + shown(text));
@@ -370,7 +431,7 @@ class Checker {
     for (double amount : fed_) fed += amount;
     checkFilament(in, fed, extruderBefore);
     checkShares(in);
-    if (!(std::fabs(walk_.zChange - in.zChange) <= amountReach(cart_.z)))
+    if (!(std::fabs(walk_.zChange - in.zChange) <= amountReach(cart_.firmware.position[Z])))
       fail(Fault::OtherAxes, "Z moves " + std::to_string(walk_.zChange) + " instead of " + std::to_string(in.zChange));
   }
 
@@ -390,7 +451,7 @@ class Checker {
   void checkSegment(const PolarLine& p, int written, std::string_view text) {
     ++report_.figures.segments;
     if (!p.finite) fail(Fault::NotFinite, "segment with a number that is not finite: " + shown(text));
-    if (outWords_.command != walk_.command) fail(Fault::CarriedWords, "segment written as " + shown(text));
+    if (polar_.line.command != walk_.command) fail(Fault::CarriedWords, "segment written as " + shown(text));
     checkCarriedWords(written == 1 ? carriedFirst_ : carriedRest_, text);
     const double tBefore = walk_.t;
 
@@ -407,21 +468,22 @@ class Checker {
 
     if (!(std::fabs(p.angleStep) <= HALF_TURN + 1e-6))
       fail(Fault::AngleStep, "the bed turns " + std::to_string(p.angleStep) + " degrees: " + shown(text));
-    if (!(polar_.angle >= -1e-6)) fail(Fault::NegativeAngle, "angle below 0: " + shown(text));
+    if (!(polar_.angle() >= -1e-6)) fail(Fault::NegativeAngle, "angle below 0: " + shown(text));
     if (options_.exact) {
       if (speed_ != 100 || flow_ != 100) fail(Fault::Override, "an override in exact mode: " + shown(text));
       // A move that stays in place in XY rises in its one segment.
       const double done = lengthOf(walk_.path) <= walk_.reach ? 1 : std::clamp(walk_.t, 0.0, 1.0);
       const double zShare = walk_.zBefore + walk_.zMove * done;
-      if (!(std::fabs(polar_.z - zShare) <= 1e-6 * std::max(1.0, std::fabs(zShare))))
-        fail(Fault::OtherAxes, "Z " + std::to_string(polar_.z) + " where the path has come to " +
-                                   std::to_string(zShare) + ": " + shown(text));
+      const double z = polar_.firmware.position[Z];
+      if (!(std::fabs(z - zShare) <= 1e-6 * std::max(1.0, std::fabs(zShare))))
+        fail(Fault::OtherAxes, "Z " + std::to_string(z) + " where the path has come to " + std::to_string(zShare) +
+                                   ": " + shown(text));
     } else {
       if (!inBand(speed_, p.radius, speedPercentForRadius) || !inBand(flow_, p.radius, flowPercentForRadius))
         fail(Fault::Override, "speed " + std::to_string(speed_) + " and flow " + std::to_string(flow_) +
                                   " at radius " + std::to_string(p.radius) + ": " + shown(text));
-      if (polar_.feed != cart_.feed)
-        fail(Fault::OtherAxes, "feed " + std::to_string(polar_.feed) + " on a segment: " + shown(text));
+      if (polar_.firmware.feed != cart_.firmware.feed)
+        fail(Fault::OtherAxes, "feed " + std::to_string(polar_.firmware.feed) + " on a segment: " + shown(text));
     }
     measureSwing(p);
     checkHeadPath(p, written, text);
@@ -430,16 +492,15 @@ class Checker {
     // proportion to their lengths along it.
     chords_.push_back(options_.exact && walk_.path.arc ? (walk_.t - tBefore) * lengthOf(walk_.path)
                                                       : distanceBetween(walk_.last, p.point));
-    report_.figures.fedWithFlow += p.filament * polar_.flowFactor / 100;
+    report_.figures.fedWithFlow += p.filament * polar_.firmware.flowFactor / 100;
     walk_.zChange += p.zChange;
     walk_.last = p.point;
   }
 
   void measureSwing(const PolarLine& p) {
     const double radius = (walk_.radiusBefore + p.radius) / 2;
-    const double angle = (walk_.angleBefore + polar_.angle - polar_.angleOffset) / 2;
-    const double radians = std::fmod(angle, 360.0) * (3.14159265358979323846 / 180);
-    const Point halfway = {radius * std::cos(radians), radius * std::sin(radians)};
+    const double angle = (walk_.angleBefore + polar_.firmware.machine[Y]) / 2;
+    const Point halfway = machine::headPoint(machine::Kinematics::Polar, radius, angle);
     const double swing = nearestOnPiece(walk_.path, halfway, walk_.reach, 0).distance;
     report_.figures.largestSwing = std::max(report_.figures.largestSwing, swing);
   }
@@ -454,9 +515,7 @@ class Checker {
     double bow = 0;
     for (int k = 1; k < SAMPLES; ++k) {
       const double s = static_cast<double>(k) / SAMPLES;
-      const double radians = std::fmod(a0 + s * turn, 360.0) * RADIANS_PER_DEGREE;
-      const double r = r0 + s * dr;
-      const Point head = {r * std::cos(radians), r * std::sin(radians)};
+      const Point head = machine::headPoint(machine::Kinematics::Polar, r0 + s * dr, a0 + s * turn);
       bow = std::max(bow, nearestOnPiece(walk_.path, head, walk_.reach, 0).distance);
     }
     report_.figures.largestBow = std::max(report_.figures.largestBow, bow);
@@ -470,11 +529,13 @@ class Checker {
       return std::sqrt(dr * dr + across * across + dz * dz);
     };
     measureMotion(p, firmware, (headSpeed(r0) + 4 * headSpeed(r0 + dr / 2) + headSpeed(p.radius)) / 6);
-    if (!options_.exact) return;
+    const double feed = polar_.firmware.feed, slicerFeed = cart_.firmware.feed;
     // A turn in place moves the head not at all: the bed alone turns.
-    if (!(firmware > 0) || headSpeed(std::max(r0, p.radius)) < 1e-9 * firmware || !(cart_.feed > 0)) return;
+    if (!options_.exact || !(firmware > 0) || headSpeed(std::max(r0, p.radius)) < 1e-9 * firmware ||
+        !(slicerFeed > 0))
+      return;
     for (int k = 0; k <= SAMPLES; ++k) {
-      const double ratio = polar_.feed * headSpeed(r0 + dr * k / SAMPLES) / firmware / cart_.feed;
+      const double ratio = feed * headSpeed(r0 + dr * k / SAMPLES) / firmware / slicerFeed;
       report_.figures.slowest = std::min(report_.figures.slowest, ratio);
       report_.figures.fastest = std::max(report_.figures.fastest, ratio);
       if (!(std::fabs(ratio - 1) <= SPEED_MISS)) {
@@ -489,7 +550,7 @@ class Checker {
   // factors for the head.
   void measureMotion(const PolarLine& p, double firmware, double head) {
     MotionFigures& m = report_.figures.motion;
-    const double feed = polar_.feed * polar_.speedFactor / 100;
+    const double feed = polar_.firmware.feed * polar_.firmware.speedFactor / 100;
     const double length = firmware > 0 ? firmware : std::fabs(p.filament);
     if (feed > 0) m.polarMinutes += length / feed;
     if (feed > 0 && firmware > 0 && p.angleStep != 0) {
@@ -498,7 +559,8 @@ class Checker {
       m.turnRate.add(degreesPerSecond / 100, firmware / feed);
     }
     if (!(firmware > 0) || !(head > 0)) return;
-    if (p.filament > 0 && cart_.feed > 0) m.speed.add(feed * head / firmware / cart_.feed, head);
+    const double slicerFeed = cart_.firmware.feed;
+    if (p.filament > 0 && slicerFeed > 0) m.speed.add(feed * head / firmware / slicerFeed, head);
     const double factor = head / firmware;
     m.acceleration.add(factor, head);
     if (!(std::fabs(factor - m.keptAcceleration) <= 0.05 * m.keptAcceleration)) {
@@ -509,33 +571,34 @@ class Checker {
 
   // A line both machines run alike (E or Z alone) takes the same time on each.
   void measureOtherLine(const CartesianLine& in) {
+    const double feed = cart_.firmware.feed;
     const double length = in.zChange != 0 ? std::fabs(in.zChange) : std::fabs(in.filament);
-    if (!(cart_.feed > 0) || length == 0) return;
-    report_.figures.motion.cartesianMinutes += length / cart_.feed;
-    report_.figures.motion.polarMinutes += length / (cart_.feed * polar_.speedFactor / 100);
+    if (!(feed > 0) || length == 0) return;
+    report_.figures.motion.cartesianMinutes += length / feed;
+    report_.figures.motion.polarMinutes += length / (feed * polar_.firmware.speedFactor / 100);
   }
 
   void checkCarriedWords(const std::vector<std::string_view>& carried, std::string_view text) {
     written_.clear();
     int extruderWords = 0;
-    for (std::string_view word : outWords_.parameters) {
+    for (const Word& word : polar_.line.words) {
       if (letterIn(word, "E")) ++extruderWords;
-      if (!letterIn(word, options_.exact ? "XYEIJKRFZ" : "XYEIJKR")) written_.push_back(word);
+      if (!letterIn(word, options_.exact ? "XYEIJKRFZ" : "XYEIJKR")) written_.push_back(word.text);
     }
     std::sort(written_.begin(), written_.end());
-    if (written_ != carried || outWords_.comment != inWords_.comment || extruderWords > 1)
+    if (written_ != carried || !sameComment(polar_.line, cart_.line, expected_, comment_) || extruderWords > 1)
       fail(Fault::CarriedWords, "segment does not carry the move's other words as they were: " + shown(text));
   }
 
   void checkRebaseAfterMove() {
-    const double angle = polar_.angle;
+    const double angle = polar_.angle();
     if (!(angle > REBASE_ABOVE - 1e-6)) return;
     std::string_view text;
     const bool due = angle > REBASE_ABOVE + 1e-6;
     if (peek(text) && startsWith(text, "G92 Y")) {
       take(text);
       takeRebase(text);
-      if (!(polar_.angle >= 0 && polar_.angle < 360))
+      if (!(polar_.angle() >= 0 && polar_.angle() < 360))
         fail(Fault::Rebase, "re-base outside one turn: " + shown(text));
     } else if (due) {
       fail(Fault::Rebase, "no re-base after the angle passed " + std::to_string(angle));
@@ -578,11 +641,11 @@ class Checker {
 
   void followExtruderDoubt(const CartesianLine& in, std::string_view line) {
     const bool toolResets = toolResetsExtruder(line);
-    const bool renamesE = isCommand(inWords_.command, 'G', 92) && hasWord(inWords_, 'E');
+    const bool renamesE = cart_.line.is('G', 92) && cart_.line.has('E');
     if (in.extrudes) {
       extruderInDoubt_ = in.relativeExtrusion;
     } else if (toolResets || renamesE) {
-      extruderInDoubt_ = !(toolResets && cart_.extruder == 0);
+      extruderInDoubt_ = !(toolResets && cart_.firmware.position[E] == 0);
     }
   }
 
@@ -595,9 +658,9 @@ class Checker {
   std::string_view lineText_;
   CartesianMachine cart_;
   PolarMachine polar_;
-  GcodeWords inWords_, outWords_;
   int speed_ = 100, flow_ = 100;  // the factors the tool last wrote
   bool extruderInDoubt_ = false;
+  bool homedElsewhere_ = false;  // a G28 left the two heads apart
   double filamentMoved_ = 0;  // the input's amounts, forwards and back
   // The move being walked, segment by segment.
   struct Walk {
@@ -612,7 +675,7 @@ class Checker {
     double zBefore = 0, zMove = 0;  // Z before the move, and the move's rise
   } walk_;
   std::vector<double> fed_, chords_;  // each segment's filament and length
-  std::vector<std::string_view> expected_, carriedFirst_, carriedRest_, written_;
+  std::vector<std::string_view> expected_, carriedFirst_, carriedRest_, written_, comment_;
 };
 
 }  // namespace
@@ -623,7 +686,7 @@ CheckReport checkConversion(std::string_view input, std::string_view output, con
   checker.checkHeader();
   std::vector<std::string_view> lines;
   splitLines(input, lines);
-  for (std::size_t i = 0; i < lines.size() && !checker.lost(); ++i) checker.checkLine(i + 1, trimView(lines[i]));
+  for (std::size_t i = 0; i < lines.size() && !checker.lost(); ++i) checker.checkLine(i + 1, machine::trimBlanks(lines[i]));
   if (!checker.lost()) checker.checkEnd();
   return report;
 }

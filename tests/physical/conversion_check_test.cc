@@ -11,6 +11,10 @@
 #include "converter/move_kind.h"
 
 namespace physical {
+
+using converter::MoveKind;
+using converter::moveKindOf;
+
 namespace {
 
 const std::string HEADER = "; Orvane Converter 1.141023a\n; \n; Mon Jan  1 00:00:00 2024\n\n; \n";

@@ -1,22 +1,21 @@
-// A converted file as the polar printer runs it: X is the radius, Y the angle
-// in degrees; where the head is after each line, in the Cartesian frame
-// (x = r·cos θ, y = r·sin θ), and how much filament each line feeds.
+// A converted file as the polar printer runs it (machine/firmware.h, with X
+// the radius and Y the angle in degrees): where the head is after each line,
+// in the Cartesian frame (x = r·cos θ, y = r·sin θ), and how much filament
+// each line feeds.
 #pragma once
 
 #include <string_view>
 
-#include "tests/physical/gcode_words.h"
-#include "tests/physical/path_piece.h"
+#include "machine/firmware.h"
+#include "machine/point.h"
 
 namespace physical {
 
 struct PolarMachine {
-  double radius = 0, angle = 0;              // the firmware's X and Y coordinates
-  double radiusOffset = 0, angleOffset = 0;  // coordinate minus position, moved by G92
-  double z = 0, extruder = 0, feed = 0;
-  bool relativeMoves = false;      // G91: X and Y words are steps
-  bool relativeExtrusion = false;  // M83, or G91
-  int speedFactor = 100, flowFactor = 100;  // M220, M221
+  machine::Firmware firmware;
+  machine::GcodeLine line;  // the last line read, as the converter reads it
+  double angle() const { return firmware.position[machine::Y]; }  // the angle coordinate
+  double radius() const { return firmware.machine[machine::X]; }  // the head's, from the centre
 };
 
 struct PolarLine {
@@ -25,7 +24,7 @@ struct PolarLine {
   // with its words run together ("G1X10"): not followed here.
   bool unfollowed = false;
   bool finite = true;      // every X, Y and E number of a move, and every G92 Y, is finite
-  Point point;             // the head after the line
+  machine::Point point;    // the head after the line
   double radius = 0;       // the head's distance from the centre after the line
   double angleStep = 0;    // how far the bed turned
   bool renamesAngle = false;
@@ -36,6 +35,6 @@ struct PolarLine {
   double zChange = 0;
 };
 
-PolarLine readPolarLine(PolarMachine& machine, std::string_view line, GcodeWords& words);
+PolarLine readPolarLine(PolarMachine& machine, std::string_view line);
 
 }  // namespace physical

@@ -10,9 +10,8 @@ namespace physical {
 namespace {
 
 PolarLine readAll(PolarMachine& machine, const std::vector<std::string>& lines) {
-  GcodeWords words;
   PolarLine line;
-  for (const std::string& text : lines) line = readPolarLine(machine, text, words);
+  for (const std::string& text : lines) line = readPolarLine(machine, text);
   return line;
 }
 
@@ -21,7 +20,7 @@ PolarLine lastOf(const std::vector<std::string>& lines) {
   return readAll(machine, lines);
 }
 
-TEST(PolarReading, RadiusAndAngleBecomeTheHeadsPoint) {
+TEST(PolarOutputReading, RadiusAndAngleBecomeTheHeadsPoint) {
   struct Case {
     std::vector<std::string> lines;
     double x, y;
@@ -35,6 +34,8 @@ TEST(PolarReading, RadiusAndAngleBecomeTheHeadsPoint) {
       {{"G1 X2 Y90", "G92 Y450", "G1 Y360"}, 2, 0},                  // a renamed angle
       {{"G1 X2 Y0", "G92 Y10", "G1 Y100"}, 0, 2},
       {{"g1 x2 y90"}, 0, 2},
+      {{"G1 X2 Y90", "G28"}, 0, 0},                                 // homed: radius 0, angle 0
+      {{"G1 X2 Y90", "G28", "G1 X1"}, 1, 0},
   };
   for (const Case& c : cases) {
     const PolarLine line = lastOf(c.lines);
@@ -43,7 +44,7 @@ TEST(PolarReading, RadiusAndAngleBecomeTheHeadsPoint) {
   }
 }
 
-TEST(PolarReading, StepsRenamesAndWhatIsNotAMove) {
+TEST(PolarOutputReading, StepsRenamesAndWhatIsNotAMove) {
   const PolarLine step = lastOf({"G1 X1 Y350", "G1 X1 Y10"});
   EXPECT_TRUE(step.moves);
   EXPECT_DOUBLE_EQ(step.angleStep, -340);
@@ -58,15 +59,15 @@ TEST(PolarReading, StepsRenamesAndWhatIsNotAMove) {
   EXPECT_FALSE(lastOf({"G92 Yinf"}).finite);
 }
 
-TEST(PolarReading, FilamentAndFactors) {
+TEST(PolarOutputReading, FilamentAndFactors) {
   EXPECT_DOUBLE_EQ(lastOf({"G1 X1 Y0 E2", "G1 X2 Y0 E2.5"}).filament, 0.5);
   EXPECT_DOUBLE_EQ(lastOf({"M83", "G1 X1 Y0 E2", "G1 X2 Y0 E0.5"}).filament, 0.5);
   EXPECT_DOUBLE_EQ(lastOf({"G91", "G1 X1 Y0 E2", "G1 X2 Y0 E0.5"}).filament, 0.5);
   EXPECT_DOUBLE_EQ(lastOf({"G1 E4", "G92 E0", "G1 X2 Y0 E0.5"}).filament, 0.5);
   PolarMachine machine;
   readAll(machine, {"M220 S300", "M221 S25", "M221 Sinf"});
-  EXPECT_EQ(machine.speedFactor, 300);
-  EXPECT_EQ(machine.flowFactor, 25);
+  EXPECT_EQ(machine.firmware.speedFactor, 300);
+  EXPECT_EQ(machine.firmware.flowFactor, 25);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
-#include "tests/physical/path_piece.h"
+#include "machine/path_distance.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
-namespace physical {
+#include "machine/kinematics.h"
+
+namespace machine {
 namespace {
 
 constexpr double PI = std::numbers::pi;
@@ -15,7 +17,7 @@ void expectNear(Point p, double x, double y) {
   EXPECT_NEAR(p.y, y, 1e-12);
 }
 
-TEST(PathPiece, StraightPieceLengthPointsAndNearest) {
+TEST(PathDistance, StraightPieceLengthPointsAndNearest) {
   const PathPiece piece = straightPiece({1, 1}, {4, 5});
   EXPECT_DOUBLE_EQ(lengthOf(piece), 5);
   expectNear(pointAt(piece, 0.5), 2.5, 3);
@@ -26,35 +28,12 @@ TEST(PathPiece, StraightPieceLengthPointsAndNearest) {
   EXPECT_NEAR(beyond.distance, 5, 1e-12);
   EXPECT_EQ(beyond.t, 1);
   EXPECT_EQ(nearestOnPiece(straightPiece({2, 2}, {2, 2}), {2, 3}, 1e-6, 0).distance, 1);
+  EXPECT_NEAR(distanceToSegment({2.5 - 0.8, 3 + 0.6}, {1, 1}, {4, 5}), 1, 1e-12);
+  EXPECT_EQ(distanceToSegment({0, 3}, {0, 0}, {0, 0}), 3);
 }
 
-TEST(PathPiece, ArcSweepsTheWayItsDirectionSays) {
-  struct Case {
-    Point from, to;
-    bool clockwise;
-    double sweep;
-  } cases[] = {
-      {{1, 0}, {0, 1}, false, PI / 2},    // quarter, counter-clockwise
-      {{1, 0}, {0, 1}, true, -3 * PI / 2},  // the same ends the long way round
-      {{0, 1}, {1, 0}, true, -PI / 2},
-      {{1, 0}, {1, 0}, false, 2 * PI},    // ends where it starts: a full circle
-      {{1, 0}, {1, 0}, true, -2 * PI},
-      {{1, 0}, {-1, 0}, false, PI},
-      {{1, 0}, {2, 0}, false, 0},         // same direction, further out
-      {{1, 0}, {2, 0}, true, -2 * PI},
-  };
-  for (const Case& c : cases) {
-    const PathPiece arc = arcPiece(c.from, c.to, {0, 0}, c.clockwise);
-    EXPECT_NEAR(arc.sweep, c.sweep, 1e-15) << c.from.x << "," << c.from.y << " cw " << c.clockwise;
-    expectNear(pointAt(arc, 0), c.from.x, c.from.y);
-    expectNear(pointAt(arc, 1), c.to.x, c.to.y);
-  }
-}
-
-TEST(PathPiece, ArcRadiusBlendsFromStartToEnd) {
+TEST(PathDistance, ArcsMeasureToTheirBlendedRadius) {
   const PathPiece arc = arcPiece({1, 0}, {0, 3}, {0, 0}, false);
-  expectNear(pointAt(arc, 0.5), 2 * std::cos(PI / 4), 2 * std::sin(PI / 4));
-  EXPECT_DOUBLE_EQ(lengthOf(arc), PI / 2 * 2);  // the sweep times the mean radius
   const Nearest on = nearestOnPiece(arc, pointAt(arc, 0.25), 1e-6, 0);
   EXPECT_LT(on.distance, 1e-12);
   EXPECT_NEAR(on.t, 0.25, 1e-12);
@@ -64,7 +43,7 @@ TEST(PathPiece, ArcRadiusBlendsFromStartToEnd) {
   EXPECT_NEAR(nearestOnPiece(arc, {0, 0}, 1e-6, 0).distance, 1, 1e-12);
 }
 
-TEST(PathPiece, SteepSpiralPointsAreFoundByTheirRadius) {
+TEST(PathDistance, SteepSpiralPointsAreFoundByTheirRadius) {
   // The radius grows ten-thousandfold while the angle hardly turns: a point's
   // direction from the centre then says little about where on the arc it is.
   const PathPiece spiral = arcPiece({1, 0}, {1e4, 1e-3}, {0, 0}, false);
@@ -74,7 +53,7 @@ TEST(PathPiece, SteepSpiralPointsAreFoundByTheirRadius) {
   EXPECT_NEAR(nearest.t, 0.3, 1e-9);
 }
 
-TEST(PathPiece, FullCircleFollowsPointsInOrder) {
+TEST(PathDistance, FullCircleFollowsPointsInOrder) {
   const PathPiece circle = arcPiece({2, 0}, {2, 0}, {1, 0}, true);
   EXPECT_DOUBLE_EQ(lengthOf(circle), 2 * PI);
   // The start point is both t = 0 and t = 1: which one depends on how far
@@ -87,5 +66,18 @@ TEST(PathPiece, FullCircleFollowsPointsInOrder) {
   EXPECT_NEAR(nearestOnPiece(circle, {1, -1}, 1e-6, 0.5).t, 0.25, 1e-12);
 }
 
+TEST(PathDistance, PolarSegmentsAreTheirSpiralNotTheirChord) {
+  // A half turn at radius 10: the head runs round the circle, not across.
+  const Nearest centre = nearestOnPolarSegment({10, 0}, {10, 180}, {0, 0}, 1e-6);
+  EXPECT_NEAR(centre.distance, 10, 1e-5);
+  const Nearest top = nearestOnPolarSegment({10, 0}, {10, 180}, {0, 11}, 1e-6);
+  EXPECT_NEAR(top.distance, 1, 1e-5);
+  EXPECT_NEAR(top.t, 0.5, 1e-3);
+  // Straight out along one angle: the segment is straight.
+  const Nearest beside = nearestOnPolarSegment({1, 90}, {5, 90}, {1, 3}, 1e-9);
+  EXPECT_NEAR(beside.distance, 1, 1e-9);
+  EXPECT_NEAR(beside.t, 0.5, 1e-9);
+}
+
 }  // namespace
-}  // namespace physical
+}  // namespace machine
