@@ -19,7 +19,8 @@ sources=(words/words.cc converter/number_text.cc converter/angle_unwrap.cc conve
          converter/conversion_pass.cc
          converter/converted_header.cc)
 # The physical checks the fuzzer holds every output to.
-checks=(tests/physical/gcode_words.cc tests/physical/path_piece.cc tests/physical/cartesian_reading.cc
+checks=(machine/gcode_line.cc machine/firmware.cc machine/arc.cc machine/kinematics.cc machine/path_distance.cc
+        machine/motion_time.cc tests/physical/converter_reading.cc tests/physical/cartesian_reading.cc
         tests/physical/polar_reading.cc tests/physical/conversion_check.cc)
 # The version as CMakeLists.txt gives it, for the header line.
 version=$(sed -n 's/^set(ORVANE_VERSION_TEXT "\(.*\)")$/\1/p' CMakeLists.txt)

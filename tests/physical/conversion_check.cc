@@ -486,7 +486,7 @@ class Checker {
         fail(Fault::OtherAxes, "feed " + std::to_string(polar_.firmware.feed) + " on a segment: " + shown(text));
     }
     measureSwing(p);
-    checkHeadPath(p, written, text);
+    checkHeadPath(p, written, text, tBefore);
     fed_.push_back(p.filament);
     // Exact mode cuts an arc into unequal pieces, whose chords are not in
     // proportion to their lengths along it.
@@ -505,10 +505,32 @@ class Checker {
     report_.figures.largestSwing = std::max(report_.figures.largestSwing, swing);
   }
 
+  // How near `head` comes to the path between the places t0 and t1 of it
+  // (and a little either side), searched finely: the nearest place on a
+  // spiralling arc is not always one nearestOnPiece looks at.
+  double nearestBetween(Point head, double t0, double t1) const {
+    constexpr int STEPS = 256;
+    const double from = std::max(0.0, t0 - (t1 - t0)), to = std::min(1.0, t1 + (t1 - t0));
+    double nearest = INFINITY, at = from;
+    for (int k = 0; k <= STEPS; ++k) {
+      const double t = from + (to - from) * k / STEPS;
+      const double d = distanceBetween(head, pointAt(walk_.path, t));
+      if (d < nearest) nearest = d, at = t;
+    }
+    // Then halving the step about the best.
+    for (double step = (to - from) / STEPS; step > 1e-12; step /= 2) {
+      for (const double t : {at - step, at + step}) {
+        const double d = distanceBetween(head, pointAt(walk_.path, std::clamp(t, 0.0, 1.0)));
+        if (d < nearest) nearest = d, at = std::clamp(t, 0.0, 1.0);
+      }
+    }
+    return nearest;
+  }
+
   // The head's path between two written points, sampled: radius and angle
   // move linearly, and the speed along it is the feed in mixed units
   // (millimetres and degrees) turned into the head's.
-  void checkHeadPath(const PolarLine& p, int written, std::string_view text) {
+  void checkHeadPath(const PolarLine& p, int written, std::string_view text, double tBefore) {
     const double tolerance = options_.exact ? options_.tolerance : ARC_TOLERANCE;
     const double r0 = walk_.radiusBefore, dr = p.radius - r0;
     const double a0 = walk_.angleBefore, turn = p.angleStep, dz = p.zChange;
@@ -516,7 +538,9 @@ class Checker {
     for (int k = 1; k < SAMPLES; ++k) {
       const double s = static_cast<double>(k) / SAMPLES;
       const Point head = machine::headPoint(machine::Kinematics::Polar, r0 + s * dr, a0 + s * turn);
-      bow = std::max(bow, nearestOnPiece(walk_.path, head, walk_.reach, 0).distance);
+      double distance = nearestOnPiece(walk_.path, head, walk_.reach, 0).distance;
+      if (distance > tolerance) distance = std::min(distance, nearestBetween(head, tBefore, walk_.t));
+      bow = std::max(bow, distance);
     }
     report_.figures.largestBow = std::max(report_.figures.largestBow, bow);
     // The default mode's straight segments bow as they may: measured only.
