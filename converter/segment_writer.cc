@@ -95,16 +95,21 @@ char* writeWordText(char* p, std::string_view word) {
   return p + word.size();
 }
 
-// " F" and the feed to a tenth, without a trailing zero.
+// " F" and the feed to its decimals (feedDecimals), without trailing zeros.
 char* writeFeed(char* p, double feed) {
-  long long tenths = std::llround(feed * 10);
+  const int decimals = feedDecimals(feed);
+  const long long scale = static_cast<long long>(FEED_SCALES[decimals]);
+  long long steps = std::llround(feed * FEED_SCALES[decimals]);
   std::memcpy(p, " F", 2);
   p += 2;
-  if (tenths < 0) *p++ = '-', tenths = -tenths;
-  p = std::to_chars(p, p + 24, tenths / 10).ptr;
-  if (tenths % 10 != 0) {
-    *p++ = '.';
-    *p++ = static_cast<char>('0' + tenths % 10);
+  if (steps < 0) *p++ = '-', steps = -steps;
+  p = std::to_chars(p, p + 24, steps / scale).ptr;
+  long long fraction = steps % scale;
+  if (fraction == 0) return p;
+  *p++ = '.';
+  for (long long digit = scale / 10; fraction != 0; digit /= 10) {
+    *p++ = static_cast<char>('0' + fraction / digit);
+    fraction %= digit;
   }
   return p;
 }
@@ -417,7 +422,9 @@ void SegmentWriter::writeExactSegment(double radius, double angle, double fracti
   lastEmittedAngle_ = unwrapped;
   lastEndAngle_ = angle;
   writeExactLine(radius, unwrapped, extruderWord ? &extruder : nullptr, z, feed);
-  lineText_ = laterText_;
+  // A turn in place is no segment of the move's path: a retraction still
+  // goes whole on the first that is.
+  if (!turn) lineText_ = laterText_;
 }
 
 void SegmentWriter::writeExactLine(double radius, double angle, const double* extruder, double z,
