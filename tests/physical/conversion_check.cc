@@ -308,6 +308,13 @@ class Checker {
     const double extruderBefore = polar_.firmware.position[E];
     const PolarLine p = readPolarLine(polar_, text);
     measureOtherLine(in);
+    // Exact mode changes the feed from segment to segment: a line passed on
+    // that moves Z or E must find the slicer's again (to the written digits).
+    const double slicerFeed = cart_.firmware.feed;
+    if (options_.exact && (in.zChange != 0 || in.filament != 0) &&
+        !(std::fabs(polar_.firmware.feed - slicerFeed) <= 1e-3 * slicerFeed))
+      fail(Fault::OtherAxes, "runs at feed " + std::to_string(polar_.firmware.feed) + ", not the slicer's " +
+                                 std::to_string(slicerFeed));
     checkFilament(in, p.filament, extruderBefore);
     if (!(std::fabs(p.zChange - in.zChange) <= amountReach(cart_.firmware.position[Z])))
       fail(Fault::OtherAxes, "Z moves otherwise");

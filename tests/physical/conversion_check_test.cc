@@ -198,6 +198,39 @@ TEST(ConversionCheck, PassesEveryWholeFileFixture) {
   EXPECT_GT(fixtures, 0);
 }
 
+// Exact mode's own rules, on its fixtures: the head's speed and path all
+// along each segment, Z shared along the path, no bands.
+TEST(ConversionCheck, FindsWhatExactModeWouldRunWrong) {
+  auto read = [](const std::string& name) {
+    std::ifstream file(std::string(ORVANE_FIXTURES) + "/" + name, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+  };
+  const std::string tangentialIn = read("exact_tangential.gcode"), tangentialOut = read("exact_tangential.expected");
+  const std::string radialIn = read("exact_radial.gcode"), radialOut = read("exact_radial.expected");
+  const std::string retractionIn = read("exact_retraction.gcode"), retractionOut = read("exact_retraction.expected");
+  struct Case {
+    const std::string& in;
+    const std::string& out;
+    std::string from, to;
+    Fault fault;
+  } cases[] = {
+      {tangentialIn, tangentialOut, "F692.8", "F720", Fault::OtherAxes},  // 4 % fast
+      {tangentialIn, tangentialOut, "F692.8 ", "", Fault::OtherAxes},    // the travel's feed
+      {tangentialIn, tangentialOut, "G1 X150.0472393594 Y358.5622379364 E0.3117578727\n", "", Fault::OffPath},
+      {tangentialIn, tangentialOut, "G1 X150.1577513543", "M220 S150\nG1 X150.1577513543", Fault::Override},
+      {radialIn, radialOut, "Z0.3491579987", "Z0.6000000000", Fault::OtherAxes},  // Z all on one segment
+      {retractionIn, retractionOut, "G1 F2400\n", "", Fault::OtherAxes},  // the retraction at the lowered feed
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(c.out.find(c.from), std::string::npos) << c.from;
+    EXPECT_TRUE(checkConversion(c.in, c.out, {.exact = true}).passed()) << c.from;
+    const CheckReport report = checkConversion(c.in, replaced(c.out, c.from, c.to), {.exact = true});
+    EXPECT_TRUE(hasFault(report, c.fault)) << "[" << c.from << "] -> [" << c.to << "]\n" << describeFailures(report);
+  }
+}
+
 TEST(ConversionCheck, MovesTheClassificationMissesAndLinesToRefuse) {
   // The tool classifies moves with one shared rule; a line the head moves on
   // that the rule calls no move would reach the printer as Cartesian numbers.
