@@ -151,7 +151,10 @@ double closestApproach(const MovePath& path) {
 
 ExactCut::ExactCut(const MovePath& path, double angle, double rise, double tolerance)
     : path_(path), rise_(rise), tolerance_(tolerance), centre_(tolerance * CENTRE_SHARE), step_(1) {
-  length_ = path.isArc ? path.arc.length() : length(path.end.x - path.start.x, path.end.y - path.start.y);
+  // An arc that sweeps nothing, its radius alone changing, is as long as
+  // its chord at least.
+  const double chord = length(path.end.x - path.start.x, path.end.y - path.start.y);
+  length_ = path.isArc ? std::fmax(path.arc.length(), chord) : chord;
   radius0_ = length(path.start.x, path.start.y);
   angle0_ = angle;
   if (radius0_ <= centre_) {

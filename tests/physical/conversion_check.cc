@@ -561,9 +561,10 @@ class Checker {
     };
     measureMotion(p, firmware, (headSpeed(r0) + 4 * headSpeed(r0 + dr / 2) + headSpeed(p.radius)) / 6);
     const double feed = polar_.firmware.feed, slicerFeed = cart_.firmware.feed;
-    // A turn in place moves the head not at all: the bed alone turns.
-    if (!options_.exact || !(firmware > 0) || headSpeed(std::max(r0, p.radius)) < 1e-9 * firmware ||
-        !(slicerFeed > 0))
+    // A turn in place moves the head not at all: the bed alone turns. A
+    // segment of no length but the rounding of relative steps has no speed.
+    if (!options_.exact || !(firmware > amountReach(std::max(r0, std::fabs(a0)))) ||
+        headSpeed(std::max(r0, p.radius)) < 1e-9 * firmware || !(slicerFeed > 0))
       return;
     for (int k = 0; k <= SAMPLES; ++k) {
       const double ratio = feed * headSpeed(r0 + dr * k / SAMPLES) / firmware / slicerFeed;
