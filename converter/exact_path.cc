@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "converter/degrees.h"
+
 namespace converter {
 
 namespace {
 
-constexpr double RADIANS_PER_DEGREE = 0.017453292519943295;
-constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
 constexpr double TWO_PI = 6.283185307179586;
 // The head's speed may vary by this factor along a segment: with the feed's
 // own step (a half per cent) it stays within 3 % of the slicer's.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "converter/centre_compensation.h"
+#include "converter/degrees.h"
 #include "converter/number_text.h"
 #include "converter/refusal.h"
 #include "words/sixteen_bytes.h"
@@ -18,7 +19,6 @@ using words::storeText;
 
 namespace {
 
-constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
 // Past this the written angle is brought back into one turn, before the
 // machine's Y coordinate loses its fine digits.
 constexpr double REBASE_ABOVE_DEGREES = 1000000;

@@ -121,7 +121,7 @@ TEST(Arguments, HelpAndVersionAnswerAndTouchNothing) {
   RunResult help = runOrvane({"--help"}, dir.path());
   EXPECT_EQ(help.exitStatus, 0);
   EXPECT_TRUE(help.console.starts_with("Usage: orvane [--] FILE\n")) << help.console;
-  for (const char* part : {"last five characters", "bak", "Exit status", "man orvane"})
+  for (const char* part : {"last five characters", "bak", "Exit status", "man orvane", "--exact", "--tolerance T"})
     EXPECT_NE(help.console.find(part), std::string::npos) << part;
   EXPECT_EQ(help.errors, "");
   EXPECT_EQ(runOrvane({"-h"}, dir.path()).console, help.console);
