@@ -496,9 +496,9 @@ class Checker {
     checkHeadPath(p, written, text, tBefore);
     fed_.push_back(p.filament);
     // Exact mode cuts an arc into unequal pieces, whose chords are not in
-    // proportion to their lengths along it.
-    chords_.push_back(options_.exact && walk_.path.arc ? (walk_.t - tBefore) * lengthOf(walk_.path)
-                                                      : distanceBetween(walk_.last, p.point));
+    // proportion to their shares of it: those go by how far along the arc
+    // each comes, as the default mode's equal pieces do.
+    chords_.push_back(options_.exact && walk_.path.arc ? walk_.t - tBefore : distanceBetween(walk_.last, p.point));
     report_.figures.fedWithFlow += p.filament * polar_.firmware.flowFactor / 100;
     walk_.zChange += p.zChange;
     walk_.last = p.point;
