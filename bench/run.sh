@@ -11,13 +11,19 @@
 # each print once and runs the floor on it right after, so that both see the
 # same load on the machine. Prints medians: segment lines, the tool's and the
 # floor's ns per segment line and the ratio of the two (the median of each
-# round's ratio), output MB/s, peak memory, and the conversion's time over a
-# cp of its output; then the centred print's time over the off-centre one's.
+# round's ratio); the whole job's floor (the conversion's floor plus the
+# input copied in the kernel and synced, bench/copy_floor.cc) per segment
+# line and the tool's ratio to it; the milliseconds a sync of an output of
+# that size takes (the tool syncs the file before it says it completed);
+# output MB/s, peak memory, and the conversion's time over a cp of its
+# output; then the centred print's time over the off-centre one's.
 # Each round converts each print with --exact too: its segment lines, time
 # over the default mode's (each round's ratio), output size over the
 # default's, and peak memory.
 # Every output, and that of every file of ../shared/corpus, is compared with
 # bench/reference.sha256 (date line left out); --record rewrites that file.
+# ORVANE_BENCH_TOOL names another build of the tool to time against the same
+# floors (an older one, say).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
@@ -27,6 +33,7 @@ scripts/install-deps bc time
 # left as it is.
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DORVANE_TESTS=OFF >/dev/null
 cmake --build build-bench -j "$(nproc)" >/dev/null
+tool=${ORVANE_BENCH_TOOL:-build-bench/orvane}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -37,16 +44,16 @@ content_hash() { sed '3d' "$1" | sha256sum | cut -d' ' -f1; }
 
 declare -A hashes line_ns exact_row
 floor_wrong=0
-printf '%-8s %14s %10s %10s %8s %8s %8s %8s\n' print "segment lines" "ns/line" "floor ns" \
-  "ratio" "MB/s" "peak MB" "vs cp"
+printf '%-8s %14s %10s %10s %8s %10s %8s %8s %8s %8s %8s\n' print "segment lines" "ns/line" "floor ns" \
+  "ratio" "job floor" "job ratio" "sync ms" "MB/s" "peak MB" "vs cp"
 for kind in centred offset; do
   build-bench/make_print "$kind" 500 > "$work/$kind.input"
-  times=() peaks=() copies=() floors=() ratios=() exact_ratios=() exact_peaks=()
+  times=() peaks=() copies=() floors=() ratios=() jobfloors=() jobratios=() syncs=() exact_ratios=() exact_peaks=()
   for ((i = 0; i < runs; i++)); do
     cp "$work/$kind.input" "$work/$kind.gcode"
     sync
     start=$(now)
-    /usr/bin/time -f '%M' -o "$work/rss" build-bench/orvane "$work/$kind.gcode" > /dev/null
+    /usr/bin/time -f '%M' -o "$work/rss" "$tool" "$work/$kind.gcode" > /dev/null
     end=$(now)
     t=$(echo "$end - $start" | bc -l)
     times+=("$t")
@@ -57,6 +64,15 @@ for kind in centred offset; do
     floors+=("$floor_ns")
     ratios+=("$(echo "$t * 1000000000 / $floor_ns" | bc -l)")
     rm -f "$work/copy"
+    read -r copy_ns < <(build-bench/copy_floor "$work/$kind.input" "$work/copy") ||
+      { echo "bench/copy_floor failed on the $kind print"; exit 1; }
+    jobfloors+=("$(echo "$floor_ns + $copy_ns" | bc -l)")
+    jobratios+=("$(echo "$t * 1000000000 / ($floor_ns + $copy_ns)" | bc -l)")
+    start=$(now)
+    sync "$work/floor"
+    end=$(now)
+    syncs+=("$(echo "($end - $start) * 1000" | bc -l)")
+    rm -f "$work/copy"
     start=$(now)
     cp "$work/$kind.gcode" "$work/copy"
     end=$(now)
@@ -64,7 +80,7 @@ for kind in centred offset; do
     cp "$work/$kind.input" "$work/$kind.exact.gcode"
     sync
     start=$(now)
-    /usr/bin/time -f '%M' -o "$work/rss" build-bench/orvane --exact "$work/$kind.exact.gcode" > /dev/null
+    /usr/bin/time -f '%M' -o "$work/rss" "$tool" --exact "$work/$kind.exact.gcode" > /dev/null
     end=$(now)
     exact_ratios+=("$(echo "($end - $start) / $t" | bc -l)")
     exact_peaks+=("$(cat "$work/rss")")
@@ -74,11 +90,15 @@ for kind in centred offset; do
   kb=$(printf '%s\n' "${peaks[@]}" | median)
   f=$(printf '%s\n' "${floors[@]}" | median)
   ratio=$(printf '%s\n' "${ratios[@]}" | median)
+  jf=$(printf '%s\n' "${jobfloors[@]}" | median)
+  jratio=$(printf '%s\n' "${jobratios[@]}" | median)
+  syncms=$(printf '%s\n' "${syncs[@]}" | median)
   bytes=$(stat -c %s "$work/$kind.gcode")
   segments=$(grep -c -E '^G[01] X-?[0-9]+\.[0-9]{10} Y' "$work/$kind.gcode" || true)
   line_ns[$kind]=$(echo "$t * 1000000000 / $segments" | bc -l)
-  printf '%-8s %14d %10.1f %10.1f %8.2f %8.1f %8.1f %8.2f\n' "$kind" "$segments" \
+  printf '%-8s %14d %10.1f %10.1f %8.2f %10.1f %8.2f %8.0f %8.1f %8.1f %8.2f\n' "$kind" "$segments" \
     "${line_ns[$kind]}" "$(echo "$f / $floor_segments" | bc -l)" "$ratio" \
+    "$(echo "$jf / $floor_segments" | bc -l)" "$jratio" "$syncms" \
     "$(echo "$bytes / 1000000 / $t" | bc -l)" "$(echo "$kb / 1024" | bc -l)" "$(echo "$t / $c" | bc -l)"
   if [ "$floor_segments" != "$segments" ]; then
     echo "the floor cut $kind into $floor_segments segments, the tool into $segments"
@@ -107,7 +127,7 @@ if [ -d ../shared/corpus ]; then
   for f in ../shared/corpus/*.gcode; do
     name=$(basename "$f")
     cp "$f" "$work/$name"
-    build-bench/orvane "$work/$name" > /dev/null
+    "$tool" "$work/$name" > /dev/null
     hashes[$name]=$(content_hash "$work/$name")
   done
 fi

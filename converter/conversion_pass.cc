@@ -40,7 +40,7 @@ bool resetsExtruder(std::string_view line) {
 
 }  // namespace
 
-void convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
+std::string convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
                   std::ostream& console, std::time_t now, const ConversionOptions& options) {
   writeHeader(out, now);
   MoveConverter moves(state, out, console, options);
@@ -49,13 +49,18 @@ void convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
   while (in.nextLine(raw)) {
     ++lineNumber;
     std::string_view line = trimView(raw);
-    if (!line.empty() && line.front() == ';') continue;
+    if (!line.empty() && line.front() == ';') {
+      // Hosts and printer screens read them: layer changes, times, thumbnails.
+      if (options.keepComments) out.appendLine(line);
+      continue;
+    }
     if (resetsExtruder(line)) state.lastKnownE = 0;
     const LineCommand command = commandOf(line);
     if (command == LineCommand::Other || !moves.convert(line, command, lineNumber)) out.appendLine(line);
   }
   moves.finishPass();
   out.flush();
+  return bedOriginNote(moves.extrusionExtent());
 }
 
 }  // namespace converter

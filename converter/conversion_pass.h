@@ -1,5 +1,5 @@
 // The pass over a file: the header, then every line trimmed, comment lines
-// dropped and moves rewritten.
+// dropped (or kept, when asked) and moves rewritten.
 #pragma once
 
 #include <ctime>
@@ -18,8 +18,10 @@ namespace converter {
 void writeHeader(OutputBuffer& out, std::time_t now);
 
 // Converts every line of `in` into `out`, header first, and flushes `out`.
-// Lines printed while words are ordered go to `console`.
-void convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
+// Lines printed while words are ordered go to `console`. Returns a note for
+// the console when the print looks sliced for a bed whose origin is not its
+// centre, and "" otherwise: the run shows it once the file is complete.
+std::string convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
                   std::ostream& console, std::time_t now, const ConversionOptions& options = {});
 
 }  // namespace converter

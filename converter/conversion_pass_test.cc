@@ -15,16 +15,17 @@ struct Converted {
   std::string header;
   std::string body;
   std::string console;
+  std::string note;
   MachineState state;
 };
 
-Converted convertText(const std::string& input) {
+Converted convertText(const std::string& input, ConversionOptions options = {}) {
   Converted result;
   LineReader in(readFromMemory(input));
   std::string output;
   OutputBuffer out([&](std::string_view s) { output.append(s); });
   std::ostringstream console;
-  convertLines(in, out, result.state, console, std::time(nullptr));
+  result.note = convertLines(in, out, result.state, console, std::time(nullptr), options);
   std::size_t headerEnd = 0;
   for (int i = 0; i < 5; ++i) headerEnd = output.find('\n', headerEnd) + 1;
   result.header = output.substr(0, headerEnd);
@@ -67,6 +68,47 @@ TEST(ConversionPass, LinesAreTrimmedAndCommentsDropped) {
             "one\rline\rof\rcarriage\rreturns\n"
             "M107\n");
   EXPECT_EQ(c.console, "");
+}
+
+TEST(ConversionPass, KeptCommentsAreWrittenTrimmedAndNeverRead) {
+  const std::string input =
+      ";FLAVOR:Marlin\r\n"
+      "  ; thumbnail begin 16x16 412\n"
+      "; iVBORw0KGgoAAAANSUhEUgAAABAAAAAQCAYAAAAf8/9hAAAA\n"
+      "G1 E5\n"
+      ";G92 E0\n"
+      ";G1 X10 Y0 E9\n"
+      ";\n"
+      "G1 X0.2 Y0 E6 ; edge\n"
+      ";LAYER_CHANGE\n";
+  const std::string move =
+      "M220 S300\nM221 S60\nG1 X0.2000000000 Y0.0000000000 E6.0000000000 ; edge \n";
+  const std::string end = "M220 S100\nM221 S100\n";
+  Converted kept = convertText(input, {.keepComments = true});
+  EXPECT_EQ(kept.body,
+            ";FLAVOR:Marlin\n"
+            "; thumbnail begin 16x16 412\n"
+            "; iVBORw0KGgoAAAANSUhEUgAAABAAAAAQCAYAAAAf8/9hAAAA\n"
+            "G1 E5\n"
+            ";G92 E0\n"
+            ";G1 X10 Y0 E9\n"
+            ";\n" +
+                move + ";LAYER_CHANGE\n" + end);
+  // Neither the reset nor the move in the comments was read.
+  EXPECT_EQ(kept.state.lastKnownE, 6);
+  EXPECT_EQ(kept.state.lastKnownX, 0.2);
+  EXPECT_EQ(convertText(input).body, "G1 E5\n" + move + end);
+}
+
+TEST(ConversionPass, ExtrusionAllOnOneSideGetsANoteForTheRun) {
+  // Travel through the centre does not count; extrusion does.
+  const char* oneSide = "G1 X-40 Y0\nG1 X100 Y100\nG1 X140 Y100 E2\nG1 X140 Y130 E3\n";
+  EXPECT_EQ(convertText(oneSide).note,
+            "Note: the extrusion lies between radius 141 and 192, all on one side of the centre: is the "
+            "slicer's bed origin the turntable's centre?");
+  EXPECT_EQ(convertText(oneSide).console, "");
+  EXPECT_EQ(convertText("G1 X100 Y100 E1\nG1 X-100 Y-100 E2\n").note, "");
+  EXPECT_EQ(convertText("G1 X100 Y100\nG1 X140 Y100\n").note, "");
 }
 
 TEST(ConversionPass, ResetOfTheExtruderIsSeenAnywhereInTheLine) {

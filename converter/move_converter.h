@@ -39,6 +39,9 @@ class MoveConverter {
   // The angle last written on a Y word.
   double lastEmittedAngle() const { return segments_.lastEmittedAngle(); }
 
+  // Where the moves converted so far extruded.
+  const ExtrusionExtent& extrusionExtent() const { return segments_.extrusionExtent(); }
+
  private:
   bool convertMove(std::string_view line, std::int64_t lineNumber);
   void convertArc(std::string_view line, bool clockwise, std::int64_t lineNumber);

@@ -1,9 +1,8 @@
 #include "converter/orvane_converter.h"
 
-#include <sys/stat.h>
-
 #include <ctime>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -20,39 +19,41 @@ namespace {
 
 // A file this tool wrote: it starts with the header, or, cut short by an
 // interrupted run, is a beginning of it.
-bool startsWithOurHeader(FileHandle& input) {
+bool startsWithOurHeader(DiskInterface& disk, File& input) {
   char start[CONVERTED_HEADER.size()];
-  return headerStartOf(std::string_view(start, input.readAt(start, sizeof start, 0))) != HeaderStart::Neither;
+  return headerStartOf(std::string_view(start, disk.readAt(input, start, sizeof start, 0))) !=
+         HeaderStart::Neither;
 }
 
 // True when an existing backup is longer than the input and the input is
 // its beginning: what a run interrupted while rewriting the input leaves.
 // Converting that would replace the only complete original.
-bool isCutShortCopyOf(FileHandle& input, const struct stat& inputInfo, const std::string& backupPath) {
-  struct stat backupInfo;
-  if (::stat(backupPath.c_str(), &backupInfo) != 0 || !S_ISREG(backupInfo.st_mode) ||
-      backupInfo.st_size <= inputInfo.st_size)
+bool isCutShortCopyOf(DiskInterface& disk, File& input, const FileInfo& inputInfo,
+                      const std::string& backupPath) {
+  std::optional<FileInfo> backupInfo = disk.infoAt(backupPath);
+  if (!backupInfo || backupInfo->kind != FileKind::regular || backupInfo->size <= inputInfo.size)
     return false;
-  FileHandle backup = openRegularFileForReading(backupPath, backupInfo);
+  FileInfo opened;
+  File backup = disk.openForReading(backupPath, opened);
   std::vector<char> ours(1 << 16), theirs(1 << 16);
-  for (off_t offset = 0; offset < inputInfo.st_size;) {
-    std::size_t got = input.readAt(ours.data(), ours.size(), offset);
+  for (std::uint64_t offset = 0; offset < inputInfo.size;) {
+    std::size_t got = disk.readAt(input, ours.data(), ours.size(), offset);
     if (got == 0) break;
-    if (backup.readAt(theirs.data(), got, offset) != got ||
+    if (disk.readAt(backup, theirs.data(), got, offset) != got ||
         std::memcmp(ours.data(), theirs.data(), got) != 0)
       return false;
-    offset += static_cast<off_t>(got);
+    offset += got;
   }
   return true;
 }
 
 // True when `path` is a file that does not start with the header: the
 // original of an earlier run, as far as can be told.
-bool holdsAnOriginal(const std::string& path) {
+bool holdsAnOriginal(DiskInterface& disk, const std::string& path) {
   try {
-    struct stat info;
-    FileHandle file = openRegularFileForReading(path, info);
-    return !startsWithOurHeader(file);
+    FileInfo info;
+    File file = disk.openForReading(path, info);
+    return !startsWithOurHeader(disk, file);
   } catch (const std::exception&) {
     return false;
   }
@@ -74,10 +75,9 @@ std::string copyBackCommand(const std::string& backupPath, const std::string& in
   return "cp " + shellWord(backupPath) + " " + shellWord(inputPath);
 }
 
-bool isSameFile(const struct stat& file, const std::string& otherPath) {
-  struct stat other;
-  return ::stat(otherPath.c_str(), &other) == 0 && other.st_dev == file.st_dev &&
-         other.st_ino == file.st_ino;
+bool isSameFile(DiskInterface& disk, const FileInfo& file, const std::string& otherPath) {
+  std::optional<FileInfo> other = disk.infoAt(otherPath);
+  return other && other->identity == file.identity;
 }
 
 }  // namespace
@@ -95,69 +95,96 @@ void OrvaneConverter::setupBackupFile() {
   backupFile = backupPath;
   console_ << backupFile << std::endl;
 
-  input_ = openRegularFileForReading(inFile, inputInfo_);
+  input_ = disk_.openForReading(inFile, inputInfo_);
   // Before anything else: a second run must not even read what the first
   // is in the middle of writing.
-  if (isLockedByAnother(input_))
+  if (disk_.lockExclusive(input_) == LockResult::heldByAnother)
     throw std::runtime_error("another conversion of " + inFile +
                              " is running; this run leaves both files alone");
-  if (startsWithOurHeader(input_)) {
+  if (startsWithOurHeader(disk_, input_)) {
     std::string reason = inFile + " was already converted (it starts with the \"" + std::string(CONVERTED_HEADER) +
                          "\" header); converting it again would replace the backup of the original";
-    if (holdsAnOriginal(backupFile))
+    if (holdsAnOriginal(disk_, backupFile))
       reason += ". If an earlier run was interrupted, the original is in " + backupFile + ": " +
                 copyBackCommand(backupFile, inFile);
     throw std::runtime_error(reason);
   }
-  if (isCutShortCopyOf(input_, inputInfo_, backupFile))
+  if (isCutShortCopyOf(disk_, input_, inputInfo_, backupFile))
     throw std::runtime_error(inFile + " is the beginning of its backup " + backupFile +
                              ": an earlier run was interrupted while rewriting it, and the original "
                              "is in " + backupFile + "; copy it back before converting again: " +
                              copyBackCommand(backupFile, inFile));
-  if (isSameFile(inputInfo_, backupFile))
+  if (isSameFile(disk_, inputInfo_, backupFile))
     throw std::runtime_error("the backup path " + backupFile + " is the input file " + inFile +
                              " itself (a link); copying onto it would empty it");
-  replaceWithCompleteCopy(input_, inputInfo_, backupFile, inputInfo_.st_mode & 0777, checkpoint_);
+  backup_ = replaceWithCompleteCopy(disk_, input_, inputInfo_, backupFile, inputInfo_.permissions, checkpoint_);
   backupComplete_ = true;
+}
+
+// The rewrite and the restore go to the file this run locked and copied:
+// should the path name another file by now (a new export renamed over it, a
+// link put in its place), that file is not this run's to write.
+void OrvaneConverter::refuseUnlessPathIsTheInput(const std::string& when) {
+  std::optional<FileInfo> now = disk_.infoAt(inFile);
+  if (now && now->identity == inputInfo_.identity) return;
+  if (!now)
+    throw std::runtime_error(inFile + " was removed or renamed " + when + "; the original is in " +
+                             backupFile);
+  throw std::runtime_error(inFile + " was replaced by another file " + when +
+                           " (one renamed over it, or a link); the new " + inFile +
+                           " is left as it is, and the original is in " + backupFile);
 }
 
 void OrvaneConverter::convertGcodeToPcode() {
   if (!backupComplete_)
     throw std::logic_error("no complete backup of " + inFile + " exists; it is left as it is");
   checkpoint_();
+  const std::string beforeRewriting = "after it was copied to " + backupFile;
+  refuseUnlessPathIsTheInput(beforeRewriting);
   // Another program could have written the input after the copy was taken:
   // its lines would be in neither file.
-  if (!isUnchangedSince(input_, inputInfo_))
+  if (!isUnchangedSince(disk_.infoOf(input_), inputInfo_))
     throw std::runtime_error(inFile + " changed after it was copied to " + backupFile +
                              " (another program is writing to it); it is left as it is");
-  struct stat info;
-  FileHandle backup = openRegularFileForReading(backupFile, info);
-  FileHandle output = openForRewriting(inFile);
+  File output = disk_.openForWriting(inFile);
+  // The path could have changed between the look and the opening.
+  if (disk_.infoOf(output).identity != inputInfo_.identity) refuseUnlessPathIsTheInput(beforeRewriting);
+  output_ = std::move(output);
   rewriting_ = true;
-  // One look at the checkpoint per block read or written, off the per-line path.
-  LineReader lines([this, &backup](char* buffer, std::size_t capacity) {
+  // Written over the old bytes from the first on and cut to length at the
+  // end, never emptied first: on ext4 a file emptied and written again is
+  // flushed at its close. A run killed half way leaves a file that starts
+  // with the header (which lies in the first page, and a write is never
+  // torn within a page by a signal), refused as already converted, with
+  // the original in the backup.
+  std::uint64_t readOffset = 0, written = 0;
+  LineReader lines([this, &readOffset](char* buffer, std::size_t capacity) {
     checkpoint_();
-    return backup.read(buffer, capacity);
+    const std::size_t got = disk_.readAt(backup_, buffer, capacity, readOffset);
+    readOffset += got;
+    return got;
   });
-  OutputBuffer out([this, &output](std::string_view bytes) {
+  OutputBuffer out([this, &written](std::string_view bytes) {
     checkpoint_();
-    output.writeAll(bytes);
+    disk_.write(output_, bytes);
+    written += bytes.size();
   });
-  convertLines(lines, out, state, console_, std::time(nullptr), options_);
-  output.close();
-  backup.close();
+  const std::string note = convertLines(lines, out, state, console_, std::time(nullptr), options_);
+  disk_.truncate(output_, written);
+  // Completed means on the disk.
+  disk_.sync(output_);
+  refuseUnlessPathIsTheInput("while the conversion was being written");
+  if (!note.empty()) console_ << note << std::endl;
   console_ << "Orvane Conversion completed without errors." << std::endl;
 }
 
 void OrvaneConverter::revertGcodeFromBackup() {
   if (!rewriting_) return;
-  struct stat info;
-  FileHandle backup = openRegularFileForReading(backupFile, info);
-  FileHandle input = openForRewriting(inFile);
-  copyBytes(backup, input);
-  input.sync();
-  input.close();
-  backup.close();
+  // Emptied first, unlike the pass: a restore cut short then leaves a
+  // beginning of the backup, which the next run recognises.
+  disk_.truncate(output_, 0);
+  copyFromStart(disk_, backup_, output_);
+  disk_.sync(output_);
 }
 
 }  // namespace converter

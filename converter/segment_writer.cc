@@ -177,6 +177,8 @@ void SegmentWriter::startMove(const SegmentWords& words, int segments, double ex
     extruderSteps_ = ExtruderSteps::Positions;
     stepE_ = (extruder - state_.lastKnownE) / segments;  // a position, reached in steps
   }
+  extruding_ = (extruderSteps_ == ExtruderSteps::Positions || extruderSteps_ == ExtruderSteps::Amounts) &&
+               stepE_ > 0;
   // An amount already applied is not written again.
   laterExtruderWord_ = !(retracting && modes.relativeExtruder);
   words_ = &words;
@@ -286,6 +288,9 @@ void SegmentWriter::writeSegments(const Point* ends, int count) {
     for (int i = 0; i < batch; ++i)
       lastEmitted = angles[i] = unwrapper_.unwrap(lastEmitted, rawAngles[i]);
     for (int i = 0; i < batch; ++i) writeSegmentLine(radii[i], angles[i]);
+    // After the lines, whose writing refuses a value that is not finite.
+    if (extruding_)
+      for (int i = 0; i < batch; ++i) extent_.add(radii[i], rawAngles[i]);
     lastEnd_ = ends[batch - 1];
     lastEndRadius_ = radii[batch - 1];
     lastEndAngle_ = rawAngles[batch - 1];

@@ -11,6 +11,7 @@
 
 #include "converter/angle_unwrap.h"
 #include "converter/arc.h"
+#include "converter/extrusion_extent.h"
 #include "converter/machine_state.h"
 #include "converter/output_buffer.h"
 #include "converter/segment_words.h"
@@ -73,6 +74,9 @@ class SegmentWriter {
 
   // The angle last written on a Y word.
   double lastEmittedAngle() const { return lastEmittedAngle_; }
+
+  // Where the segments written so far extruded.
+  const ExtrusionExtent& extrusionExtent() const { return extent_; }
 
   // G28 homed the printer's radius (X) or angle (Y) to 0: the next lines
   // are written from there.
@@ -143,6 +147,8 @@ class SegmentWriter {
   ExtruderSteps extruderSteps_ = ExtruderSteps::None;
   double extruder_ = 0;  // the line's E value
   double stepE_ = 0;
+  bool extruding_ = false;  // the move's segments feed filament
+  ExtrusionExtent extent_;
   double runningE_ = 0;  // the position the last segment line reached
   // Exact mode: the move's start position of E, the share done, Z.
   double startE_ = 0;

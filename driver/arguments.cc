@@ -1,17 +1,15 @@
 #include "driver/arguments.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstdlib>
 
 #include "converter/converted_header.h"
+#include "platform/disk_interface.h"
 
 namespace {
 
 const char* const HELP_TEXT =
-    "Usage: orvane [--] FILE\n"
-    "       orvane --exact [--tolerance T] [--] FILE\n"
+    "Usage: orvane [OPTION]... [--] FILE\n"
     "       orvane --help | --version\n"
     "\n"
     "Rewrites FILE, a G-code file sliced for a Cartesian printer, in place for a\n"
@@ -22,17 +20,20 @@ const char* const HELP_TEXT =
     "(part.gcode gives part.bak); should the conversion fail, FILE is copied\n"
     "back from it. The backup is kept.\n"
     "\n"
-    "  -h, --help     print this text\n"
-    "      --version  print the version\n"
-    "      --         FILE follows, even when it begins with '-'\n"
+    "      --keep-comments  write comment lines through instead of dropping them\n"
+    "                       (layer changes, time estimates, thumbnails)\n"
+    "  -h, --help           print this text\n"
+    "      --version        print the version\n"
+    "      --               FILE follows, even when it begins with '-'\n"
     "\n"
     "Exact mode:\n"
-    "      --exact        place segments by the path and write a feed per segment,\n"
-    "                     so that the head runs at the slicer's speed and stays\n"
-    "                     within T of its path at every radius; no speed or flow\n"
-    "                     overrides near the centre\n"
-    "      --tolerance T  how far the head may stray from the slicer's path, in\n"
-    "                     the file's unit (default 0.01, at least 0.000001)\n"
+    "      --exact          place segments by the path and write a feed per segment,\n"
+    "                       so that the head runs at the slicer's speed and stays\n"
+    "                       within T of its path at every radius; no speed or flow\n"
+    "                       overrides near the centre\n"
+    "      --tolerance T    with --exact: how far the head may stray from the\n"
+    "                       slicer's path, in the file's unit (default 0.01, at\n"
+    "                       least 0.000001)\n"
     "\n"
     "Exit status: 0 converted; 1 no FILE given, or the conversion failed (FILE\n"
     "then holds its original bytes); 2 a usage error (nothing touched).\n"
@@ -79,6 +80,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
       return request(Request::help);
     } else if (argument == "--version") {
       return request(Request::version);
+    } else if (argument == "--keep-comments") {
+      options.keepComments = true;
     } else if (argument == "--exact") {
       options.exact = true;
     } else if (argument == "--tolerance") {
@@ -105,10 +108,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
   return line;
 }
 
-bool pathExists(const std::string& path) {
-  struct stat info;
-  return ::lstat(path.c_str(), &info) == 0;
-}
+bool pathExists(const std::string& path) { return systemDisk().existsAt(path); }
 
 std::string versionText() { return std::string(converter::VERSION_TEXT); }
 
@@ -122,7 +122,7 @@ int answerWithoutConverting(const CommandLine& line, std::ostream& out, std::ost
       return 0;
     case Request::usageError:
       errors << "orvane: " << line.problem << "\n"
-             << "Usage: orvane [--] FILE (orvane --help tells more)" << std::endl;
+             << "Usage: orvane [OPTION]... [--] FILE (orvane --help tells more)" << std::endl;
       return 2;
     case Request::noFile:
       out << "Error: No Input File Specified!" << std::endl;

@@ -24,6 +24,7 @@ TEST(Arguments, EachCommandLineIsReadAsItsUserMeansIt) {
     Request request;
     std::string path;     // for Request::convert
     std::string problem;  // for Request::usageError
+    bool keepComments = false;
   } cases[] = {
       {{}, Request::noFile},
       {{"--"}, Request::noFile},
@@ -40,6 +41,12 @@ TEST(Arguments, EachCommandLineIsReadAsItsUserMeansIt) {
       {{"--", "--help"}, Request::convert, "--help"},
       {{"--", "-x.gcode"}, Request::convert, "-x.gcode"},
       {{"--", "--"}, Request::convert, "--"},
+      {{"--keep-comments", "part.gcode"}, Request::convert, "part.gcode", "", true},
+      // A slicer's path comes last, after the script line's words.
+      {{"part.gcode", "--keep-comments"}, Request::convert, "part.gcode", "", true},
+      {{"--", "--keep-comments"}, Request::convert, "--keep-comments"},
+      {{"--keep-comments"}, Request::noFile},
+      {{"--keep-comment", "part.gcode"}, Request::usageError, "", "unknown option --keep-comment"},
       {{"--bogus", "--help"}, Request::usageError, "", "unknown option --bogus"},
       // A script line `orvane --verbose`: the slicer's path comes after it.
       {{"--verbose", "part.gcode"}, Request::usageError, "", "unknown option --verbose"},
@@ -64,6 +71,7 @@ TEST(Arguments, EachCommandLineIsReadAsItsUserMeansIt) {
     EXPECT_EQ(line.request, c.request) << shown;
     EXPECT_EQ(line.path, c.path) << shown;
     EXPECT_EQ(line.problem, c.problem) << shown;
+    EXPECT_EQ(line.options.keepComments, c.keepComments) << shown;
   }
 }
 
@@ -120,7 +128,7 @@ TEST(Arguments, HelpAndVersionAnswerAndTouchNothing) {
   ScratchDir dir;
   RunResult help = runOrvane({"--help"}, dir.path());
   EXPECT_EQ(help.exitStatus, 0);
-  EXPECT_TRUE(help.console.starts_with("Usage: orvane [--] FILE\n")) << help.console;
+  EXPECT_TRUE(help.console.starts_with("Usage: orvane [OPTION]... [--] FILE\n")) << help.console;
   for (const char* part : {"last five characters", "bak", "Exit status", "man orvane", "--exact", "--tolerance T"})
     EXPECT_NE(help.console.find(part), std::string::npos) << part;
   EXPECT_EQ(help.errors, "");
@@ -148,7 +156,7 @@ TEST(Arguments, UsageErrorsTouchNothing) {
     EXPECT_EQ(run.exitStatus, 2) << arguments[0];
     EXPECT_EQ(run.console, "");
     EXPECT_TRUE(run.errors.starts_with("orvane: ")) << run.errors;
-    EXPECT_TRUE(run.errors.ends_with("\nUsage: orvane [--] FILE (orvane --help tells more)\n"));
+    EXPECT_TRUE(run.errors.ends_with("\nUsage: orvane [OPTION]... [--] FILE (orvane --help tells more)\n"));
     EXPECT_EQ(readFile(dir / "part.gcode"), "G1 X10 Y0 E1\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
   }
@@ -163,5 +171,19 @@ TEST(Arguments, FilesWhoseNamesBeginWithADashAreConverted) {
     EXPECT_EQ(run.exitStatus, 0) << arguments.size();
     EXPECT_EQ(run.console, PROCESSING + "-part.gcode\n-part.bak\n" + COMPLETED);
     EXPECT_EQ(readFile(dir / "-part.bak"), "G28\n");
+  }
+}
+
+TEST(Arguments, KeepCommentsReachesTheConversion) {
+  for (bool keep : {false, true}) {
+    ScratchDir dir;
+    writeFile(dir / "part.gcode", ";LAYER_CHANGE\nG28\n");
+    std::vector<std::string> arguments = {"part.gcode"};
+    if (keep) arguments.push_back("--keep-comments");
+    RunResult run = runOrvane(arguments, dir.path());
+    EXPECT_EQ(run.exitStatus, 0) << run.console;
+    EXPECT_TRUE(withoutDate(readFile(dir / "part.gcode")).ends_with(keep ? "\n; \n;LAYER_CHANGE\nG28\n" : "\n; \nG28\n"))
+        << keep;
+    EXPECT_EQ(readFile(dir / "part.bak"), ";LAYER_CHANGE\nG28\n");
   }
 }

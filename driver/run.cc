@@ -5,8 +5,9 @@
 #include "converter/orvane_converter.h"
 #include "driver/interrupts.h"
 
-int runConversion(const std::string& path, std::ostream& console, const converter::ConversionOptions& options) {
-  converter::OrvaneConverter converter(path, console, stopIfInterrupted, options);
+int runConversion(const std::string& path, std::ostream& console, DiskInterface& disk,
+                  const converter::ConversionOptions& options) {
+  converter::OrvaneConverter converter(path, console, stopIfInterrupted, disk, options);
   int status = 1;
   try {
     console << "Processing .... " << converter.getInFile() << std::endl;

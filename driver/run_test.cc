@@ -30,12 +30,19 @@ std::vector<std::string> fixtureOptions(const std::string& fixture) {
 TEST(Run, FixturesAreConvertedToTheExpectedBytes) {
   // Each NAME.gcode is converted as part.gcode, with the options NAME.options
   // holds when there is one, and compared with NAME.expected.
-  const char* fixtures[] = {"small_print",    "first_move",     "retract_from_running_e",
-                            "through_180",    "clockwise_through_0", "clockwise_through_0_late",
-                            "word_orders",    "any_word_order", "arcs",
-                            "relative_modes", "exact_tangential", "exact_radial",
-                            "exact_through_centre", "exact_small_arc", "exact_retraction"};
-  for (const char* name : fixtures) {
+  // Two extrude only at radius 30 to 31, on one side: the run asks about the bed.
+  const std::string oneSide =
+      "Note: the extrusion lies between radius 30 and 31, all on one side of the centre: is the "
+      "slicer's bed origin the turntable's centre?\n";
+  const struct {
+    const char* name;
+    std::string note;
+  } fixtures[] = {{"small_print"}, {"first_move"}, {"retract_from_running_e"}, {"through_180"},
+                  {"clockwise_through_0"}, {"clockwise_through_0_late"}, {"word_orders", oneSide},
+                  {"any_word_order", oneSide}, {"arcs"}, {"relative_modes"},
+                  {"exact_tangential"}, {"exact_radial"}, {"exact_through_centre"}, {"exact_small_arc"},
+                  {"exact_retraction"}};
+  for (const auto& [name, note] : fixtures) {
     ScratchDir dir;
     const std::string fixture = std::string(ORVANE_FIXTURES) + "/" + name;
     const std::string original = readFile(fixture + ".gcode");
@@ -44,7 +51,7 @@ TEST(Run, FixturesAreConvertedToTheExpectedBytes) {
     arguments.push_back("part.gcode");
     RunResult run = runOrvane(arguments, dir.path());
     EXPECT_EQ(run.exitStatus, 0) << name;
-    EXPECT_EQ(run.console, PROCESSING + "part.gcode\npart.bak\n" + COMPLETED) << name;
+    EXPECT_EQ(run.console, PROCESSING + "part.gcode\npart.bak\n" + note + COMPLETED) << name;
     EXPECT_EQ(run.errors, "") << name;
     EXPECT_EQ(readFile(dir / "part.bak"), original) << name;
     EXPECT_EQ(withoutDate(readFile(dir / "part.gcode")), readFile(fixture + ".expected")) << name;

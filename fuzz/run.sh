@@ -1,33 +1,39 @@
 #!/usr/bin/env bash
-# Builds the conversion fuzzer with clang (libFuzzer, AddressSanitizer,
-# UndefinedBehaviorSanitizer) and runs it for SECONDS (default 60).
+# Builds the conversion fuzzer and the disk fuzzer with clang (libFuzzer,
+# AddressSanitizer, UndefinedBehaviorSanitizer) and runs them for SECONDS
+# (default 60): two thirds of it the conversion, a third the disk.
 #
 #   fuzz/run.sh [SECONDS] [JOBS]
 #
-# Seeds: the test fixtures, the example, fuzz/regressions, fuzz/seeds and the first 4 KB of every file of
-# ../shared/corpus. New inputs it finds go to build-fuzz/corpus.
+# Conversion seeds: the test fixtures, the example, fuzz/regressions, fuzz/seeds and the first 4 KB of
+# every file of ../shared/corpus; disk seeds: fuzz/disk_seeds. New inputs they find go to
+# build-fuzz/corpus and build-fuzz/disk_corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 jobs=${2:-1}
 ORVANE_WITH_FUZZER=1 scripts/install-deps
 out=build-fuzz
-mkdir -p "$out/seeds" "$out/corpus"
+mkdir -p "$out/seeds" "$out/corpus" "$out/disk_corpus"
 sources=(words/words.cc converter/number_text.cc converter/angle_unwrap.cc converter/line_reader.cc
-         converter/centre_compensation.cc converter/refusal.cc converter/segment_writer.cc converter/move_kind.cc
-         converter/move_words.cc converter/arc.cc converter/exact_path.cc converter/move_converter.cc
-         converter/conversion_pass.cc
+         converter/centre_compensation.cc converter/extrusion_extent.cc converter/refusal.cc converter/segment_writer.cc converter/move_kind.cc
+         converter/move_words.cc converter/arc.cc converter/exact_path.cc converter/move_converter.cc converter/conversion_pass.cc
          converter/converted_header.cc)
 # The physical checks the fuzzer holds every output to.
-checks=(machine/gcode_line.cc machine/firmware.cc machine/arc.cc machine/kinematics.cc machine/path_distance.cc
-        machine/motion_time.cc tests/physical/converter_reading.cc tests/physical/cartesian_reading.cc
-        tests/physical/polar_reading.cc tests/physical/conversion_check.cc)
+checks=(tests/physical/converter_reading.cc tests/physical/cartesian_reading.cc
+        tests/physical/polar_reading.cc tests/physical/conversion_check.cc
+        machine/gcode_line.cc machine/firmware.cc machine/arc.cc machine/kinematics.cc
+        machine/path_distance.cc machine/motion_time.cc)
 # The version as CMakeLists.txt gives it, for the header line.
 version=$(sed -n 's/^set(ORVANE_VERSION_TEXT "\(.*\)")$/\1/p' CMakeLists.txt)
-clang++-14 -std=c++20 -O1 -g -ffp-contract=off -fno-omit-frame-pointer -I. \
-  -DORVANE_VERSION_TEXT="\"$version\"" \
-  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  fuzz/conversion_fuzzer.cc "${sources[@]}" "${checks[@]}" -o "$out/conversion_fuzzer"
+flags=(-std=c++20 -O1 -g -ffp-contract=off -fno-omit-frame-pointer -I. -DORVANE_VERSION_TEXT="\"$version\""
+       -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
+clang++-14 "${flags[@]}" fuzz/conversion_fuzzer.cc "${sources[@]}" "${checks[@]}" -o "$out/conversion_fuzzer"
+# The run around the conversion, over a disk that disturbs chosen calls.
+disk=(platform/posix_disk.cc platform/posix_process.cc converter/file_io.cc converter/backup_name.cc
+      converter/orvane_converter.cc driver/interrupts.cc driver/run.cc
+      tests/fault_injection/faulty_disk.cc tests/fault_injection/disk_scenario.cc)
+clang++-14 "${flags[@]}" fuzz/disk_fuzzer.cc "${sources[@]}" "${disk[@]}" -o "$out/disk_fuzzer"
 # Inputs that once broke the fuzzer's checks stay in the seeds.
 cp tests/fixtures/*.gcode examples/*.gcode fuzz/regressions/* fuzz/seeds/* "$out/seeds/"
 if [ -d ../shared/corpus ]; then
@@ -36,5 +42,7 @@ fi
 parallel=()
 [ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
 cd "$out"  # crash reproducers and job logs land here
-./conversion_fuzzer -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=4096 \
+./conversion_fuzzer -max_total_time="$((seconds - seconds / 3))" -max_len=4096 -timeout=10 -rss_limit_mb=4096 \
   -print_final_stats=1 "${parallel[@]}" corpus seeds
+./disk_fuzzer -max_total_time="$((seconds / 3))" -max_len=16 -timeout=10 -rss_limit_mb=4096 \
+  -print_final_stats=1 "${parallel[@]}" disk_corpus ../fuzz/disk_seeds

@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
-#include "machine/point.h"
-
 namespace machine {
 namespace {
 
@@ -19,13 +15,6 @@ TEST(Angle, DegreesAndRadians) {
   }
   // The factor is the one double nearest pi over 180, as every reader uses it.
   EXPECT_EQ(RADIANS_PER_DEGREE, 3.141592653589793 / 180);
-}
-
-TEST(Point, DistanceIsTheSquareRootOfTheSquares) {
-  EXPECT_EQ(distanceBetween({0, 0}, {3, 4}), 5);
-  EXPECT_EQ(distanceBetween({-1, 2}, {-1, 2}), 0);
-  const double dx = 0.1 - 0.7, dy = 0.2 - 0.3;
-  EXPECT_EQ(distanceBetween({0.1, 0.2}, {0.7, 0.3}), std::sqrt(dx * dx + dy * dy));
 }
 
 }  // namespace

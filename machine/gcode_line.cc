@@ -31,7 +31,8 @@ void readParameters(std::string_view word, std::size_t at, bool runIn, GcodeLine
     while (next < word.size() && !isLetter(word[next])) ++next;
     if (next > end) next = word.size();  // anything else after the number ends the word's parameters
     const char letter = upper(word[at]);
-    line.words.push_back({letter, trimBlanks(word.substr(at, next - at)), value, runIn});
+    // From a letter to the next one or to the word's end, which is trimmed.
+    line.words.push_back({letter, word.substr(at, next - at), value, runIn});
     line.present |= 1u << (letter - 'A');
     line.values[letter - 'A'] = value;
     if (next < word.size()) line.runTogether = true;
@@ -120,7 +121,8 @@ bool readGcodeLine(std::string_view text, GcodeLine& line) {
       continue;
     }
     std::size_t end = i;
-    while (end < text.size() && !isSeparator(text[end])) ++end;
+    bool star = false;
+    for (; end < text.size() && !isSeparator(text[end]); ++end) star = star || text[end] == '*';
     std::string_view word = text.substr(i, end - i);
     i = end;
     if (first) {
@@ -133,7 +135,7 @@ bool readGcodeLine(std::string_view text, GcodeLine& line) {
       if (!readCommand(word, line)) return false;
       continue;
     }
-    if (word.find('*') != word.npos) line.checksummed = true;
+    if (star) line.checksummed = true;
     word = trimBlanks(word);
     if (word.empty()) continue;
     if (isLetter(word[0]))

@@ -53,9 +53,11 @@ double durationOf(double length, double feed, double speedFactor) {
   return length / perSecond;
 }
 
-double durationOf(const Motion& motion) {
-  return durationOf(firmwareLength(motion), motion.feed, motion.speedFactor);
+double durationOf(const Motion& motion, double feed, double speedFactor) {
+  return durationOf(firmwareLength(motion), feed, speedFactor);
 }
+
+double durationOf(const Motion& motion) { return durationOf(motion, motion.feed, motion.speedFactor); }
 
 double headSpeedAt(const Motion& motion, Kinematics kinematics, double t) {
   const double seconds = durationOf(motion);

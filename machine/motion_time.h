@@ -20,7 +20,8 @@ double firmwareLength(const Motion& motion);
 // (percent): infinite at a feed of 0 or below.
 double durationOf(double length, double feed, double speedFactor);
 
-// Seconds `motion` takes at its own feed and factor.
+// Seconds `motion` takes at `feed` and `speedFactor`, or at its own.
+double durationOf(const Motion& motion, double feed, double speedFactor);
 double durationOf(const Motion& motion);
 
 // The head's speed over the bed (units per second, Z included) at t in

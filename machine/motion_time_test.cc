@@ -46,6 +46,7 @@ TEST(MotionTime, DurationIsTheLengthAtTheFeedTimesTheSpeedFactor) {
   run(f, "M220 S300");
   Motion m = run(f, "G1 X30 F1800");
   EXPECT_DOUBLE_EQ(durationOf(m), 30 / (1800 * 3 / 60.0));
+  EXPECT_DOUBLE_EQ(durationOf(m, 600, 100), 3);
 }
 
 TEST(MotionTime, HeadSpeedOverTheBed) {

@@ -18,15 +18,6 @@ double withinTurn(double angle) {
 
 }  // namespace
 
-double distanceToSegment(Point p, Point a, Point b) {
-  double dx = b.x - a.x, dy = b.y - a.y;
-  double px = p.x - a.x, py = p.y - a.y;
-  double lengthSquared = dx * dx + dy * dy;
-  double t = lengthSquared > 0 ? std::clamp((px * dx + py * dy) / lengthSquared, 0.0, 1.0) : 0.0;
-  double ex = px - t * dx, ey = py - t * dy;
-  return std::sqrt(ex * ex + ey * ey);
-}
-
 PathPiece straightPiece(Point from, Point to) {
   PathPiece piece;
   piece.from = from;

@@ -3,13 +3,24 @@
 // the end's), or a polar segment (straight in radius and angle).
 #pragma once
 
+#include <cmath>
+
 #include "machine/arc.h"
 #include "machine/point.h"
 
 namespace machine {
 
-// The distance from `p` to the straight piece a-b.
-double distanceToSegment(Point p, Point a, Point b);
+// The distance from `p` to the straight piece a-b. Inline: the preview
+// measures millions of them.
+inline double distanceToSegment(Point p, Point a, Point b) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double px = p.x - a.x, py = p.y - a.y;
+  const double lengthSquared = dx * dx + dy * dy;
+  double t = lengthSquared > 0 ? (px * dx + py * dy) / lengthSquared : 0.0;
+  t = t < 0 ? 0.0 : t > 1 ? 1.0 : t;
+  const double ex = px - t * dx, ey = py - t * dy;
+  return std::sqrt(ex * ex + ey * ey);
+}
 
 struct PathPiece {
   bool arc = false;

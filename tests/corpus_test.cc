@@ -80,6 +80,37 @@ TEST_P(Corpus, ExactModeKeepsTheHeadOnThePathAtTheSlicersSpeed) {
   EXPECT_LE(std::fabs(f.filamentOut - f.filamentIn), 1e-6 * std::fabs(f.filamentIn));
 }
 
+// The output's lines after the header, less its comment lines.
+std::string withoutComments(const std::string& output) {
+  std::string kept;
+  std::size_t start = 0;
+  for (int header = 0; header < 5; ++header) start = output.find('\n', start) + 1;
+  while (start < output.size()) {
+    const std::size_t end = output.find('\n', start) + 1;
+    if (output[start] != ';') kept.append(output, start, end - start);
+    start = end;
+  }
+  return kept;
+}
+
+TEST_P(Corpus, KeepsEveryCommentWhereItStoodAndChangesNothingElse) {
+  const std::string name = GetParam();
+  const std::string original = readFile(std::string(ORVANE_CORPUS) + "/" + name);
+  std::string outputs[2];
+  for (int keep = 0; keep < 2; ++keep) {
+    ScratchDir dir;
+    writeFile(dir / name, original);
+    std::vector<std::string> arguments = {name};
+    if (keep) arguments.insert(arguments.begin(), "--keep-comments");
+    RunResult run = runOrvane(arguments, dir.path());
+    ASSERT_EQ(run.exitStatus, 0) << run.console;
+    outputs[keep] = readFile(dir / name);
+  }
+  const CheckReport report = physical::checkConversion(original, outputs[1], {.keptComments = true});
+  EXPECT_TRUE(report.passed()) << physical::describeFailures(report);
+  EXPECT_EQ(withoutComments(outputs[1]), withoutComments(outputs[0]));
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, Corpus, testing::ValuesIn(corpusFiles()), testNameOf);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Corpus);
 

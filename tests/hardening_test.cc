@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,11 +47,12 @@ std::string conversionOf(const std::string& original) {
 
 // How many file calls of each kind (open, read, write, ...) a run on
 // `original` makes.
-std::map<std::string, long> callCounts(const std::string& original) {
+std::map<std::string, long> callCounts(const std::string& original, const std::vector<std::string>& settings = {}) {
   ScratchDir dir;
   writeFile(dir / "part.gcode", original);
-  runOrvane({"part.gcode"}, dir.path(),
-            {.environment = withFaultShim({"ORVANE_CALL_COUNTS=" + (dir / "counts")})});
+  std::vector<std::string> shim = settings;
+  shim.push_back("ORVANE_CALL_COUNTS=" + (dir / "counts"));
+  runOrvane({"part.gcode"}, dir.path(), {.environment = withFaultShim(shim)});
   std::map<std::string, long> counts;
   std::ifstream in(dir / "counts");
   std::string kind;
@@ -59,9 +61,14 @@ std::map<std::string, long> callCounts(const std::string& original) {
   return counts;
 }
 
-RunOptions stoppingAt(const std::string& call) {
-  return {.environment = withFaultShim({"ORVANE_STOP_AT=" + call})};
+RunOptions stoppingAt(const std::string& call, std::vector<std::string> settings = {}) {
+  settings.push_back("ORVANE_STOP_AT=" + call);
+  return {.environment = withFaultShim(settings)};
 }
+
+// The shim's setting for a system without unnamed temporary files and
+// copies in the kernel, where the backup is copied through a buffer.
+const std::vector<std::string> PLAIN_CALLS = {"ORVANE_PLAIN_CALLS=1"};
 
 // Every file in `dir` with its bytes.
 std::map<std::string, std::string> snapshot(const std::string& dir) {
@@ -170,9 +177,9 @@ TEST(Concurrent, ASecondRunDuringTheFirstRefusesAndTouchesNothing) {
   const std::string converted = conversionOf(original);
   const long writes = callCounts(original)["write"];
   ASSERT_GT(writes, 12);
-  // The first run is caught in its backup (the copy's writes, its sync, the
-  // rename) and all through its pass.
-  std::vector<std::string> moments = {"write:1", "write:2", "fsync:1", "rename:1"};
+  // The first run is caught in its backup (the copy, its sync, the link
+  // that puts it in place) and all through its pass.
+  std::vector<std::string> moments = {"copy:1", "copy:2", "fsync:1", "link:1"};
   for (long n = 3; n < writes; n += writes / 10) moments.push_back("write:" + std::to_string(n));
   moments.push_back("write:" + std::to_string(writes));
   bool throughALink = false;
@@ -236,10 +243,10 @@ TEST(Concurrent, AFileWrittenByAnotherProgramDuringTheBackupIsLeftAsItIs) {
     std::string reason;
     std::string backupAfter;
   } cases[] = {
-      {"write:1",
+      {"copy:1",
        "part.gcode changed while it was being copied to part.bak (another program is writing to it)",
        OLD_BACKUP},
-      {"rename:1",
+      {"link:1",
        "part.gcode changed after it was copied to part.bak (another program is writing to it); "
        "it is left as it is",
        original},
@@ -261,52 +268,152 @@ TEST(Concurrent, AFileWrittenByAnotherProgramDuringTheBackupIsLeftAsItIs) {
   }
 }
 
+TEST(Concurrent, AFileRenamedOverTheInputOrALinkPutInItsPlaceIsLeftAsItIs) {
+  // A slicer exporting again renames its new file over the old one; the run
+  // must not convert the new file, nor lose it, nor say it completed.
+  const std::string original = generatedPrint("offset", 10, false);
+  const std::string fresh = "G28\nM117 a new export\n";
+  ASSERT_GT(callCounts(original)["write"], 2);
+  const std::string afterBackup =
+      "part.gcode was replaced by another file after it was copied to part.bak (one renamed over "
+      "it, or a link); the new part.gcode is left as it is, and the original is in part.bak";
+  const std::string duringPass =
+      "part.gcode was replaced by another file while the conversion was being written (one renamed "
+      "over it, or a link); the new part.gcode is left as it is, and the original is in part.bak";
+  enum Swap { renamedOver, link, removed };
+  struct Case {
+    const char* moment;
+    Swap swap;
+    int signal;
+    std::string reason;
+  } cases[] = {
+      {"copy:1", renamedOver, 0, afterBackup},
+      {"copy:1", link, 0, afterBackup},
+      {"link:1", renamedOver, 0, afterBackup},
+      {"copy:1", removed, 0, "part.gcode was removed or renamed after it was copied to part.bak; the original is in part.bak"},
+      {"write:2", renamedOver, 0, duringPass},
+      {"write:2", link, 0, duringPass},
+      {"write:2", removed, 0, "part.gcode was removed or renamed while the conversion was being written; the original is in part.bak"},
+      {"copy:1", renamedOver, SIGINT, "interrupted by SIGINT"},
+      {"write:2", link, SIGTERM, "interrupted by SIGTERM"},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.moment) + " swap " + std::to_string(c.swap) + " signal " +
+                             std::to_string(c.signal);
+    ScratchDir dir;
+    writeFile(dir / "part.gcode", original);
+    OrvaneProcess run({"part.gcode"}, dir.path(), stoppingAt(c.moment));
+    ASSERT_TRUE(run.waitUntilStopped()) << what;
+    writeFile(dir / "new.gcode", fresh);
+    if (c.swap == renamedOver) std::filesystem::rename(dir / "new.gcode", dir / "part.gcode");
+    if (c.swap == link) {
+      std::filesystem::create_symlink("new.gcode", dir / "part.link");
+      std::filesystem::rename(dir / "part.link", dir / "part.gcode");
+    }
+    if (c.swap == removed) std::filesystem::rename(dir / "part.gcode", dir / "elsewhere.gcode");
+    if (c.signal != 0) run.sendSignal(c.signal);
+    run.resume();
+    RunResult result = run.finish();
+    EXPECT_EQ(result.exitStatus, c.signal == 0 ? 1 : 128 + c.signal) << what;
+    EXPECT_EQ(result.console, PROCESSING + "part.gcode\npart.bak\n" + FAILED + c.reason + "\n") << what;
+    if (c.swap == removed) {
+      // The file that was renamed away holds its own bytes again.
+      EXPECT_TRUE(sameBytes(readFile(dir / "elsewhere.gcode"), original)) << what;
+    } else {
+      EXPECT_EQ(readFile(dir / "part.gcode"), fresh) << what;
+    }
+    if (c.swap == link) {
+      EXPECT_EQ(readFile(dir / "new.gcode"), fresh) << what;
+    }
+    // Interrupted in the backup, the run makes none.
+    if (c.signal != 0 && c.moment == std::string("copy:1")) {
+      EXPECT_FALSE(fileExists(dir / "part.bak")) << what;
+    } else {
+      EXPECT_TRUE(sameBytes(readFile(dir / "part.bak"), original)) << what;
+    }
+    EXPECT_TRUE(temporaryCopiesIn(dir.path()).empty()) << what;
+  }
+}
+
+TEST(Interrupted, KilledAtAnyMomentOfTheBackupLeavesNoTemporaryFile) {
+  // An unnamed temporary file has nothing to leave behind, on the disk's
+  // file system and on a tmpfs alike.
+  const std::string original = generatedPrint("offset", 10, false);
+  std::vector<std::string> folders = {std::filesystem::temp_directory_path().string()};
+  if (std::filesystem::is_directory("/dev/shm")) folders.push_back("/dev/shm");
+  for (const std::string& folder : folders) {
+    for (const char* moment : {"copy:1", "copy:2", "fsync:1", "link:1"}) {
+      ScratchDir dir(folder);
+      writeFile(dir / "part.gcode", original);
+      writeFile(dir / "part.bak", OLD_BACKUP);
+      OrvaneProcess run({"part.gcode"}, dir.path(), stoppingAt(moment));
+      ASSERT_TRUE(run.waitUntilStopped()) << folder << " " << moment;
+      run.sendSignal(SIGKILL);
+      EXPECT_EQ(run.finish().signal, SIGKILL);
+      EXPECT_TRUE(temporaryCopiesIn(dir.path()).empty()) << folder << " " << moment;
+      EXPECT_EQ(readFile(dir / "part.gcode"), original) << folder << " " << moment;
+      std::set<std::string> names;
+      for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.insert(entry.path().filename().string());
+      EXPECT_TRUE(names == std::set<std::string>({"part.gcode", "part.bak"})) << folder << " " << moment;
+    }
+  }
+}
+
 TEST(Interrupted, EachSignalAtEachMomentEndsInTheOriginal) {
   const std::string original = generatedPrint("centred", 40, false);
   const std::string converted = conversionOf(original);
-  const long writes = callCounts(original)["write"];
-  ASSERT_GT(writes, 8);
   struct Moment {
     const char* name;
     std::string call;
     bool inPass;
-  } moments[] = {
-      {"backup", "write:2", false},
-      {"early pass", "write:" + std::to_string(writes / 4), true},
-      // The last write is the pass's last block, after its last safe point.
-      {"late pass", "write:" + std::to_string(writes - 1), true},
   };
   const std::pair<int, const char*> signals[] = {
       {SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"}};
-  for (const auto& [signal, name] : signals) {
-    for (const Moment& moment : moments) {
-      const std::string what = std::string(name) + " in the " + moment.name;
-      ScratchDir dir;
-      writeFile(dir / "part.gcode", original);
-      writeFile(dir / "part.bak", OLD_BACKUP);
-      OrvaneProcess run({"part.gcode"}, dir.path(), stoppingAt(moment.call));
-      ASSERT_TRUE(run.waitUntilStopped()) << what;
-      // Caught where it was meant to be.
-      if (moment.inPass) {
-        EXPECT_TRUE(startsWithHeader(readFile(dir / "part.gcode"))) << what;
-      } else {
-        EXPECT_EQ(temporaryCopiesIn(dir.path()).size(), 1u) << what;
+  // With the kernel's unnamed temporary files and copies, and without.
+  for (const bool plain : {false, true}) {
+    const std::vector<std::string> settings = plain ? PLAIN_CALLS : std::vector<std::string>{};
+    // Without the kernel's copy the backup's blocks are writes too.
+    const long backupWrites = plain ? (static_cast<long>(original.size()) >> 20) + 1 : 0;
+    const long writes = callCounts(original, settings)["write"] - backupWrites;
+    ASSERT_GT(writes, 8);
+    const Moment moments[] = {
+        {"backup", plain ? "write:2" : "copy:2", false},
+        {"early pass", "write:" + std::to_string(backupWrites + writes / 4), true},
+        // The last write is the pass's last block, after its last safe point.
+        {"late pass", "write:" + std::to_string(backupWrites + writes - 1), true},
+    };
+    for (const auto& [signal, name] : signals) {
+      for (const Moment& moment : moments) {
+        const std::string what = std::string(name) + " in the " + moment.name + (plain ? ", plain calls" : "");
+        ScratchDir dir;
+        writeFile(dir / "part.gcode", original);
+        writeFile(dir / "part.bak", OLD_BACKUP);
+        OrvaneProcess run({"part.gcode"}, dir.path(), stoppingAt(moment.call, settings));
+        ASSERT_TRUE(run.waitUntilStopped()) << what;
+        // Caught where it was meant to be; a copy being made has a name only
+        // where the file system offers no unnamed files.
+        if (moment.inPass) {
+          EXPECT_TRUE(startsWithHeader(readFile(dir / "part.gcode"))) << what;
+        } else {
+          EXPECT_EQ(temporaryCopiesIn(dir.path()).size(), plain ? 1u : 0u) << what;
+        }
+        run.sendSignal(signal);
+        run.resume();
+        RunResult result = run.finish();
+        EXPECT_EQ(result.signal, 0) << what;
+        EXPECT_EQ(result.exitStatus, 128 + signal) << what;
+        EXPECT_EQ(result.console,
+                  PROCESSING + "part.gcode\npart.bak\n" + FAILED + "interrupted by " + name + "\n")
+            << what;
+        EXPECT_TRUE(sameBytes(readFile(dir / "part.gcode"), original)) << what;
+        // Interrupted in the backup, the older backup is still there.
+        EXPECT_TRUE(sameBytes(readFile(dir / "part.bak"), moment.inPass ? original : OLD_BACKUP)) << what;
+        EXPECT_TRUE(temporaryCopiesIn(dir.path()).empty()) << what;
+        RunResult again = runOrvane({"part.gcode"}, dir.path());
+        EXPECT_EQ(again.exitStatus, 0) << what << "\n" << again.console;
+        EXPECT_TRUE(sameBytes(withoutDate(readFile(dir / "part.gcode")), converted)) << what;
       }
-      run.sendSignal(signal);
-      run.resume();
-      RunResult result = run.finish();
-      EXPECT_EQ(result.signal, 0) << what;
-      EXPECT_EQ(result.exitStatus, 128 + signal) << what;
-      EXPECT_EQ(result.console,
-                PROCESSING + "part.gcode\npart.bak\n" + FAILED + "interrupted by " + name + "\n")
-          << what;
-      EXPECT_TRUE(sameBytes(readFile(dir / "part.gcode"), original)) << what;
-      // Interrupted in the backup, the older backup is still there.
-      EXPECT_TRUE(sameBytes(readFile(dir / "part.bak"), moment.inPass ? original : OLD_BACKUP)) << what;
-      EXPECT_TRUE(temporaryCopiesIn(dir.path()).empty()) << what;
-      RunResult again = runOrvane({"part.gcode"}, dir.path());
-      EXPECT_EQ(again.exitStatus, 0) << what << "\n" << again.console;
-      EXPECT_TRUE(sameBytes(withoutDate(readFile(dir / "part.gcode")), converted)) << what;
     }
   }
 }
@@ -332,10 +439,12 @@ TEST(Interrupted, SignalsIgnoredAtTheStartStayIgnored) {
 
 TEST(Interrupted, NeitherASignalNorASecondRunCutsTheRestoreShort) {
   const std::string original = generatedPrint("centred", 40, true);
-  const long writes = callCounts(original)["write"];
+  // The restore's first copy, after the backup's two (the copy, its end).
+  const long copies = callCounts(original)["copy"];
+  ASSERT_EQ(copies, 4);
   ScratchDir dir;
   writeFile(dir / "part.gcode", original);
-  OrvaneProcess run({"part.gcode"}, dir.path(), stoppingAt("write:" + std::to_string(writes - 1)));
+  OrvaneProcess run({"part.gcode"}, dir.path(), stoppingAt("copy:3"));
   ASSERT_TRUE(run.waitUntilStopped());
   ASSERT_FALSE(startsWithHeader(readFile(dir / "part.gcode")));  // restoring
   // The lock outlives the pass's own opening and closing of the file.
@@ -362,7 +471,11 @@ TEST(Interrupted, KilledAtAnyMomentTheOriginalSurvivesAndASecondRunKeepsIt) {
   std::vector<std::string> moments;
   for (const auto& [kind, count] : counts) {
     if (count == 0) continue;
-    for (long n : {1L, (count + 1) / 2, count}) moments.push_back(kind + ":" + std::to_string(n));
+    if (count <= 8) {
+      for (long n = 1; n <= count; ++n) moments.push_back(kind + ":" + std::to_string(n));
+    } else {
+      for (long n : {1L, (count + 1) / 2, count}) moments.push_back(kind + ":" + std::to_string(n));
+    }
   }
   const long writes = counts.at("write");
   for (long n = 2; n < writes; n += std::max(1L, writes / 12)) moments.push_back("write:" + std::to_string(n));
@@ -375,10 +488,11 @@ TEST(Interrupted, KilledAtAnyMomentTheOriginalSurvivesAndASecondRunKeepsIt) {
     ASSERT_TRUE(run.waitUntilStopped()) << moment;
     const std::string input = readFile(dir / "part.gcode");
     const bool backupWhole = readFile(dir / "part.bak") == original;
+    // The pass writes over the input without emptying it first; only the
+    // restore empties it.
     phases[!backupWhole || !temporaryCopiesIn(dir.path()).empty() ? "backup"
            : startsWithHeader(input)                               ? "pass"
            : input == original                                     ? "original in place"
-           : input.empty()                                         ? "input emptied"
                                                                    : "restore"]++;
     run.sendSignal(SIGKILL);
     EXPECT_EQ(run.finish().signal, SIGKILL) << moment;

@@ -143,8 +143,9 @@ RunResult runOrvane(const std::vector<std::string>& args, const std::string& cwd
   return OrvaneProcess(args, cwd, options).finish();
 }
 
-ScratchDir::ScratchDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "orvane-test-XXXXXX").string();
+ScratchDir::ScratchDir(const std::string& base) {
+  const std::filesystem::path folder = base.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(base);
+  std::string pattern = (folder / "orvane-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
   path_ = pattern;
 }

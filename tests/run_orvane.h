@@ -78,10 +78,11 @@ class OrvaneProcess {
 RunResult runOrvane(const std::vector<std::string>& args, const std::string& cwd,
                     const RunOptions& options = {});
 
-// A fresh folder under the system's temporary folder, removed at the end.
+// A fresh folder under the system's temporary folder (or under `base`),
+// removed at the end.
 class ScratchDir {
  public:
-  ScratchDir();
+  explicit ScratchDir(const std::string& base = "");
   ~ScratchDir();
   const std::string& path() const { return path_; }
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }

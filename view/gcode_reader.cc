@@ -41,6 +41,7 @@ bool nextStep(GcodeReader& reader, Step& step) {
       step.z = reader.firmware.position[Z];
       step.motion.from = effect.before;
       step.motion.to = reader.firmware.position;
+      step.machine = reader.firmware.machine;
       step.speedFactor = reader.firmware.speedFactor;
       step.flowFactor = flow;
       return true;

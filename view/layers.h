@@ -17,12 +17,14 @@ struct Step {
   enum Kind {
     Travel,
     Extrusion,
-    Frame,  // a G92 that renames X or Y: `motion` from the old name to the new
+    Frame,  // a G92 that renames X or Y: `motion` from the old name to the new,
+            // the machine standing at `machine`
   };
   Kind kind = Travel;
   std::uint64_t line = 0;
   double z = 0;   // the height at its end
   Motion motion;
+  Position machine{};  // Frame: the machine's position
   double speedFactor = 100, flowFactor = 100;
 };
 

@@ -222,7 +222,7 @@ double turnOf(const Motion& m) {
 
 void markRename(Pass& pass, const Step& step) {
   const Position &from = step.motion.from, &to = step.motion.to;
-  Point at = headPoint(Kinematics::Polar, from[X], from[Y]);
+  Point at = headPoint(Kinematics::Polar, step.machine[X], step.machine[Y]);
   double radius = to[X] - from[X];
   if (std::abs(radius) > LARGEST_RENAME) {
     Mark m{Mark::Rename, step.line, step.line, at, radius, 'X'};

@@ -8,8 +8,15 @@
 //   ORVANE_READ_ONLY=PATH            opening PATH for writing fails with
 //                                    EACCES, as for a file without write
 //                                    permission (even when run as root)
+//   ORVANE_PLAIN_CALLS=1             no unnamed temporary files (O_TMPFILE)
+//                                    and no copy in the kernel
+//                                    (copy_file_range), as on a file system
+//                                    or kernel without them
 //
-// Only calls on files count: standard input, output and error are left alone.
+// Kinds: open (mkstemp too), read (pread too), write (pwrite too), fsync,
+// close, rename, copy (copy_file_range), link (linkat), truncate
+// (ftruncate). Only calls on files count: standard input, output and error
+// are left alone.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,9 +30,10 @@
 
 namespace {
 
-enum Kind { OPEN, READ, WRITE, FSYNC, CLOSE, RENAME, KINDS };
-const char* const NAMES[KINDS] = {"open", "read", "write", "fsync", "close", "rename"};
-const int ERRORS[KINDS] = {EACCES, EIO, ENOSPC, EIO, EIO, EIO};
+enum Kind { OPEN, READ, WRITE, FSYNC, CLOSE, RENAME, COPY, LINK, TRUNCATE, KINDS };
+const char* const NAMES[KINDS] = {"open", "read",  "write", "fsync",   "close",
+                                  "rename", "copy", "link", "truncate"};
+const int ERRORS[KINDS] = {EACCES, EIO, ENOSPC, EIO, EIO, EIO, ENOSPC, EIO, EIO};
 
 long counts[KINDS];
 long failAt[KINDS][8];
@@ -77,6 +85,11 @@ bool isReadOnly(const char* path, int flags) {
   return readOnly != nullptr && (flags & O_ACCMODE) != O_RDONLY && std::strcmp(path, readOnly) == 0;
 }
 
+bool plainCalls() {
+  const char* plain = std::getenv("ORVANE_PLAIN_CALLS");
+  return plain != nullptr && *plain == '1';
+}
+
 template <class F>
 F next(const char* name) {
   return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
@@ -105,6 +118,10 @@ int open(const char* path, int flags, ...) {
   }
   if (failsNow(OPEN) || isReadOnly(path, flags)) {
     errno = ERRORS[OPEN];
+    return -1;
+  }
+  if ((flags & O_TMPFILE) == O_TMPFILE && plainCalls()) {
+    errno = EOPNOTSUPP;
     return -1;
   }
   return next<int (*)(const char*, int, ...)>("open")(path, flags, mode);
@@ -139,6 +156,16 @@ int mkstemp(char* pattern) {
   return next<int (*)(char*)>("mkstemp")(pattern);
 }
 
+int mkostemp(char* pattern, int flags) {
+  if (failsNow(OPEN)) {
+    errno = ERRORS[OPEN];
+    return -1;
+  }
+  return next<int (*)(char*, int)>("mkostemp")(pattern, flags);
+}
+
+int mkostemp64(char* pattern, int flags) __attribute__((alias("mkostemp")));
+
 ssize_t write(int fd, const void* buffer, size_t size) {
   if (fd > 2 && failsNow(WRITE)) {
     errno = ERRORS[WRITE];
@@ -146,6 +173,49 @@ ssize_t write(int fd, const void* buffer, size_t size) {
   }
   return next<ssize_t (*)(int, const void*, size_t)>("write")(fd, buffer, size);
 }
+
+ssize_t pwrite(int fd, const void* buffer, size_t size, off_t offset) {
+  if (fd > 2 && failsNow(WRITE)) {
+    errno = ERRORS[WRITE];
+    return -1;
+  }
+  return next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite")(fd, buffer, size, offset);
+}
+
+ssize_t pwrite64(int fd, const void* buffer, size_t size, off_t offset) __attribute__((alias("pwrite")));
+
+ssize_t copy_file_range(int in, loff_t* inOffset, int out, loff_t* outOffset, size_t size,
+                        unsigned flags) {
+  if (plainCalls()) {
+    errno = ENOSYS;
+    return -1;
+  }
+  if (failsNow(COPY)) {
+    errno = ERRORS[COPY];
+    return -1;
+  }
+  return next<ssize_t (*)(int, loff_t*, int, loff_t*, size_t, unsigned)>("copy_file_range")(
+      in, inOffset, out, outOffset, size, flags);
+}
+
+int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
+  if (failsNow(LINK)) {
+    errno = ERRORS[LINK];
+    return -1;
+  }
+  return next<int (*)(int, const char*, int, const char*, int)>("linkat")(fromFolder, from, toFolder, to,
+                                                                         flags);
+}
+
+int ftruncate(int fd, off_t length) {
+  if (fd > 2 && failsNow(TRUNCATE)) {
+    errno = ERRORS[TRUNCATE];
+    return -1;
+  }
+  return next<int (*)(int, off_t)>("ftruncate")(fd, length);
+}
+
+int ftruncate64(int fd, off_t length) __attribute__((alias("ftruncate")));
 
 int fsync(int fd) {
   if (fd > 2 && failsNow(FSYNC)) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs into a temporary prefix through DESTDIR, checks that exactly the
-# two programs and their man pages land there, converts a real file with the
+# two programs, their man pages, the licence, the changelog and the Cura
+# script land there, converts a real file with the
 # installed binary and previews it with the installed orvane-view.
 set -euo pipefail
 build=$1 source=$2 version=$3
@@ -8,9 +9,16 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 DESTDIR="$work/root" cmake --install "$build" --prefix /opt/orvane > /dev/null
 (cd "$work/root" && find . -type f -o -type l | sort) > "$work/files"
-printf '%s\n' ./opt/orvane/bin/orvane ./opt/orvane/share/man/man1/orvane.1 \
-  ./opt/orvane/bin/orvane-view ./opt/orvane/share/man/man1/orvane-view.1 | sort > "$work/expected"
+printf '%s\n' ./opt/orvane/bin/orvane ./opt/orvane/share/man/man1/orvane.1.gz \
+  ./opt/orvane/bin/orvane-view ./opt/orvane/share/man/man1/orvane-view.1.gz \
+  ./opt/orvane/share/doc/orvane/copyright ./opt/orvane/share/doc/orvane/changelog.gz \
+  ./opt/orvane/share/cura/resources/scripts/OrvaneConvert.py | sort > "$work/expected"
 diff -u "$work/expected" "$work/files"
+# The manifest lists exactly those, so that the README's uninstall removes them all.
+sed 's|^|.|' "$build/install_manifest.txt" | sort > "$work/manifest"
+diff -u "$work/expected" "$work/manifest"
+zcat "$work/root/opt/orvane/share/man/man1/orvane.1.gz" | cmp -s - "$source/doc/orvane.1"
+
 sample=$source/../shared/corpus/skeinforge-12.01-makerbot-box-centred.gcode
 [ -f "$sample" ] || sample=$source/examples/square.gcode
 cp "$sample" "$work/box.gcode"
@@ -23,3 +31,8 @@ grep -qx "Original: box.bak" "$work/view-console"
 grep -q '^Wrote box.html: ' "$work/view-console"
 grep -q '^<!DOCTYPE html>' "$work/box.html"
 echo "install test passed"
+# The README's uninstall, under the same DESTDIR: no file is left.
+sed "s|^|$work/root|" "$build/install_manifest.txt" | xargs -d '\n' rm -f --
+left=$(cd "$work/root" && find . -type f -o -type l)
+[ -z "$left" ] || { echo "left after the uninstall: $left"; exit 1; }
+echo "uninstall test passed"

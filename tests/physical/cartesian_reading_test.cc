@@ -163,6 +163,8 @@ TEST(CartesianInputReading, WhatTheToolMustRefuse) {
   EXPECT_EQ(lastOf({"G18", "G17", "G2 X1 Y1 I1"}).refusal, nullptr);
   EXPECT_EQ(lastOf({"N10 M105*20"}).refusal, nullptr);  // not a move
   EXPECT_EQ(lastOf({"G1 X10Y5"}).refusal, nullptr);     // read as the converter reads it
+  // A mode run into a parameter is no mode to the converter (firmware runs G91).
+  EXPECT_EQ(lastOf({"G091G1", "G1 X5 Y5", "G1 X6 Y5"}).path.from.x, 5);
 }
 
 TEST(CartesianInputReading, ZAndRenames) {

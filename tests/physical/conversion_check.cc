@@ -5,9 +5,8 @@
 #include <cstdlib>
 
 #include "converter/centre_compensation.h"
-#include "converter/conversion_pass.h"
+#include "converter/converted_header.h"
 #include "converter/move_kind.h"
-#include "machine/angle.h"
 #include "machine/kinematics.h"
 #include "tests/physical/cartesian_reading.h"
 #include "tests/physical/converter_reading.h"
@@ -176,9 +175,9 @@ class Checker {
   }
 
   void checkLine(std::size_t number, std::string_view line) {
-    if (!line.empty() && line.front() == ';') return;
     lineNumber_ = number;
     lineText_ = line;
+    if (!line.empty() && line.front() == ';') return checkComment();
     // The tool's "G92 " and "E0" rule acts before it works out the line's own
     // move, wherever on the line the two stand.
     if (toolResetsExtruder(line) && cart_.firmware.position[E] != 0) extruderInDoubt_ = true;
@@ -330,6 +329,16 @@ class Checker {
     const Point polar = machine::headPoint(machine::Kinematics::Polar, polar_.radius(), polar_.firmware.machine[Y]);
     const double size = std::max({1.0, std::fabs(cartesian.x), std::fabs(cartesian.y)});
     homedElsewhere_ = !(machine::distanceBetween(cartesian, polar) <= 1e-6 * size);
+  }
+
+  void checkComment() {
+    if (!options_.keptComments) return;
+    std::string_view text;
+    if (!take(text)) return outputEnds();
+    if (text != lineText_) {
+      fail(Fault::LineChanged, "comment written as " + shown(text));
+      lost_ = true;
+    }
   }
 
   void outputEnds() {

@@ -90,6 +90,9 @@ struct CheckOptions {
   // all along; Z shared along the path; no radius bands.
   bool exact = false;
   double tolerance = 0.01;
+  // The output was written with --keep-comments: each comment line is there,
+  // trimmed, where the input has it.
+  bool keptComments = false;
 };
 
 CheckReport checkConversion(std::string_view input, std::string_view output,

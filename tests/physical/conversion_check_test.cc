@@ -100,6 +100,19 @@ M220 S100
 M221 S100
 )";
 
+// Homed mid-file: the printer is at radius 0, angle 0, and the next move
+// is written from there.
+const std::string HOME_IN = "G1 X0 Y-0.3\nG28\nG1 X0.3 Y0\n";
+const std::string HOME_OUT = HEADER + R"(M220 S300
+M221 S60
+G92 Y360.0000000000
+G1 X0.3000000000 Y270.0000000000 
+G28
+G1 X0.3000000000 Y0.0000000000 
+M220 S100
+M221 S100
+)";
+
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   const std::size_t at = text.find(from);
   if (at == std::string::npos) ADD_FAILURE() << "no " << from;
@@ -129,7 +142,7 @@ bool hasFault(const CheckReport& report, Fault fault) {
 TEST(ConversionCheck, PassesWhatThePrinterRunsRight) {
   for (const auto& [in, out] : {std::pair{MOVES_IN, MOVES_OUT}, {RELATIVE_IN, RELATIVE_OUT},
                                 {CLOCKWISE_IN, CLOCKWISE_OUT}, {RENAME_IN, RENAME_OUT},
-                                {PAST_A_MILLION_IN, PAST_A_MILLION_OUT}}) {
+                                {PAST_A_MILLION_IN, PAST_A_MILLION_OUT}, {HOME_IN, HOME_OUT}}) {
     const CheckReport report = checkConversion(in, out);
     EXPECT_TRUE(report.passed()) << in << describeFailures(report);
   }
@@ -176,10 +189,37 @@ TEST(ConversionCheck, FindsWhatThePrinterWouldRunWrong) {
       {RENAME_IN, RENAME_OUT, "G1 X0.6000000000", "G1 X0.3000000000", Fault::OffTarget},
       {PAST_A_MILLION_IN, PAST_A_MILLION_OUT, "G92 Y0.0000000000\n", "", Fault::Rebase},
       {PAST_A_MILLION_IN, PAST_A_MILLION_OUT, "G92 Y0.0000000000", "G92 Y360.0000000000", Fault::Rebase},
+      // The angle unwrapped against the one written before the G28: a whole turn.
+      {HOME_IN, HOME_OUT, "G28\nG1 X0.3000000000 Y0.0000000000", "G28\nG1 X0.3000000000 Y360.0000000000",
+       Fault::AngleStep},
   };
   for (const SpoiltOutput& c : cases) {
     const CheckReport report = checkConversion(c.in, replaced(c.out, c.from, c.to));
     EXPECT_TRUE(hasFault(report, c.fault)) << c.from << " -> " << c.to << "\n" << describeFailures(report);
+  }
+}
+
+// Under --keep-comments each comment line stands, trimmed, where it stood.
+TEST(ConversionCheck, KeptCommentsMustStandWhereTheyStood) {
+  const std::string in = ";LAYER:0\r\n" + RENAME_IN + "  ;TIME_ELAPSED:3\n";
+  const std::string out = replaced(RENAME_OUT, "M220 S300", ";LAYER:0\nM220 S300");
+  const std::string kept = replaced(out, "M220 S100\n", ";TIME_ELAPSED:3\nM220 S100\n");
+  const CheckOptions keptComments = {.keptComments = true};
+  EXPECT_TRUE(checkConversion(in, kept, keptComments).passed()) << describeFailures(checkConversion(in, kept, keptComments));
+  EXPECT_TRUE(checkConversion(in, RENAME_OUT).passed());
+  struct Case {
+    std::string out;
+    CheckOptions options;
+    Fault fault;
+  } cases[] = {
+      {kept, {}, Fault::Segments},
+      {RENAME_OUT, keptComments, Fault::LineChanged},
+      {replaced(kept, ";TIME_ELAPSED:3\n", ""), keptComments, Fault::LineChanged},
+      {replaced(kept, ";LAYER:0", ";LAYER:1"), keptComments, Fault::LineChanged},
+  };
+  for (const Case& c : cases) {
+    const CheckReport report = checkConversion(in, c.out, c.options);
+    EXPECT_TRUE(hasFault(report, c.fault)) << c.out << describeFailures(report);
   }
 }
 
@@ -234,6 +274,12 @@ TEST(ConversionCheck, MovesTheClassificationMissesAndLinesToRefuse) {
   EXPECT_TRUE(hasFault(report, Fault::Refusal)) << describeFailures(report);
   const CheckReport noCentre = checkConversion("G2 X1 Y1\n", HEADER + "G1 X1.4142135624 Y45.0000000000 \n");
   EXPECT_TRUE(hasFault(noCentre, Fault::Refusal)) << describeFailures(noCentre);
+  // Homing the radius alone leaves the printer at the centre, the file's head
+  // at (0, 0.3): a move from there must have been refused.
+  const CheckReport homedApart = checkConversion(
+      "G1 X0 Y0.3\nG28 X\nG1 X0.3 Y0.3\n",
+      HEADER + "M220 S300\nM221 S60\nG1 X0.3000000000 Y90.0000000000 \nG28 X\nG1 X0.4242640687 Y45.0000000000 \n");
+  EXPECT_TRUE(hasFault(homedApart, Fault::Refusal)) << describeFailures(homedApart);
   EXPECT_EQ(moveKindOf("G1 X1 ; Y5"), MoveKind::Straight);
   EXPECT_EQ(moveKindOf("G1 E5 ; X5"), MoveKind::NotAMove);
   EXPECT_EQ(moveKindOf("g01\ty5"), MoveKind::Straight);

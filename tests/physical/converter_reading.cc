@@ -10,6 +10,10 @@ bool isRunTogetherMove(const machine::GcodeLine& line) {
 bool readAsConverted(std::string_view text, machine::GcodeLine& line) {
   if (!machine::readGcodeLine(text, line)) return false;
   if (!line.runTogether || isRunTogetherMove(line)) return true;
+  if (!line.words.empty() && line.words.front().runIn) {
+    line.letter = 0;
+    return false;
+  }
   std::size_t kept = 0;
   line.present = 0;
   for (const machine::Word& word : line.words) {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -233,4 +234,126 @@ TEST(Slicer, Slic3rIgnoresAFailedConversionAndKeepsItsOwnFile) {
   EXPECT_EQ(slicing.exitStatus, 0) << slicing.output;
   EXPECT_NE(slicing.output.find(FAILED), std::string::npos) << slicing.output;
   EXPECT_TRUE(readFile(dir / "cylinder.gcode").starts_with(SLIC3R.generatedBy));
+}
+
+// The most likely slip: a bed whose origin is its corner, the object in its
+// middle. The run converts it and asks about the bed; a slice about the
+// centre gets no such line.
+TEST(Slicer, APrintSlicedForACornerOriginIsNotedAndACentredOneIsNot) {
+  const std::string program = findProgram(PRUSA_SLICER.program);
+  if (program.empty()) GTEST_SKIP() << notInstalled(PRUSA_SLICER.program);
+  struct Case {
+    const char* bedShape;
+    const char* centre;
+    bool noted;
+  } cases[] = {
+      {"0x0,200x0,200x200,0x200", "100,100", true},
+      {"-60x-60,60x-60,60x60,-60x60", "0,0", false},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    std::filesystem::create_directories(dir / "settings");
+    writeFile(dir / "cylinder.stl", cylinderStl(12, 1.0, 48));
+    // The shell runs the line in the slicer's folder, the export's path appended.
+    writeFile(dir / "slicer.ini", "bed_shape = " + std::string(c.bedShape) +
+                                      "\nuse_relative_e_distances = 0\ngcode_comments = 0\n"
+                                      "post_process = " + ORVANE_BINARY + " > console.txt\n");
+    const Slicing slicing = runSlicer(
+        {program, "--datadir", "settings", "--loglevel", "1", "--load", "slicer.ini", "--center",
+         c.centre, "--export-gcode", "-o", "cylinder.gcode", "cylinder.stl"},
+        dir);
+    ASSERT_EQ(slicing.exitStatus, 0) << slicing.output;
+    const std::string console = readFile(dir / "console.txt");
+    // The cylinder and its skirt, about 141 from the centre.
+    const std::string note = c.noted ? "Note: the extrusion lies between radius 1[1-3][0-9] and 1[4-7][0-9], all on "
+                                       "one side of the centre: is the slicer's bed origin the turntable's centre[?]\n"
+                                     : "";
+    EXPECT_TRUE(std::regex_match(console, std::regex(PROCESSING + "cylinder[.]gcode\ncylinder[.]bak\n" + note +
+                                                     "Orvane Conversion completed without errors[.]\n")))
+        << console;
+    // Converted all the same, and faithfully.
+    const physical::CheckReport check =
+        physical::checkConversion(readFile(dir / "cylinder.bak"), readFile(dir / "cylinder.gcode"));
+    EXPECT_TRUE(check.passed()) << physical::describeFailures(check);
+  }
+}
+
+namespace {
+
+// Where Cura's Post Processing extension and printer definitions are: an
+// installed Cura, or the files that ORVANE_WITH_SLICERS=1
+// scripts/install-deps takes out of Debian's cura package without
+// installing it (the whole of Cura is some 420 MB).
+std::string curaRoot() {
+  for (const char* root : {"", "/opt/orvane-tests/cura"}) {
+    const std::string base = root;
+    if (fileExists(base + "/usr/lib/cura/plugins/PostProcessingPlugin/Script.py") &&
+        fileExists(base + "/usr/share/cura/resources/definitions/fdmprinter.def.json"))
+      return base.empty() ? "/" : base;
+  }
+  return "";
+}
+
+}  // namespace
+
+// The Cura script on a CuraEngine slice, loaded on Cura's own Script class
+// as the extension loads it (tests/slicer/cura_script_run.py).
+TEST(Slicer, CuraScriptReturnsTheConvertedGcodeAndKeepsTheOriginal) {
+  const std::string engine = findProgram("CuraEngine");
+  if (engine.empty()) GTEST_SKIP() << notInstalled("CuraEngine (cura-engine)");
+  const std::string root = curaRoot();
+  if (root.empty()) GTEST_SKIP() << notInstalled("Cura's Post Processing extension (cura)");
+  const std::string python = fileExists("/usr/bin/python3") ? "/usr/bin/python3" : findProgram("python3");
+  const std::string definitions = root + "/usr/share/cura/resources/definitions/";
+  struct Case {
+    const char* name;
+    std::vector<std::string> settings;
+    bool converts;
+  } cases[] = {
+      {"by default", {std::string("orvane_path=") + ORVANE_BINARY}, true},
+      {"keeping comments", {std::string("orvane_path=") + ORVANE_BINARY, "keep_comments=true"}, true},
+      {"with no orvane there", {"orvane_path=/nonexistent/orvane"}, false},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    writeFile(dir / "cylinder.stl", cylinderStl(12, 1.0, 48));
+    // Cura's "Origin at center", on a round bed.
+    const Slicing slicing = runSlicer(
+        {engine, "slice", "-j", definitions + "fdmprinter.def.json", "-s", "machine_center_is_zero=true",
+         "-s", "machine_shape=elliptic", "-s", "machine_width=120", "-s", "machine_depth=120", "-e0", "-j",
+         definitions + "fdmextruder.def.json", "-l", "cylinder.stl", "-o", "cura.gcode"},
+        dir);
+    ASSERT_EQ(slicing.exitStatus, 0) << slicing.output;
+    const std::string sliced = readFile(dir / "cura.gcode");
+    std::vector<std::string> run = {"/usr/bin/env", "XDG_CACHE_HOME=" + dir.path() + "/cache", python,
+                                    std::string(ORVANE_SOURCE) + "/tests/slicer/cura_script_run.py",
+                                    root + "/usr/lib/cura/plugins/PostProcessingPlugin",
+                                    std::string(ORVANE_SOURCE) + "/cura/OrvaneConvert.py", "cura.gcode",
+                                    "saved.gcode"};
+    run.insert(run.end(), c.settings.begin(), c.settings.end());
+    const Slicing script = runSlicer(run, dir);
+    ASSERT_EQ(script.exitStatus, 0) << c.name << "\n" << script.output;
+    const std::string saved = readFile(dir / "saved.gcode");
+    const std::string folder = dir.path() + "/cache/orvane/cura/";
+    if (!c.converts) {
+      // Nothing a printer would move by, and where the G-code is.
+      EXPECT_EQ(saved.find("\nG"), std::string::npos) << saved;
+      EXPECT_NE(saved.find("M117 Orvane conversion failed\n"), std::string::npos) << saved;
+      EXPECT_NE(saved.find(folder + "cura-export.gcode"), std::string::npos) << saved;
+      EXPECT_EQ(readFile(folder + "cura-export.gcode"), sliced) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(saved.starts_with(HEADER + " ")) << c.name << "\n" << saved.substr(0, 300);
+    // The original stays in the backup; the file handed over is gone.
+    EXPECT_EQ(readFile(folder + "cura-export.bak"), sliced) << c.name;
+    EXPECT_FALSE(fileExists(folder + "cura-export.gcode")) << c.name;
+    const bool keptComments = saved.find("\n;LAYER:0\n") != std::string::npos;
+    EXPECT_EQ(keptComments, c.settings.size() > 1) << c.name;
+    // The same independent checks as the other slicers' exports.
+    const physical::CheckReport check =
+        physical::checkConversion(sliced, saved, {.keptComments = keptComments});
+    EXPECT_TRUE(check.passed()) << c.name << "\n" << physical::describeFailures(check);
+    EXPECT_GT(check.figures.straightMoves, 200u) << c.name;
+    EXPECT_GT(check.figures.segments, 2 * check.figures.straightMoves) << c.name;
+  }
 }

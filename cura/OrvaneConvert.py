@@ -1,0 +1,108 @@
+# A post-processing script for Cura's Post Processing extension: the G-code
+# Cura is about to save is converted by the installed orvane for a printer
+# whose X axis is a radius and whose Y axis is an angle.
+#
+# Cura finds it in a "scripts" folder of its resources: the Debian package
+# puts it in /usr/share/cura/resources/scripts; for any other Cura, copy it
+# into the scripts folder of Cura's data folder, such as
+# ~/.local/share/cura/4.13/scripts on Linux (on Windows and macOS, of the
+# folder Help -> Show Configuration Folder opens), and restart Cura. Then Extensions -> Post Processing -> Modify G-Code -> Add a
+# script -> "Orvane polar conversion".
+#
+# The G-code goes to orvane through a file in ~/.cache/orvane/cura
+# ($XDG_CACHE_HOME/orvane/cura), whose backup, cura-export.bak, keeps the
+# last export's original there until the next export replaces it.
+import os
+import subprocess
+
+from ..Script import Script
+
+EXPORT_NAME = "cura-export.gcode"
+
+
+def exportFolder():
+    cache = os.environ.get("XDG_CACHE_HOME") or os.path.join(os.path.expanduser("~"), ".cache")
+    return os.path.join(cache, "orvane", "cura")
+
+
+def showInCura(text):
+    """Tells the user in Cura's window, when there is one."""
+    try:
+        from UM.Message import Message
+        Message(text, title="Orvane polar conversion").show()
+    except Exception:
+        pass
+
+
+class OrvaneConvert(Script):
+    def getSettingDataString(self):
+        return """{
+            "name": "Orvane polar conversion",
+            "key": "OrvaneConvert",
+            "metadata": {},
+            "version": 2,
+            "settings": {
+                "orvane_path": {
+                    "label": "orvane program",
+                    "description": "The full path of the installed orvane: /usr/bin/orvane from the Debian package, /usr/local/bin/orvane from an install into /usr/local.",
+                    "type": "str",
+                    "default_value": "/usr/bin/orvane"
+                },
+                "exact": {
+                    "label": "Exact motion",
+                    "description": "Convert with --exact: segments placed by the path and a feed per segment, so that the head keeps the slicer's path and speed.",
+                    "type": "bool",
+                    "default_value": false
+                },
+                "keep_comments": {
+                    "label": "Keep comments",
+                    "description": "Convert with --keep-comments: Cura's layer and time comments stay in the file for print hosts and printer screens.",
+                    "type": "bool",
+                    "default_value": false
+                }
+            }
+        }"""
+
+    def setting(self, key, default):
+        value = self.getSettingValueByKey(key)
+        return default if value is None else value
+
+    def commandLine(self, path):
+        words = [self.setting("orvane_path", "/usr/bin/orvane")]
+        if self.setting("exact", False):
+            words.append("--exact")
+        if self.setting("keep_comments", False):
+            words.append("--keep-comments")
+        return words + ["--", path]
+
+    def execute(self, data):
+        folder = exportFolder()
+        path = os.path.join(folder, EXPORT_NAME)
+        try:
+            os.makedirs(folder, exist_ok=True)
+            with open(path, "w", encoding="utf-8", newline="") as export:
+                export.write("".join(data))
+            run = subprocess.run(self.commandLine(path), stdout=subprocess.PIPE,
+                                 stderr=subprocess.STDOUT, encoding="utf-8", errors="replace")
+        except OSError as error:
+            return self.failed(str(error), path)
+        if run.returncode != 0:
+            return self.failed(run.stdout.strip(), path)
+        with open(path, encoding="utf-8", newline="") as converted:
+            text = converted.read()
+        os.remove(path)
+        # orvane's notes (a print off the centre) are worth a look.
+        notes = [line for line in run.stdout.splitlines() if line.startswith("Note: ")]
+        if notes:
+            showInCura("\n".join(notes))
+        return [text]
+
+    def failed(self, reason, path):
+        """G-code that moves nothing, saying why: an unconverted file would
+        send a polar printer's axes to Cartesian coordinates."""
+        message = "orvane could not convert the G-code: " + reason
+        showInCura(message + "\nThe unconverted G-code is in " + path)
+        lines = ["; " + line for line in message.splitlines()]
+        lines.append("; The unconverted G-code is in " + path)
+        lines.append("M117 Orvane conversion failed")
+        return ["\n".join(lines) + "\n"]
