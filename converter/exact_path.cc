@@ -164,8 +164,11 @@ ExactCut::ExactCut(const MovePath& path, double angle, double rise, double toler
   }
   const double t = closestApproach(path);
   if (t < 1) {
+    // (Where that is at an end already, the end is the point.)
     const Point p = path.at(t);
-    if (length(p.x, p.y) <= tolerance) split_ = t;
+    const bool atAnEnd = length(p.x - path.start.x, p.y - path.start.y) <= centre_ ||
+                         length(p.x - path.end.x, p.y - path.end.y) <= centre_;
+    if (length(p.x, p.y) <= tolerance && !atAnEnd) split_ = t;
   }
 }
 
