@@ -283,16 +283,19 @@ void MoveConverter::convertExact(const MovePath& path, std::string_view line, st
     if (!(segments < SEGMENT_COUNT_LIMIT)) refuseMove(lineNumber, "move too long to cut into segments", line);
     // The last segment ends on the word itself: a position, or the whole step.
     const double z = point.t >= 1 ? zWord : zStart + rise * point.t;
-    segments_.writeExactSegment(point.radius, point.angle, point.t, point.turn, z, nextFeed(point));
+    segments_.writeExactSegment(point.radius, point.angle, point.t, point.turn, z, nextFeed(point, line, lineNumber));
   }
   segments_.finishMove(path.end.x, path.end.y);
 }
 
 // The feed to write on a segment, or NaN where the one in force will do.
 // Without a feed from the slicer yet, the firmware's own is left alone.
-double MoveConverter::nextFeed(const ExactPoint& point) {
+double MoveConverter::nextFeed(const ExactPoint& point, std::string_view line, std::int64_t lineNumber) {
   if (std::isnan(slicerFeed_)) return NAN;
   const double wanted = point.turn ? TURN_FEED : writtenFeed(slicerFeed_ * point.feedFactor);
+  // A feed of nothing is one the firmware ignores: the head would not run
+  // at the slicer's speed.
+  if (!(wanted > 0)) refuseMove(lineNumber, "feed too small for exact mode", line);
   if (!std::isnan(machineFeed_) && std::fabs(wanted - machineFeed_) <= FEED_STEP * machineFeed_) return NAN;
   machineFeed_ = wanted;
   return wanted;

@@ -52,7 +52,7 @@ class MoveConverter {
   // Exact mode.
   void convertExact(const MovePath& path, std::string_view line, std::int64_t lineNumber);
   void followModalWords();
-  double nextFeed(const ExactPoint& point);
+  double nextFeed(const ExactPoint& point, std::string_view line, std::int64_t lineNumber);
 
   MachineState& state_;
   OutputBuffer& out_;
