@@ -219,13 +219,13 @@ bool ExactCut::next(ExactPoint& point) {
   return true;
 }
 
-int arcSegmentsWithin(const Arc& arc, Point start, Point end, int n, double tolerance) {
+int arcSegmentsWithin(const Arc& arc, Point start, double angle, Point end, int n, double tolerance) {
   // Beyond this many the arc is a whole print's worth of lines: a fault of
   // the arc itself (a point at the centre gives no angle), not of the cut.
   constexpr int MOST = 1 << 20;
   for (int round = 0; round < 8 && n < MOST; ++round) {
     double worst = 0;
-    double r0 = length(start.x, start.y), a0 = std::atan2(start.y, start.x) * DEGREES_PER_RADIAN;
+    double r0 = length(start.x, start.y), a0 = angle;
     for (int i = 1; i <= n; ++i) {
       const Point p = i == n ? end : arc.at(static_cast<double>(i) / n);
       const double r1 = length(p.x, p.y), a1 = std::atan2(p.y, p.x) * DEGREES_PER_RADIAN;

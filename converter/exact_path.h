@@ -36,9 +36,9 @@ double bowFromLine(const PolarStep& step);
 double bowFromArc(const PolarStep& step, double startAngle, const Arc& arc, double t0, double t1);
 
 // The fewest equal segments, `n` or more, that keep the head within
-// `tolerance` of `arc` from `start` to `end`, their points written as the
-// default mode writes them.
-int arcSegmentsWithin(const Arc& arc, Point start, Point end, int n, double tolerance);
+// `tolerance` of `arc` from `start` (where the bed stands at the raw angle
+// `angle`) to `end`, their points written as the default mode writes them.
+int arcSegmentsWithin(const Arc& arc, Point start, double angle, Point end, int n, double tolerance);
 
 // The slicer's path of one move: a straight line from `start` to `end`, or
 // an arc.

@@ -150,10 +150,10 @@ TEST(ExactPath, ArcsGetTheSegmentsThatKeepTheHeadNearThem) {
   Arc arc;
   // About the machine's centre the head runs on the arc whatever the count.
   ASSERT_TRUE(arcFromCentreOffset({5, 0}, {0, 5}, -5, 0, false, arc));
-  EXPECT_EQ(arcSegmentsWithin(arc, {5, 0}, {0, 5}, 23, 0.01), 23);
+  EXPECT_EQ(arcSegmentsWithin(arc, {5, 0}, 0, {0, 5}, 23, 0.01), 23);
   // A small arc far out: its chords alone bow by more.
   ASSERT_TRUE(arcFromCentreOffset({30.5, 30}, {29.5, 30}, -0.5, 0, false, arc));
-  const int n = arcSegmentsWithin(arc, {30.5, 30}, {29.5, 30}, 4, 0.01);
+  const int n = arcSegmentsWithin(arc, {30.5, 30}, 44.5, {29.5, 30}, 4, 0.01);
   EXPECT_GT(n, 4);
   EXPECT_LE(0.5 * (1 - std::cos(3.14159265358979 / n / 2)), 0.01);
 }

@@ -154,8 +154,10 @@ void MoveConverter::convertArc(std::string_view line, bool clockwise, std::int64
     convertExact({true, start, target, arc}, line, lineNumber);
     return;
   }
-  const int n = arcSegmentsWithin(arc, start, target, segmentCount(arc.length(), lineNumber, line),
-                                  ARC_TOLERANCE);
+  // The head starts from the angle it stands at, which at the centre is
+  // not the start point's.
+  const int n = arcSegmentsWithin(arc, start, segments_.lastRawAngle(), target,
+                                  segmentCount(arc.length(), lineNumber, line), ARC_TOLERANCE);
   segments_.startMove(move_.segment, n, move_.e, modes_, line, lineNumber);
   for (int i = 1; i < n; ++i) {
     const Point p = arc.at(static_cast<double>(i) / n);

@@ -59,8 +59,8 @@ class SegmentWriter {
   // Writes "G1 F" and `feed`, to a tenth, as a line of its own.
   void writeFeedLine(double feed);
 
-  // The raw angle of the last point written in exact mode: at the centre,
-  // where the point gives none, the angle the bed stands at.
+  // The raw angle of the last point written, the angle the bed stands at
+  // (in exact mode also at the centre, where the point gives none).
   double lastRawAngle() const { return lastEndAngle_; }
 
   // Ends the move at its exact target (x, y): the state takes the target,
