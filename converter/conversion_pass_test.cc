@@ -21,7 +21,7 @@ struct Converted {
 
 Converted convertText(const std::string& input, ConversionOptions options = {}) {
   Converted result;
-  LineReader in(readFromMemory(input));
+  LineReader in = gcodeLines(readFromMemory(input));
   std::string output;
   OutputBuffer out([&](std::string_view s) { output.append(s); });
   std::ostringstream console;
@@ -57,7 +57,7 @@ TEST(ConversionPass, LinesAreTrimmedAndCommentsDropped) {
       "\t G28  \n"
       "G10 X1 Y1\n"
       "M117 G1 X5 Y5\n"
-      "one\rline\rof\rcarriage\rreturns\r\n"
+      "two carriage returns\r\r\n"
       "M107");
   EXPECT_EQ(c.body,
             "M104 S200\n"
@@ -65,7 +65,7 @@ TEST(ConversionPass, LinesAreTrimmedAndCommentsDropped) {
             "G28\n"
             "G10 X1 Y1\n"
             "M117 G1 X5 Y5\n"
-            "one\rline\rof\rcarriage\rreturns\n"
+            "two carriage returns\n"
             "M107\n");
   EXPECT_EQ(c.console, "");
 }

@@ -43,4 +43,29 @@ TEST(LineReader, SplitsAtLineFeedsWhateverTheBlockSize) {
         EXPECT_EQ(linesOf(c.text, block, chunk), c.lines) << c.text << " block " << block;
 }
 
+TEST(LineReader, LinesLongerThanTheLimitComeInPiecesAfterTheirLeadingBlanks) {
+  const std::string text = "short\n \t  0123456789abcdef\nend\n  \nlast-0123456789";
+  const std::vector<std::string> lines = {"short", "0123456789abcdef", "end", "", "last-0123456789"};
+  for (std::size_t block : {1, 3, 8, 64})
+    for (std::size_t chunk : {1, 5, 1 << 20}) {
+      LineReader reader(readFromMemory(text, chunk), block, 8);
+      std::vector<std::string> read;
+      std::string_view line;
+      while (reader.nextLine(line)) {
+        std::string whole(line);
+        if (reader.lineIsCut()) EXPECT_GE(line.size(), 8u);
+        for (std::string_view piece; reader.lineIsCut() && reader.nextPiece(piece);) whole += piece;
+        read.push_back(whole);
+      }
+      EXPECT_EQ(read, lines) << "block " << block << " chunk " << chunk;
+    }
+  // The rest of a cut line not read is skipped.
+  LineReader reader(readFromMemory(text), 4, 8);
+  std::string_view line;
+  ASSERT_TRUE(reader.nextLine(line) && reader.nextLine(line));
+  EXPECT_TRUE(reader.lineIsCut());
+  ASSERT_TRUE(reader.nextLine(line));
+  EXPECT_EQ(line, "end");
+}
+
 }  // namespace converter

@@ -19,6 +19,8 @@ namespace {
 // Segments per unit of length: each is a third to two thirds of a unit.
 constexpr double SEGMENTS_PER_UNIT = 3.0;
 constexpr double SEGMENT_COUNT_LIMIT = 2147483648.0;  // 2^31
+// A letter inside a word: firmware reads it as the start of another.
+const char* const RUN_TOGETHER = "move words must be separated by spaces";
 // Points on an arc are placed from its centre: beyond this radius the
 // centre's rounding alone would move them by more than a ten-millionth.
 constexpr double ARC_RADIUS_LIMIT = 1e9;
@@ -30,12 +32,31 @@ constexpr double FEED_STEP = 0.005;
 // A turn in place at the centre extrudes nothing: as fast as the firmware
 // lets the bed turn.
 constexpr double TURN_FEED = 36000;
+// No printer is 100 m across: a longer move is a mistake, and would write
+// hundreds of thousands of segment lines.
+constexpr double LONGEST_MOVE = 100000;
+// How far the end of an arc may lie off the circle through its start: more
+// than the rounding of three-decimal words ever gives (the real slicer files
+// reach 0.0017), far less than a centre that is not the arc's.
+constexpr double ARC_END_SLACK = 0.01;
+constexpr double ARC_END_SLACK_PER_UNIT_OF_RADIUS = 1e-3;
+// Of one console line repeated, this many are shown and the rest counted.
+constexpr std::uint64_t REPEATS_SHOWN = 100;
 
 int segmentCount(double length, std::int64_t lineNumber, std::string_view line) {
-  const double segments = std::fabs(length * SEGMENTS_PER_UNIT);
-  if (!(segments < SEGMENT_COUNT_LIMIT)) refuseMove(lineNumber, "move too long to cut into segments", line);
-  const int n = static_cast<int>(segments);
+  static_assert(LONGEST_MOVE * SEGMENTS_PER_UNIT < SEGMENT_COUNT_LIMIT);
+  if (!(std::fabs(length) <= LONGEST_MOVE)) refuseMove(lineNumber, "move longer than 100000 units", line);
+  const int n = static_cast<int>(std::fabs(length * SEGMENTS_PER_UNIT));
   return n <= 0 ? 1 : n;
+}
+
+// Within the slack, and no further than the nearer of the two lies from the
+// centre: an end at the centre itself has no direction to sweep from.
+bool endsOnItsCircle(const Arc& arc) {
+  const double larger = std::fmax(arc.startRadius, arc.endRadius);
+  const double miss = std::fabs(arc.startRadius - arc.endRadius);
+  return miss <= ARC_END_SLACK + ARC_END_SLACK_PER_UNIT_OF_RADIUS * larger &&
+         miss <= std::fmin(arc.startRadius, arc.endRadius);
 }
 
 }  // namespace
@@ -55,8 +76,7 @@ bool MoveConverter::convert(std::string_view line, LineCommand command, std::int
     case LineCommand::Home: home(line); return false;
     case LineCommand::NumberedMove:
       refuseMove(lineNumber, "a line number or checksum cannot be kept on rewritten moves", line);
-    case LineCommand::UnspacedMove:
-      refuseMove(lineNumber, "move words must be separated by spaces", line);
+    case LineCommand::UnspacedMove: refuseMove(lineNumber, RUN_TOGETHER, line);
     case LineCommand::Other: return false;
   }
   return false;
@@ -96,8 +116,25 @@ Point MoveConverter::targetOf(const MoveWords& move, std::string_view line,
   return target;
 }
 
+void MoveConverter::reportEmptyWords(std::size_t count) {
+  for (; count > 0; --count)
+    if (++emptyWordLines_ <= REPEATS_SHOWN) console_ << words::EMPTY_WORD_LINE << std::endl;
+}
+
+void MoveConverter::endConsole() {
+  if (emptyWordLines_ > REPEATS_SHOWN)
+    console_ << "\u2026 and " << emptyWordLines_ - REPEATS_SHOWN << " more" << std::endl;
+  emptyWordLines_ = 0;
+}
+
+void MoveConverter::readWords(std::string_view line, bool arc, std::int64_t lineNumber) {
+  readMoveWords(line, arc, modes_.relativeMoves, words_, move_);
+  reportEmptyWords(move_.emptyWords);
+  if (move_.runTogether) refuseMove(lineNumber, RUN_TOGETHER, line);
+}
+
 bool MoveConverter::convertMove(std::string_view line, std::int64_t lineNumber) {
-  readMoveWords(line, false, modes_.relativeMoves, &console_, words_, move_);
+  readWords(line, false, lineNumber);
   if (!move_.hasX && !move_.hasY) {
     trackExtruder(move_);
     if (options_.exact) followModalWords();
@@ -132,7 +169,7 @@ bool MoveConverter::convertMove(std::string_view line, std::int64_t lineNumber) 
 
 void MoveConverter::convertArc(std::string_view line, bool clockwise, std::int64_t lineNumber) {
   if (otherPlane_) refuseMove(lineNumber, "arcs outside the XY plane (after G18 or G19) are not converted", line);
-  readMoveWords(line, true, modes_.relativeMoves, &console_, words_, move_);
+  readWords(line, true, lineNumber);
   if (move_.hasTurns) refuseMove(lineNumber, "arcs of several turns (P word) are not converted", line);
   if ((move_.hasI && !std::isfinite(move_.i)) || (move_.hasJ && !std::isfinite(move_.j)) ||
       (move_.hasR && !std::isfinite(move_.r)))
@@ -150,6 +187,10 @@ void MoveConverter::convertArc(std::string_view line, bool clockwise, std::int64
   }
   if (!(arc.startRadius < ARC_RADIUS_LIMIT && arc.endRadius < ARC_RADIUS_LIMIT))
     refuseMove(lineNumber, "arc radius too large to place its points exactly", line);
+  // A spiral firmware would not follow: with a centre not the arc's (I1e-14),
+  // its segments would be many units long.
+  if (!endsOnItsCircle(arc))
+    refuseMove(lineNumber, "arc start and end are not on one circle about its centre", line);
   if (options_.exact) {
     convertExact({true, start, target, arc}, line, lineNumber);
     return;
@@ -208,7 +249,9 @@ void MoveConverter::home(std::string_view line) {
 // tool shifts its own frame instead and passes the other words on.
 bool MoveConverter::renamePosition(std::string_view line, std::int64_t lineNumber) {
   words_.clear();
-  const std::size_t comment = splitMoveWords(line, words_).commentStart;
+  const words::MoveLineWords split = words::splitMoveWords(line, words_);
+  if (split.letterInsideWord) refuseMove(lineNumber, RUN_TOGETHER, line);
+  const std::size_t comment = split.commentStart;
   bool renamed = false;
   for (std::size_t k = 1; k < comment; ++k) {
     const char letter = letterOf(words_[k]);

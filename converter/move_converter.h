@@ -34,7 +34,13 @@ class MoveConverter {
   bool convert(std::string_view line, LineCommand command, std::int64_t lineNumber);
 
   // Ends the pass: overrides still in force are reset.
-  void finishPass() { segments_.finishPass(); }
+  void finishPass() {
+    segments_.finishPass();
+    endConsole();
+  }
+
+  // Ends the console's run of repeated lines with their count.
+  void endConsole();
 
   // The angle last written on a Y word.
   double lastEmittedAngle() const { return segments_.lastEmittedAngle(); }
@@ -43,6 +49,8 @@ class MoveConverter {
   const ExtrusionExtent& extrusionExtent() const { return segments_.extrusionExtent(); }
 
  private:
+  void readWords(std::string_view line, bool arc, std::int64_t lineNumber);
+  void reportEmptyWords(std::size_t count);
   bool convertMove(std::string_view line, std::int64_t lineNumber);
   void convertArc(std::string_view line, bool clockwise, std::int64_t lineNumber);
   bool renamePosition(std::string_view line, std::int64_t lineNumber);
@@ -79,6 +87,7 @@ class MoveConverter {
   double slicerFeed_ = NAN;
   double machineFeed_ = NAN;
   double z_ = 0;
+  std::uint64_t emptyWordLines_ = 0;  // printed or counted
 };
 
 }  // namespace converter

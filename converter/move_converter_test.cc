@@ -294,6 +294,12 @@ TEST(MoveConverter, MovesThatCannotBeConvertedAreRefusedWithTheirLine) {
       // Arcs without a centre, of several turns, or too large to place.
       "G2 X1 Y1 I1 J0 P2", "G2 X1 Y1",         "G3 X1 Y1 I0 J0",   "G2 X1 Y1 R0",
       "G2 X0 Y0 R5",       "G2 X1 Y1 Inan J0", "G3 X2 Y0 R1e20",
+      // Words run together anywhere: firmware reads each letter as a word.
+      "G1 X10Y10",         "G1 X10 Y10E1",     "G1 E1.5F300",      "G92 X0Y0",         "G92Y0",
+      "G1 X1e5 Y0",        "G1 X0x1p3 Y0",     "G2 X1 Y1 I1J0",    "G1 Xabc Y0",
+      // Longer than any printer, or a spiral about a centre not the arc's.
+      "G1 X100001 Y0",     "G0 X80000 Y-80000", "G2 X0 Y0 I50000 J0",
+      "G3 X-10 Y0 I0.00000000000001 J0",        "G3 X0 Y30 I-0.0000000000000005",
   };
   for (const char* line : lines) {
     Moves m;
@@ -311,9 +317,36 @@ TEST(MoveConverter, MovesThatCannotBeConvertedAreRefusedWithTheirLine) {
   EXPECT_EQ(m.written, "");
 }
 
+TEST(MoveConverter, ArcsEndOnTheirCircleWithinTheRoundingOfTheirWords) {
+  // From (10, 0) about (0, 0): the end may stray 0.01 plus a thousandth of
+  // the radius, 0.02 here.
+  struct Case {
+    const char* arc;
+    bool converts;
+  } cases[] = {
+      {"G3 X-10 Y0 I-10 J0", true},       {"G3 X-10.019 Y0 I-10 J0", true},
+      {"G3 X-9.981 Y0 I-10 J0", true},    {"G3 X-10.021 Y0 I-10 J0", false},
+      {"G2 X0 Y9.979 I-10 J0", false},    {"G3 X-1000.5 Y0 I-1000 J0", false},
+      // Closer to the centre at one end than the ends differ: no circle.
+      {"G3 X9.9975 Y0 I-0.002 J0", false}, {"G3 X9.9965 Y0 I-0.002 J0", true},
+  };
+  for (const Case& c : cases) {
+    Moves m;
+    m.run("G1 X10 Y0");
+    if (c.converts) {
+      EXPECT_NO_THROW(m.run(c.arc)) << c.arc;
+    } else {
+      EXPECT_THROW(m.run(c.arc), std::range_error) << c.arc;
+    }
+  }
+  Moves m;
+  m.run("G1 X1000 Y0");
+  EXPECT_NO_THROW(m.run("G3 X-1000.5 Y0 I-1000 J0"));
+}
+
 TEST(MoveConverter, NanRunningExtruderIsNeverWritten) {
   Moves m;
-  m.run("G1 Enan");
+  m.run("G1 E1" + std::string(400, '0'));  // reads infinity
   EXPECT_THROW(m.run("G1 X1 Y1 E1"), std::range_error);
   // Without an E word the running value is not written, so the move converts.
   EXPECT_EQ(m.run("G1 X30 Y0").find("nan"), std::string::npos);

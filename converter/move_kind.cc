@@ -31,23 +31,7 @@ bool isLineNumber(std::string_view word) {
   return true;
 }
 
-LineCommand commandOfWord(std::string_view word) {
-  if (word.empty()) return LineCommand::Other;
-  const char letter = letterOf(word);
-  if (letter != 'G' && letter != 'M') return LineCommand::Other;
-  std::size_t i = 1;
-  int number = 0;
-  for (; i < word.size() && isDigit(word[i]); ++i) {
-    number = number * 10 + (word[i] - '0');
-    if (number > 999) return LineCommand::Other;
-  }
-  if (i == 1) return LineCommand::Other;
-  const bool isMove = letter == 'G' && number <= 3;
-  if (i < word.size() && word[i] != ';') {
-    // Firmware reads G1X10 as G1 X10; a rewrite of it would need a tokenizer
-    // that keeps the words' text, so such moves are refused.
-    return isMove && isLetter(word[i]) ? LineCommand::UnspacedMove : LineCommand::Other;
-  }
+LineCommand commandOfNumber(char letter, int number) {
   if (letter == 'M') {
     if (number == 82) return LineCommand::AbsoluteExtruder;
     if (number == 83) return LineCommand::RelativeExtruder;
@@ -67,6 +51,27 @@ LineCommand commandOfWord(std::string_view word) {
     case 92: return LineCommand::SetPosition;
     default: return LineCommand::Other;
   }
+}
+
+LineCommand commandOfWord(std::string_view word) {
+  if (word.empty()) return LineCommand::Other;
+  const char letter = letterOf(word);
+  if (letter != 'G' && letter != 'M') return LineCommand::Other;
+  std::size_t i = 1;
+  int number = 0;
+  for (; i < word.size() && isDigit(word[i]); ++i) {
+    number = number * 10 + (word[i] - '0');
+    if (number > 999) return LineCommand::Other;
+  }
+  if (i == 1) return LineCommand::Other;
+  const LineCommand command = commandOfNumber(letter, number);
+  if (i < word.size() && word[i] != ';') {
+    // Firmware reads G1X10 as G1 X10 and G90abc as G90: a line the tool
+    // rewrites or follows would need a tokenizer that keeps the words'
+    // text, so such lines are refused.
+    return command != LineCommand::Other && isLetter(word[i]) ? LineCommand::UnspacedMove : LineCommand::Other;
+  }
+  return command;
 }
 
 }  // namespace
@@ -101,7 +106,7 @@ MoveKind moveKindOf(std::string_view line) {
   // Read as the conversion reads it.
   thread_local std::vector<std::string_view> words;
   thread_local MoveWords move;
-  readMoveWords(line, false, false, nullptr, words, move);
+  readMoveWords(line, false, false, words, move);
   return move.hasX || move.hasY ? MoveKind::Straight : MoveKind::NotAMove;
 }
 

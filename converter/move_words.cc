@@ -27,12 +27,12 @@ bool isArcOnlyLetter(char letter) {
 
 }  // namespace
 
-void readMoveWords(std::string_view line, bool arc, bool relativeMoves, std::ostream* console,
+void readMoveWords(std::string_view line, bool arc, bool relativeMoves,
                    std::vector<std::string_view>& words, MoveWords& move) {
   words.clear();
   const MoveLineWords split = splitMoveWords(line, words);
-  if (console != nullptr)
-    for (std::size_t empty = split.emptyWords; empty > 0; --empty) *console << EMPTY_WORD_LINE << std::endl;
+  move.emptyWords = split.emptyWords;
+  move.runTogether = split.letterInsideWord;
   const std::size_t comment = split.commentStart;
   if (comment > 2 && letterOf(words[1]) == 'F' && !hasLaterFeedWord(words, comment))
     std::rotate(words.begin() + 1, words.begin() + 2, words.begin() + comment);

@@ -2,7 +2,7 @@
 // and the words that its segment lines carry on.
 #pragma once
 
-#include <ostream>
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +16,8 @@ struct MoveWords {
   bool hasI = false, hasJ = false, hasR = false;
   bool hasTurns = false;     // a P word on an arc: whole extra circles
   bool hasChecksum = false;  // a '*' before the comment
+  bool runTogether = false;  // a letter inside a word before the comment
+  std::size_t emptyWords = 0;  // between two spaces
   double x = 0, y = 0, e = 0, i = 0, j = 0, r = 0;
   SegmentWords segment;
 };
@@ -27,11 +29,9 @@ struct MoveWords {
 // comment (unless another feed word follows, which firmware would keep). With `relativeMoves`, a Z word is an
 // offset and goes on the first segment only.
 //
-// Empty words between two spaces are reported on `console`, a line each,
-// unless it is null (a line read only to be told what it is).
 // `scratch` holds the line's words between calls, so that a line costs no
 // allocation.
-void readMoveWords(std::string_view line, bool arc, bool relativeMoves, std::ostream* console,
+void readMoveWords(std::string_view line, bool arc, bool relativeMoves,
                    std::vector<std::string_view>& scratch, MoveWords& move);
 
 // The word's letter in upper case.

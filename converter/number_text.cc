@@ -9,6 +9,7 @@
 #include <string>
 
 #include "converter/decimal_digits.h"
+#include "numbers/number_reading.h"
 
 #include "words/simd.h"
 #include "words/sixteen_bytes.h"
@@ -236,7 +237,7 @@ constexpr std::uint64_t LARGEST_EXACT_MANTISSA = 1ULL << 53;
 // The bytes are classed sixteen at a time and the digits read eight at a
 // time, so that no branch depends on how many there are. Anything else
 // (exponents, hexadecimal, inf, nan, leading blanks, more than sixteen
-// digits) is left to atof.
+// digits) is left to numberValue.
 bool readPlainDecimal(std::string_view text, double& value) {
   const char* p = text.data();
   std::size_t size = text.size();
@@ -276,18 +277,6 @@ bool readPlainDecimal(std::string_view text, double& value) {
   return true;
 }
 
-// atof needs a NUL-terminated copy; words are views into the line. Apart,
-// so that the plain decimals' path does not pay for its frame.
-[[gnu::noinline]] double atofOfText(std::string_view text) {
-  char small[64];
-  if (text.size() < sizeof small) {
-    std::memcpy(small, text.data(), text.size());
-    small[text.size()] = '\0';
-    return std::atof(small);
-  }
-  return std::atof(std::string(text).c_str());
-}
-
 }  // namespace
 
 double wordValue(std::string_view word) {
@@ -295,7 +284,7 @@ double wordValue(std::string_view word) {
   std::string_view text = word.substr(1);
   double value;
   if (readPlainDecimal(text, value)) return value;
-  return atofOfText(text);
+  return numberValue(text);
 }
 
 }  // namespace converter

@@ -22,7 +22,7 @@ inline bool fitsNumberText(double value) { return std::fabs(value) < 1e115; }
 std::size_t formatFixed10(double value, char* out);
 
 // The number a word carries: atof() of the text after its first character,
-// so "X" and "Xabc" read 0, "X0x1p3" reads 8 and "X\t5" reads 5.
+// as glibc reads it on every system (numberValue), so "X" and "Xabc" read 0, "X0x1p3" reads 8 and "X\t5" reads 5.
 double wordValue(std::string_view word);
 
 }  // namespace converter

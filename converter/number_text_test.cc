@@ -1,6 +1,7 @@
 #include "converter/number_text.h"
 
 #include "converter/decimal_digits.h"
+#include "numbers/number_reading.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,17 @@
 namespace converter {
 
 namespace {
+
+// glibc's atof where the C library is glibc; elsewhere the reader held to its
+// values by the NumberReading tests, since other C runtimes read
+// hexadecimal, inf and nan otherwise.
+double referenceAtof(const char* text) {
+#ifdef __GLIBC__
+  return std::atof(text);
+#else
+  return numberValue(text);
+#endif
+}
 
 std::string printfText(double v) {
   char text[512];
@@ -147,7 +159,7 @@ TEST(WordValue, ReadsLikeAtofFromTheSecondCharacter) {
   EXPECT_TRUE(std::isinf(wordValue("Xinf")));
   EXPECT_TRUE(std::isnan(wordValue("Xnan")));
   std::string digits = "X" + std::string(10000, '1');
-  EXPECT_EQ(wordValue(digits), std::atof(digits.c_str() + 1));
+  EXPECT_EQ(wordValue(digits), referenceAtof(digits.c_str() + 1));
 }
 
 // The reader takes sixteen bytes at a time: every length up to and past
@@ -172,7 +184,7 @@ TEST(WordValue, EveryLengthAroundTheSixteenByteWindowReadsAsAtofDoes) {
               text += kind == 0 ? '0' : kind == 1 ? '9' : static_cast<char>('0' + random() % 10);
             }
             text += end;
-            const double expected = std::atof(text.c_str() + 1);
+            const double expected = referenceAtof(text.c_str() + 1);
             ASSERT_EQ(std::bit_cast<std::uint64_t>(wordValue(text)),
                       std::bit_cast<std::uint64_t>(expected))
                 << text;
@@ -194,7 +206,7 @@ TEST(WordValue, MantissasAroundTwoToThe53ReadAsAtofDoes) {
       text += '.';
       text.append(digits, point);
       ASSERT_EQ(std::bit_cast<std::uint64_t>(wordValue(text)),
-                std::bit_cast<std::uint64_t>(std::atof(text.c_str() + 1)))
+                std::bit_cast<std::uint64_t>(referenceAtof(text.c_str() + 1)))
           << text;
     }
   }
@@ -207,7 +219,7 @@ TEST(WordValue, ReadsNoByteAfterTheWord) {
   for (std::size_t size = 1; size <= line.size(); ++size) {
     const std::string alone = line.substr(0, size);
     EXPECT_EQ(std::bit_cast<std::uint64_t>(wordValue(std::string_view(line).substr(0, size))),
-              std::bit_cast<std::uint64_t>(std::atof(alone.c_str() + 1)))
+              std::bit_cast<std::uint64_t>(referenceAtof(alone.c_str() + 1)))
         << alone;
   }
 }
@@ -227,7 +239,7 @@ TEST(WordValue, PlainDecimalsReadBitForBitAsAtofDoes) {
     if (random() % 8 != 0) text += '.';
     for (int d = 0; d < fraction; ++d) text += static_cast<char>('0' + random() % 10);
     text += suffixes[random() % (sizeof suffixes / sizeof *suffixes)];
-    double expected = std::atof(text.c_str() + 1);
+    double expected = referenceAtof(text.c_str() + 1);
     ASSERT_EQ(std::bit_cast<std::uint64_t>(wordValue(text)), std::bit_cast<std::uint64_t>(expected))
         << text;
   }

@@ -17,6 +17,9 @@ namespace converter {
 
 namespace {
 
+// The smallest unit a disk writes whole.
+constexpr std::size_t FIRST_SECTOR = 512;
+
 // A file this tool wrote: it starts with the header, or, cut short by an
 // interrupted run, is a beginning of it.
 bool startsWithOurHeader(DiskInterface& disk, File& input) {
@@ -59,6 +62,13 @@ bool holdsAnOriginal(DiskInterface& disk, const std::string& path) {
   }
 }
 
+#ifdef _WIN32
+// cmd.exe's form: every name in double quotes, which no Windows name can
+// hold; /y so that copy does not stop to ask before replacing the file.
+std::string copyBackCommand(const std::string& backupPath, const std::string& inputPath) {
+  return "copy /y \"" + backupPath + "\" \"" + inputPath + "\"";
+}
+#else
 // `name` as one word for a POSIX shell, quoted only where it needs to be.
 std::string shellWord(const std::string& name) {
   const bool plain = !name.empty() && name.find_first_not_of(
@@ -74,6 +84,7 @@ std::string shellWord(const std::string& name) {
 std::string copyBackCommand(const std::string& backupPath, const std::string& inputPath) {
   return "cp " + shellWord(backupPath) + " " + shellWord(inputPath);
 }
+#endif
 
 bool isSameFile(DiskInterface& disk, const FileInfo& file, const std::string& otherPath) {
   std::optional<FileInfo> other = disk.infoAt(otherPath);
@@ -94,6 +105,8 @@ void OrvaneConverter::setupBackupFile() {
                             " is shorter than five characters, so no backup name can be made from it");
   backupFile = backupPath;
   console_ << backupFile << std::endl;
+  const std::string note = backupNameNote(inFile);
+  if (!note.empty()) console_ << note << std::endl;
 
   input_ = disk_.openForReading(inFile, inputInfo_);
   // Before anything else: a second run must not even read what the first
@@ -153,12 +166,13 @@ void OrvaneConverter::convertGcodeToPcode() {
   rewriting_ = true;
   // Written over the old bytes from the first on and cut to length at the
   // end, never emptied first: on ext4 a file emptied and written again is
-  // flushed at its close. A run killed half way leaves a file that starts
-  // with the header (which lies in the first page, and a write is never
-  // torn within a page by a signal), refused as already converted, with
-  // the original in the backup.
+  // flushed at its close. The first sector, which holds the header's first
+  // line, reaches the disk before any other byte is overwritten: a run
+  // killed half way, or a machine that lost power, however the blocks were
+  // written out, leaves a file that starts with the header, refused as
+  // already converted, with the original in the backup.
   std::uint64_t readOffset = 0, written = 0;
-  LineReader lines([this, &readOffset](char* buffer, std::size_t capacity) {
+  LineReader lines = gcodeLines([this, &readOffset](char* buffer, std::size_t capacity) {
     checkpoint_();
     const std::size_t got = disk_.readAt(backup_, buffer, capacity, readOffset);
     readOffset += got;
@@ -166,6 +180,13 @@ void OrvaneConverter::convertGcodeToPcode() {
   });
   OutputBuffer out([this, &written](std::string_view bytes) {
     checkpoint_();
+    if (written == 0) {
+      const std::string_view first = bytes.substr(0, FIRST_SECTOR);
+      disk_.write(output_, first);
+      disk_.sync(output_);
+      written += first.size();
+      bytes.remove_prefix(first.size());
+    }
     disk_.write(output_, bytes);
     written += bytes.size();
   });

@@ -2,7 +2,9 @@
 // block instead of one per line.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string_view>
@@ -18,8 +20,7 @@ class OutputBuffer {
       : drain_(std::move(drain)), buffer_(blockSize) {}
 
   // Room for `bytes` more bytes of whole lines; write there, then commit().
-  // Only whole lines are ever handed on, since room is asked for a line at a
-  // time.
+  // Whole lines are handed on, since room is asked for a line at a time.
   char* reserve(std::size_t bytes) {
     if (buffer_.size() - used_ < bytes) {
       flush();
@@ -43,6 +44,28 @@ class OutputBuffer {
     char* p = reserve(lines.size());
     std::memcpy(p, lines.data(), lines.size());
     commit(p + lines.size());
+  }
+
+  // Text of a line too long to hold, in block-sized pieces: the only case in
+  // which part of a line is handed on.
+  void appendPiece(std::string_view text) {
+    while (!text.empty()) {
+      if (used_ == buffer_.size()) flush();
+      const std::size_t n = std::min(text.size(), buffer_.size() - used_);
+      std::memcpy(buffer_.data() + used_, text.data(), n);
+      used_ += n;
+      text.remove_prefix(n);
+    }
+  }
+
+  void appendRepeated(char c, std::uint64_t count) {
+    while (count > 0) {
+      if (used_ == buffer_.size()) flush();
+      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, buffer_.size() - used_));
+      std::memset(buffer_.data() + used_, c, n);
+      used_ += n;
+      count -= n;
+    }
   }
 
   void flush() {

@@ -70,12 +70,13 @@ TEST(Run, BackupNameAndConsoleLines) {
   struct Case {
     std::string input;
     std::string backup;
+    std::string note = "";  // when the backup name drops characters of the file's
   } cases[] = {
       {"part.gcode", "part.bak"},
       {"dir/part.gcode", "dir/part.bak"},
-      {"model.nc", "modbak"},
-      {"out/a.gc", "outbak"},  // the cut reaches into the folder name
-      {"abcde", "bak"},
+      {"model.nc", "modbak", "of \"mod\" and 5 more characters"},
+      {"out/a.gc", "outbak", "of \"out\" and 5 more characters"},  // the cut reaches into the folder name
+      {"abcde", "bak", "of 5 characters"},
   };
   // Carriage returns and a missing final newline survive in the backup.
   const std::string original = "M104 S200\r\nG1 X5 Y5 E1\r\n;end";
@@ -85,7 +86,11 @@ TEST(Run, BackupNameAndConsoleLines) {
     writeFile(dir / c.input, original);
     RunResult run = runOrvane({c.input}, dir.path());
     EXPECT_EQ(run.exitStatus, 0) << c.input;
-    EXPECT_EQ(run.console, PROCESSING + c.input + "\n" + c.backup + "\n" + COMPLETED);
+    const std::string note = c.note.empty() ? "" : "Note: the backup name " + c.backup +
+                                                        " drops characters of the name " + c.input +
+                                                        ": every path " + c.note +
+                                                        " backs up to it, each run replacing the last one's backup\n";
+    EXPECT_EQ(run.console, PROCESSING + c.input + "\n" + c.backup + "\n" + note + COMPLETED);
     EXPECT_EQ(readFile(dir / c.backup), original) << c.input;
     EXPECT_TRUE(readFile(dir / c.input).starts_with("; " + VER_STRING + "\n")) << c.input;
   }
@@ -210,8 +215,8 @@ TEST(Run, EveryFailureKeepsTheInputAndSaysWhy) {
        "converting it again would replace the backup of the original",
        RLIM_INFINITY, false},
       {"move that cannot be cut",
-       [](const ScratchDir& dir) { writeFile(dir / "part.gcode", "G28\n;x\nG1 X1e12 Y0\n"); },
-       "line 3: move too long to cut into segments: G1 X1e12 Y0", RLIM_INFINITY, false},
+       [](const ScratchDir& dir) { writeFile(dir / "part.gcode", "G28\n;x\nG1 X1000000 Y0\n"); },
+       "line 3: move longer than 100000 units: G1 X1000000 Y0", RLIM_INFINITY, false},
   };
   for (const Failure& f : failures) {
     ScratchDir dir;

@@ -26,6 +26,7 @@ using converter::LineReader;
 using converter::MachineState;
 using converter::OutputBuffer;
 using converter::convertLines;
+using converter::gcodeLines;
 using converter::readFromMemory;
 
 namespace {
@@ -81,13 +82,14 @@ Scale scaleOf(const std::vector<std::string_view>& lines) {
 
 std::string conversionFaultsOf(std::string_view input) {
   std::vector<std::string_view> lines;
-  splitLines(input, lines);
+  // The tool skips a byte-order mark: the first line is a move then.
+  splitLines(input.starts_with("\xEF\xBB\xBF") ? input.substr(3) : input, lines);
   const Scale scale = scaleOf(lines);
   if (!scale.fewSegments) return "";
 
   // Both modes, each held to its own checks.
   for (const bool exact : {false, true}) {
-    LineReader reader(readFromMemory(input), 64);  // small blocks: lines cross block edges often
+    LineReader reader = gcodeLines(readFromMemory(input), 64);  // small blocks: lines cross block edges often
     std::string output;
     OutputBuffer out([&](std::string_view bytes) { output.append(bytes); }, 256);
     MachineState state;

@@ -58,7 +58,12 @@ std::string diskFaultsOf(std::string_view input) {
   std::string faults = faultsOfDisturbedRun(scenario, baseline.conversion);
   if (faults.empty()) return "";
   std::string shown = "first byte " + std::to_string(choice) + ", disturbances:";
-  for (const auto& [call, what] : scenario.disturbances) shown += " " + std::string(nameOf(what)) + "@" + std::to_string(call);
+  for (const auto& [call, what] : scenario.disturbances) {
+    shown += ' ';
+    shown += nameOf(what);
+    shown += '@';
+    shown += std::to_string(call);
+  }
   return shown + "\n" + faults;
 }
 

@@ -15,23 +15,21 @@ jobs=${2:-1}
 ORVANE_WITH_FUZZER=1 scripts/install-deps
 out=build-fuzz
 mkdir -p "$out/seeds" "$out/corpus" "$out/disk_corpus"
-sources=(words/words.cc converter/number_text.cc converter/angle_unwrap.cc converter/line_reader.cc
-         converter/centre_compensation.cc converter/extrusion_extent.cc converter/refusal.cc converter/segment_writer.cc converter/move_kind.cc
-         converter/move_words.cc converter/arc.cc converter/exact_path.cc converter/move_converter.cc converter/conversion_pass.cc
-         converter/converted_header.cc)
-# The physical checks the fuzzer holds every output to.
-checks=(tests/physical/converter_reading.cc tests/physical/cartesian_reading.cc
-        tests/physical/polar_reading.cc tests/physical/conversion_check.cc
-        machine/gcode_line.cc machine/firmware.cc machine/arc.cc machine/kinematics.cc
-        machine/path_distance.cc machine/motion_time.cc)
+# Every source of the libraries, so that a file added to them needs no line
+# here: the conversion (words, numbers, converter, the POSIX platform it is
+# built on) and the physical checks the fuzzer holds every output to.
+sources_of() {
+  for f in "$@"; do case "$f" in *_test.cc|*/win32_*) ;; *) echo "$f" ;; esac; done
+}
+mapfile -t sources < <(sources_of words/*.cc numbers/*.cc converter/*.cc platform/*.cc)
+mapfile -t checks < <(sources_of machine/*.cc tests/physical/*.cc)
 # The version as CMakeLists.txt gives it, for the header line.
 version=$(sed -n 's/^set(ORVANE_VERSION_TEXT "\(.*\)")$/\1/p' CMakeLists.txt)
 flags=(-std=c++20 -O1 -g -ffp-contract=off -fno-omit-frame-pointer -I. -DORVANE_VERSION_TEXT="\"$version\""
        -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
 clang++-14 "${flags[@]}" fuzz/conversion_fuzzer.cc "${sources[@]}" "${checks[@]}" -o "$out/conversion_fuzzer"
 # The run around the conversion, over a disk that disturbs chosen calls.
-disk=(platform/posix_disk.cc platform/posix_process.cc converter/file_io.cc converter/backup_name.cc
-      converter/orvane_converter.cc driver/interrupts.cc driver/run.cc
+disk=(driver/interrupts.cc driver/run.cc
       tests/fault_injection/faulty_disk.cc tests/fault_injection/disk_scenario.cc)
 clang++-14 "${flags[@]}" fuzz/disk_fuzzer.cc "${sources[@]}" "${disk[@]}" -o "$out/disk_fuzzer"
 # Inputs that once broke the fuzzer's checks stay in the seeds.

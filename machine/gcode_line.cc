@@ -1,8 +1,9 @@
 #include "machine/gcode_line.h"
 
 #include <charconv>
-#include <cstdlib>
 #include <string>
+
+#include "numbers/number_reading.h"
 
 namespace machine {
 namespace {
@@ -94,11 +95,9 @@ double readNumber(std::string_view text, std::size_t& length) {
     }
   }
   // Hexadecimal numbers, blanks before the number, overflow and underflow
-  // are rare enough for a copy and strtod.
-  const std::string copy(text);
-  char* after = nullptr;
-  const double value = std::strtod(copy.c_str(), &after);
-  length = static_cast<std::size_t>(after - copy.c_str());
+  // are rare enough for the slower reader.
+  double value;
+  length = static_cast<std::size_t>(::readNumber(p, end, value) - p);
   return value;
 }
 

@@ -13,7 +13,11 @@
 // prints: "cannot read PATH: REASON" or "cannot write PATH: REASON", where
 // PATH is the path the file was opened or created by (File::path()) and
 // REASON the system's own text (std::generic_category's message on POSIX,
-// so "Permission denied", "Is a directory", "File too large", ...). Each
+// so "Permission denied", "Is a directory", "File too large", ...; another
+// system maps its codes to the errno value that fits, ENOENT, EACCES,
+// EISDIR, ENOSPC, EFBIG, ..., and throws with std::generic_category, so
+// that the run's messages, and the tests that read them, are the same;
+// codes without one keep the system's own words). Each
 // entry below says which of the two words it uses. Calls are not retried by
 // the caller; an implementation retries on its own what the system asks to
 // be retried (EINTR, short writes).

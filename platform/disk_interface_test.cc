@@ -97,9 +97,11 @@ TEST(DiskInterface, RefusesWhatIsNoRegularFileWithTheRunsWords) {
   EXPECT_EQ(failureOf([&] { disk.openForWriting(dir / "missing.gcode"); }),
             "cannot write " + (dir / "missing.gcode") + ": No such file or directory");
   EXPECT_FALSE(fs::exists(dir / "missing.gcode"));  // never created
+#ifndef _WIN32  // a symbolic link needs a privilege on Windows
   fs::create_symlink("nowhere", dir / "dangling");
   EXPECT_TRUE(disk.existsAt(dir / "dangling"));
   EXPECT_FALSE(disk.infoAt(dir / "dangling"));
+#endif
 }
 
 TEST(DiskInterface, TheLockKeepsOtherOpensOffButNotTheRunsOwnWrites) {
@@ -178,7 +180,12 @@ TEST(DiskInterface, ATemporaryCopyReplacesItsPathWholeOrNotAtAll) {
     EXPECT_TRUE(copy.temporaryPath().empty());
     EXPECT_EQ(dir.entries(), 2u);
     EXPECT_EQ(contentOf(dir / "a.bak"), contentOf(dir / "a.gcode"));
+#ifdef _WIN32
+    // No permission bits there, and new files are never made read-only.
+    EXPECT_EQ(disk.infoAt(dir / "a.bak")->permissions, 0666u);
+#else
     EXPECT_EQ(disk.infoAt(dir / "a.bak")->permissions, 0640u);
+#endif
     // Still open, and it is the published file.
     EXPECT_EQ(disk.infoOf(copy).identity, disk.infoAt(dir / "a.bak")->identity);
     char last[3];

@@ -183,7 +183,9 @@ class PosixDisk : public DiskInterface {
   std::uint64_t copyRange(File& from, File& to, std::uint64_t offset, std::uint64_t length) override {
 #ifdef FICLONE
     // A clone shares the blocks, where the file system can: the whole file
-    // at once, in no time. Only tried on a fresh copy's first call.
+    // at once, in no time. Only tried on a fresh copy's first call, when the
+    // call covers the whole file; past that, copy_file_range clones by
+    // itself where it can (Linux 5.3 on).
     if (offset == 0 && infoOf(to).size == 0) {
       const std::uint64_t size = infoOf(from).size;
       if (size > 0 && length >= size && ::ioctl(fdOf(to), FICLONE, fdOf(from)) == 0) return size;

@@ -33,7 +33,7 @@ std::string generatedPrint(const char* kind, int layers, bool failsAtTheEnd) {
                         " > " + (dir / "print.gcode");
   EXPECT_EQ(std::system(command.c_str()), 0);
   std::string print = readFile(dir / "print.gcode");
-  if (failsAtTheEnd) print += "G1 X1e12 Y0\n";
+  if (failsAtTheEnd) print += "G1 X1000000 Y0\n";
   return print;
 }
 
@@ -100,30 +100,96 @@ bool startsWithHeader(const std::string& file) { return file.starts_with("; Orva
                                        << " were expected, differing from byte " << at;
 }
 
+
+// Bytes that look like nothing in particular, the same on every run.
+std::string noise(std::size_t size) {
+  std::string bytes(size, '\0');
+  std::uint32_t state = 12345;
+  for (char& c : bytes) {
+    state = state * 1103515245 + 12345;
+    c = static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
+std::string repeated(const std::string& line, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += line;
+  return text;
+}
+
 }  // namespace
 
-TEST(Hostile, EveryInputConvertsOrFailsCleanly) {
+TEST(Hostile, EveryInputConvertsOrIsRefusedNamingItsLine) {
+  const std::string big(100 << 20, 'a');
   struct Case {
     const char* name;
     std::string input;
-    bool converts;
+    // The reason given on the console, from its start, or nullptr when the
+    // input converts.
+    const char* refusal;
+    // When the input converts: the file whose conversion it must equal, or
+    // nullptr for any.
+    const char* sameAs = nullptr;
   } cases[] = {
-      {"NUL bytes and invalid UTF-8",
-       std::string("G1 X1\0 Y1\nG1 X\xff\xfe Y2 E\x80\n\xc3\x28 M104\n;\0\n", 35), true},
-      {"a 100 MB move line", "G1 X1 Y0 ;" + std::string(100 << 20, 'a') + "\n", true},
-      {"a line of 100000 words", [] {
-         std::string line = "G1 X10 Y0";
-         for (int i = 0; i < 100000; ++i) line += " Z1";
-         return line + "\n";
-       }(), true},
-      {"a number of 10000 digits", "G1 X0." + std::string(10000, '7') + " Y0\n", true},
-      {"a number of 10000 digits too large", "G1 X" + std::string(10000, '7') + " Y0\n", false},
-      {"the largest doubles", "G1 X1e308 Y1e308\n", false},
-      {"not a number", "G28\nG1 Xnan Y0\n", false},
-      {"infinity", "G1 Xinf Y0\n", false},
-      {"a move a billion units long", "G1 X1e9 Y0\n", false},
-      {"carriage returns only", std::string(1000, '\r'), true},
-      {"an empty file", "", true},
+      {"invalid UTF-8", "G1 X1 Y1\nG1 X\xff\xfe Y2 E\x80\n\xc3\x28 M104\n", nullptr},
+      {"NUL bytes", std::string("G1 X1\0 Y1\nG1 X2 Y2\n;\0\n", 22),
+       "line 1: the file holds a NUL byte: it is binary or damaged, not G-code text"},
+      {"a NUL before the first move", std::string("\0G1 X1 Y0\n", 10), "line 1: the file holds a NUL byte"},
+      {"a NUL late in the file", repeated("G1 X1 Y0\n", 1000) + std::string("M104\0\n", 6),
+       "line 1001: the file holds a NUL byte"},
+      {"NULs padding the end", "G1 X1 Y0\n" + std::string(100000, '\0'), nullptr, "G1 X1 Y0\n"},
+      {"NULs padding a last line", "G1 X1 Y0" + std::string(3, '\0'), nullptr, "G1 X1 Y0"},
+      {"a control byte", "G1 X1 Y0\nM104 S200\x1a\n",
+       "line 2: the file holds a control byte (0x1A): it is binary or damaged, not G-code text"},
+      {"a random binary file", noise(4096), "line "},
+      {"a byte-order mark", "\xEF\xBB\xBFG1 X1 Y0\nM104 S200\n", nullptr, "G1 X1 Y0\nM104 S200\n"},
+      {"a byte-order mark alone", "\xEF\xBB\xBF", nullptr, ""},
+      {"lines separated by carriage returns alone", "G1 X1 Y0\rG1 X2 Y0\rG1 X3 Y0\r",
+       "line 1: a carriage return without a line feed: the file's lines are separated by carriage "
+       "returns alone, which the tool does not read as line ends"},
+      {"carriage returns alone late", "G1 X1 Y0\r\nG1 X2 Y0\r\nM104\rM105\r\n", "line 3: a carriage return"},
+      {"carriage returns before line feeds", "G1 X1 Y0\r\nG1 X2 Y0\r\r\n", nullptr, "G1 X1 Y0\nG1 X2 Y0\n"},
+      {"carriage returns only", std::string(1000, '\r'), nullptr, "\n"},
+      {"an empty file", "", nullptr},
+      {"a 100 MB move line", "G1 X1 Y0 ;" + big + "\n", "line 1: move line longer than 1 MiB: G1 X1 Y0 ;aaa"},
+      {"a 100 MB move line after blanks", "M104\n" + std::string(3 << 20, ' ') + "G1 X1" + big + "\n",
+       "line 2: move line longer than 1 MiB: G1 X1aaa"},
+      {"a 100 MB arc line", "G2 X1 Y0 I1 " + big + "\n", "line 1: move line longer than 1 MiB"},
+      {"a 100 MB comment line", ";" + big + "\nG1 X1 Y0\n", nullptr, "G1 X1 Y0\n"},
+      {"a NUL late in a 100 MB comment line", "M104\n;" + big + std::string(1, '\0') + "x\nG1 X1 Y0\n",
+       "line 2: the file holds a NUL byte"},
+      {"a 100 MB line passed through", "M117 " + big + "  \t \nG1 X1 Y0\n", nullptr},
+      {"10 MB of spaces in a move line", "G1 X1" + std::string(10 << 20, ' ') + "Y0\n",
+       "line 1: move line longer than 1 MiB"},
+      {"a line of 100000 words", "G1 X10 Y0" + repeated(" Z1", 100000) + "\n", nullptr},
+      {"a number of 10000 digits", "G1 X0." + std::string(10000, '7') + " Y0\n", nullptr},
+      {"a number of 10000 digits too large", "G1 X" + std::string(10000, '7') + " Y0\n",
+       "line 1: move target is not a finite number"},
+      {"the largest doubles", "G1 X1e308 Y1e308\n", "line 1: move words must be separated by spaces"},
+      {"not a number", "G28\nG1 Xnan Y0\n", "line 2: move words must be separated by spaces"},
+      {"infinity", "G1 Xinf Y0\n", "line 1: move words must be separated by spaces"},
+      {"words run together", "G1 X10Y10\n", "line 1: move words must be separated by spaces: G1 X10Y10"},
+      {"an E run into the Y", "G1 X10 Y10E1\n", "line 1: move words must be separated by spaces: G1 X10 Y10E1"},
+      {"an F run into the E", "G1 E1.5F300\n", "line 1: move words must be separated by spaces: G1 E1.5F300"},
+      {"a rename run together", "G92 X0Y0\n", "line 1: move words must be separated by spaces: G92 X0Y0"},
+      {"a rename run into its command", "G92Y0\n", "line 1: move words must be separated by spaces: G92Y0"},
+      {"an exponent", "G1 X1e2 Y0\n", "line 1: move words must be separated by spaces: G1 X1e2 Y0"},
+      {"a hexadecimal number", "G1 X0x1p3 Y0\n", "line 1: move words must be separated by spaces"},
+      {"a letter in the comment only", "G1 X10 Y10 ;X10Y10\n", nullptr},
+      {"a move a billion units long", "G1 X1000000000 Y0\n", "line 1: move longer than 100000 units"},
+      {"17 bytes asking for 86 GB", "G1 X700000000 Y0\n", "line 1: move longer than 100000 units"},
+      {"20 bytes asking for 72 MB", "G2 X0 Y0 I100000 J0\n", "line 1: move longer than 100000 units"},
+      {"a move just short of the limit", "G1 X99999 Y0\n", nullptr},
+      {"an arc about a centre 1e-14 off its start", "G1 X10 Y0\nG3 X-10 Y0 I0.00000000000001 J0\n",
+       "line 2: arc start and end are not on one circle about its centre"},
+      {"an arc about a centre 1e-20 off its start", "G1 X10 Y0\nG2 X-10 Y0 I0.00000000000000000001\n",
+       "line 2: arc start and end are not on one circle about its centre"},
+      {"an arc ending 0.7 off its circle", "G1 X10 Y0\nG3 X0 Y10.7 I-10 J0\n",
+       "line 2: arc start and end are not on one circle about its centre"},
+      {"an arc starting at its centre", "G1 X0.001 Y1\nG3 X Y1 I0.0000000000000000001\n",
+       "line 2: arc start and end are not on one circle about its centre"},
+      {"an arc rounded to three decimals", "G1 X10 Y0\nG3 X7.071 Y7.071 I-10 J0\n", nullptr},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
@@ -131,17 +197,129 @@ TEST(Hostile, EveryInputConvertsOrFailsCleanly) {
     RunResult run = runOrvane({"part.gcode"}, dir.path(), {.timeoutSeconds = 120, .measureMemory = true});
     ASSERT_EQ(run.signal, 0) << c.name;
     ASSERT_GT(run.peakMemoryKb, 0) << c.name;
-    if (c.converts) {
-      EXPECT_EQ(run.exitStatus, 0) << c.name << "\n" << run.console;
+    if (c.refusal == nullptr) {
+      EXPECT_EQ(run.exitStatus, 0) << c.name << "\n" << run.console.substr(0, 400);
       EXPECT_TRUE(run.console.ends_with(COMPLETED)) << c.name;
+      const std::string converted = withoutDate(readFile(dir / "part.gcode"));
+      if (c.sameAs != nullptr) EXPECT_TRUE(sameBytes(converted, conversionOf(c.sameAs))) << c.name;
     } else {
       EXPECT_EQ(run.exitStatus, 1) << c.name;
-      EXPECT_NE(run.console.find(FAILED), std::string::npos) << c.name;
-      EXPECT_EQ(readFile(dir / "part.gcode"), c.input) << c.name;
+      const std::string expected = PROCESSING + "part.gcode\npart.bak\n" + FAILED + c.refusal;
+      EXPECT_TRUE(run.console.starts_with(expected)) << c.name << "\n" << run.console.substr(0, 400);
+      EXPECT_LT(run.console.size(), 1000u) << c.name;
+      EXPECT_TRUE(sameBytes(readFile(dir / "part.gcode"), c.input)) << c.name;
     }
-    EXPECT_EQ(readFile(dir / "part.bak"), c.input) << c.name;
-    // Memory follows the longest line, not the file.
-    EXPECT_LT(run.peakMemoryKb, 32 * 1024 + 4 * static_cast<long>(c.input.size() / 1024)) << c.name;
+    EXPECT_TRUE(sameBytes(readFile(dir / "part.bak"), c.input)) << c.name;
+    // Memory does not follow the file, nor its longest line.
+    if (!ORVANE_SANITIZED) EXPECT_LT(run.peakMemoryKb, 32 * 1024) << c.name;
+  }
+}
+
+TEST(Hostile, ALinePassedThroughIsWrittenTrimmedInPieces) {
+  // 3 MiB: three times what the pass holds whole, with blanks across the
+  // pieces' seams that are not the line's end.
+  std::string middle;
+  for (int i = 0; i < 3 * 1024; ++i) middle += std::string(1000, 'a') + std::string(24, i % 2 ? ' ' : '\t');
+  const std::string original = "M117 " + middle + "G92 E0 \t \r\nG1 X1 Y0 E1\n";
+  ScratchDir dir;
+  writeFile(dir / "part.gcode", original);
+  ASSERT_EQ(runOrvane({"part.gcode"}, dir.path()).exitStatus, 0);
+  const std::string converted = withoutDate(readFile(dir / "part.gcode"));
+  const std::string expected = withoutDate(conversionOf("M117 short G92 E0\nG1 X1 Y0 E1\n"));
+  const std::string shortLine = "M117 short G92 E0\n";
+  const std::size_t at = expected.find(shortLine);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_TRUE(sameBytes(converted, expected.substr(0, at) + "M117 " + middle + "G92 E0\n" +
+                                       expected.substr(at + shortLine.size())));
+}
+
+TEST(Hostile, RepeatedEmptyWordLinesAreSummedUpAfterAHundred) {
+  ScratchDir dir;
+  writeFile(dir / "part.gcode", "G1 X1" + std::string(1001, ' ') + "Y0\nG1 X2  Y0\n");
+  RunResult run = runOrvane({"part.gcode"}, dir.path());
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.console, PROCESSING + "part.gcode\npart.bak\n" + repeated("comming inside and its empty\n", 100) +
+                             "\u2026 and 901 more\n" + COMPLETED);
+  // A run that fails still says how many there were.
+  writeFile(dir / "part.gcode", "G1 X1" + std::string(200, ' ') + "Y0\nG1 X10Y10\n");
+  run = runOrvane({"part.gcode"}, dir.path());
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.console, PROCESSING + "part.gcode\npart.bak\n" + repeated("comming inside and its empty\n", 100) +
+                             "\u2026 and 99 more\n" + FAILED +
+                             "line 2: move words must be separated by spaces: G1 X10Y10\n");
+}
+
+TEST(Hostile, RunningOutOfMemoryIsASentenceNamingTheLine) {
+  if (ORVANE_SANITIZED) GTEST_SKIP() << "AddressSanitizer maps terabytes: no memory limit applies";
+  const std::string original = "G28\nG1 X10 Y0" + repeated(" Z1", 340000) + "\n";
+  ScratchDir dir;
+  writeFile(dir / "part.gcode", original);
+  RunResult run = runOrvane({"part.gcode"}, dir.path(), {.memoryLimit = rlim_t{24} << 20});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.console, PROCESSING + "part.gcode\npart.bak\n" + FAILED +
+                             "line 2: out of memory while converting this line\n");
+  EXPECT_TRUE(sameBytes(readFile(dir / "part.gcode"), original));
+}
+
+TEST(Hostile, ALineOfAGibibyteTakesLittleMemory) {
+  if (ORVANE_SANITIZED) GTEST_SKIP() << "AddressSanitizer maps terabytes: no memory limit applies";
+  ScratchDir dir;
+  // The file, its backup and the rewrite: 3 GiB.
+  if (std::filesystem::space(dir.path()).available < (std::uintmax_t{4} << 30))
+    GTEST_SKIP() << "less than 4 GiB free in " << dir.path();
+  {
+    std::ofstream file(dir / "part.gcode", std::ios::binary);
+    const std::string block(1 << 20, 'a');
+    file << "M117 ";
+    for (int i = 0; i < 1024; ++i) file << block;
+    file << "\nG1 X1 Y0\n";
+  }
+  const std::uintmax_t size = std::filesystem::file_size(dir / "part.gcode");
+  RunResult run = runOrvane({"part.gcode"}, dir.path(),
+                            {.memoryLimit = rlim_t{64} << 20, .timeoutSeconds = 120, .measureMemory = true});
+  EXPECT_EQ(run.exitStatus, 0) << run.console;
+  EXPECT_LT(run.peakMemoryKb, 64 * 1024);
+  std::ifstream converted(dir / "part.gcode", std::ios::binary);
+  std::string header;
+  for (int i = 0; i < 5; ++i) std::getline(converted, header);
+  std::string line;
+  std::getline(converted, line);
+  EXPECT_EQ(line.size(), size - std::string("\nG1 X1 Y0\n").size());
+  EXPECT_EQ(line.find_first_not_of('a', 5), std::string::npos);
+  EXPECT_TRUE(std::getline(converted, line) && line.starts_with("M220 S300"));
+}
+
+TEST(Hostile, ABackupNameThatDropsCharactersOfTheNameIsPointedOut) {
+  struct Case {
+    const char* path;
+    std::vector<const char*> others;  // files made beside it
+    const char* note;                 // nullptr: none
+  } cases[] = {
+      {"part1.nc", {"part2.nc", "parts.gco", "part3.gcode"},
+       "Note: the backup name parbak drops characters of the name part1.nc: every path of \"par\" and 5 more "
+       "characters backs up to it, each run replacing the last one's backup (here also: part2.nc)"},
+      {"model.nc", {},
+       "Note: the backup name modbak drops characters of the name model.nc: every path of \"mod\" and 5 more "
+       "characters backs up to it, each run replacing the last one's backup"},
+      {"noextension", {}, "Note: the backup name noextebak drops characters"},
+      {"a.b.gco", {}, "Note: the backup name a.bak drops characters"},
+      {"part.gcode", {"part.gcodx"}, nullptr},
+      {"part.gcodes", {}, nullptr},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    writeFile(dir / c.path, "G1 X1 Y1\n");
+    for (const char* other : c.others) writeFile(dir / other, "M104\n");
+    RunResult run = runOrvane({c.path}, dir.path());
+    EXPECT_EQ(run.exitStatus, 0) << c.path;
+    const std::size_t lineTwoEnd = run.console.find('\n', run.console.find('\n') + 1);
+    const std::string afterBackup = run.console.substr(lineTwoEnd + 1);
+    if (c.note == nullptr) {
+      EXPECT_EQ(afterBackup, COMPLETED) << c.path;
+    } else {
+      EXPECT_TRUE(afterBackup.starts_with(c.note)) << afterBackup;
+      EXPECT_TRUE(afterBackup.ends_with(")\n" + COMPLETED) == !c.others.empty()) << afterBackup;
+    }
   }
 }
 
@@ -342,7 +520,9 @@ TEST(Interrupted, KilledAtAnyMomentOfTheBackupLeavesNoTemporaryFile) {
   std::vector<std::string> folders = {std::filesystem::temp_directory_path().string()};
   if (std::filesystem::is_directory("/dev/shm")) folders.push_back("/dev/shm");
   for (const std::string& folder : folders) {
-    for (const char* moment : {"copy:1", "copy:2", "fsync:1", "link:1"}) {
+    // link:1 finds the older backup in the way; link:2 comes right after
+    // it is removed.
+    for (const char* moment : {"copy:1", "copy:2", "fsync:1", "link:1", "link:2"}) {
       ScratchDir dir(folder);
       writeFile(dir / "part.gcode", original);
       writeFile(dir / "part.bak", OLD_BACKUP);
@@ -355,7 +535,10 @@ TEST(Interrupted, KilledAtAnyMomentOfTheBackupLeavesNoTemporaryFile) {
       std::set<std::string> names;
       for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         names.insert(entry.path().filename().string());
-      EXPECT_TRUE(names == std::set<std::string>({"part.gcode", "part.bak"})) << folder << " " << moment;
+      // Killed between the two, the run leaves no backup, but the file as it was.
+      const std::set<std::string> left = moment == std::string("link:2") ? std::set<std::string>{"part.gcode"}
+                                                                       : std::set<std::string>{"part.gcode", "part.bak"};
+      EXPECT_TRUE(names == left) << folder << " " << moment;
     }
   }
 }
@@ -458,7 +641,7 @@ TEST(Interrupted, NeitherASignalNorASecondRunCutsTheRestoreShort) {
   RunResult result = run.finish();
   // The run failed for its own reason; the signal cut nothing short.
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_TRUE(result.console.ends_with("move too long to cut into segments: G1 X1e12 Y0\n"))
+  EXPECT_TRUE(result.console.ends_with("move longer than 100000 units: G1 X1000000 Y0\n"))
       << result.console;
   EXPECT_TRUE(sameBytes(readFile(dir / "part.gcode"), original));
 }
@@ -534,17 +717,20 @@ TEST(FaultInjection, EveryFailingFileCallKeepsTheOriginal) {
   const std::string converts = generatedPrint("offset", 20, false);
   const std::string failsAtTheEnd = generatedPrint("offset", 20, true);
   int faults = 0;
+  // With the kernel's unnamed temporary files and copies, and without.
+  for (const std::vector<std::string>& settings : {std::vector<std::string>{}, PLAIN_CALLS})
   for (const std::string* original : {&converts, &failsAtTheEnd}) {
-    const std::map<std::string, long> counts = callCounts(*original);
+    const std::map<std::string, long> counts = callCounts(*original, settings);
     ASSERT_GT(counts.at("write"), 4);
     for (const auto& [kind, count] : counts) {
       for (long n = 1; n <= count; ++n) {
-        const std::string fault = kind + ":" + std::to_string(n);
+        const std::string fault = kind + ":" + std::to_string(n) + (settings.empty() ? "" : ", plain calls");
         ScratchDir dir;
         writeFile(dir / "part.gcode", *original);
         writeFile(dir / "part.bak", OLD_BACKUP);
-        RunResult run = runOrvane({"part.gcode"}, dir.path(),
-                                  {.environment = withFaultShim({"ORVANE_FAULTS=" + fault})});
+        std::vector<std::string> shim = settings;
+        shim.push_back("ORVANE_FAULTS=" + kind + ":" + std::to_string(n));
+        RunResult run = runOrvane({"part.gcode"}, dir.path(), {.environment = withFaultShim(shim)});
         ++faults;
         ASSERT_EQ(run.signal, 0) << fault;
         ASSERT_TRUE(run.exitStatus == 0 || run.exitStatus == 1) << fault;
@@ -563,6 +749,7 @@ TEST(FaultInjection, EveryFailingFileCallKeepsTheOriginal) {
           EXPECT_NE(run.console.find(NOT_RESTORED), std::string::npos) << fault << "\n" << run.console;
         }
         expectOriginalKept(dir, *original, fault);
+        EXPECT_TRUE(temporaryCopiesIn(dir.path()).empty()) << fault;
       }
     }
   }

@@ -77,7 +77,10 @@ OrvaneProcess::OrvaneProcess(const std::vector<std::string>& args, const std::st
     std::signal(SIGXFSZ, SIG_IGN);
     for (int signal : options.ignoredSignals) std::signal(signal, SIG_IGN);
     struct rlimit limit = {options.fileSizeLimit, options.fileSizeLimit};
-    if (::chdir(cwd.c_str()) != 0 || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+    struct rlimit memory = {options.memoryLimit, options.memoryLimit};
+    if (::chdir(cwd.c_str()) != 0 || ::setrlimit(RLIMIT_FSIZE, &limit) != 0 ||
+        ::setrlimit(RLIMIT_AS, &memory) != 0)
+      ::_exit(127);
     ::alarm(options.timeoutSeconds);
     ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);

@@ -26,6 +26,8 @@ struct RunResult {
 struct RunOptions {
   // RLIMIT_FSIZE, with SIGXFSZ ignored: a disk that fills at that byte.
   rlim_t fileSizeLimit = RLIM_INFINITY;
+  // RLIMIT_AS: the most memory the run may map.
+  rlim_t memoryLimit = RLIM_INFINITY;
   // NAME=VALUE entries added to the environment.
   std::vector<std::string> environment;
   // Signals the tool is started with ignored, as nohup or a shell's

@@ -2,7 +2,8 @@
 fixture's geometry puts them, the layer slider changing the picture, a
 marked place for a whole turn in one motion, the next-mark key reaching every
 marked place across the layers, the view after selecting one containing it,
-and the address bringing back the same view.
+the address bringing back the same view, and the speed colours with their
+legend.
 
     browser_test.py ORVANE_VIEW FIXTURES WORK
 
@@ -26,6 +27,7 @@ import headless  # noqa: E402
 BED = (252, 250, 244)        # the canvas's background
 EXTRUSION = (31, 95, 191)
 MARK = (214, 0, 160)
+HALF_SPEED_OR_SLOWER = (29, 26, 94)  # the speed colours' slowest band
 WINDOW = (1200, 900)
 VIEW_RADIUS = 30             # set by the fragment: the canvas spans 2 × 30 units
 CENTRED = "x=0&y=0&radius=%d" % VIEW_RADIUS
@@ -141,10 +143,10 @@ def check_marks(page):
           "the address selects the mark in the list")
 
 
-def check_ring(image, radius, name, view_radius=VIEW_RADIUS):
+def check_ring(image, radius, name, view_radius=VIEW_RADIUS, colour=EXTRUSION, tolerance=60):
     """The extrusion drawn as a ring of `radius` units about the centre."""
     box, (cx, cy), scale = view_of(image, view_radius)
-    found = pixels_like(image, box, EXTRUSION, 60)
+    found = pixels_like(image, box, colour, tolerance)
     check(len(found) > 500, "%s: extrusion pixels drawn (%d)" % (name, len(found)))
     if not found:
         return
@@ -198,6 +200,21 @@ def main():
     keyed = with_script(pages["rings"], "rings-keyed",
                         "document.dispatchEvent(new KeyboardEvent('keydown', {key: 'ArrowRight', bubbles: true}));")
     check("Z 0.4 " in dom(keyed, "layer=1"), "the right arrow key steps to layer 2")
+
+    # Speed colours: the ring at radius 20 runs at 20·π/180 = 0.35 of its
+    # feed (no original: its own), drawn in the slowest band's colour alone.
+    speed = screenshot(pages["rings"], "layer=1&colour=speed&" + fragment, "rings-speed")
+    # (Tolerances that tell the band's navy from the scale bar's dark grey,
+    # and its edges, blended with the bed, from the plain extrusion's blue.)
+    check_ring(speed, 20, "layer 1 in speed colours", colour=HALF_SPEED_OR_SLOWER, tolerance=30)
+    box, _, _ = view_of(speed)
+    check(not pixels_like(speed, box, EXTRUSION, 25), "in speed colours no extrusion is drawn in the plain colour")
+    shown = dom(pages["rings"], "layer=1&colour=speed")
+    legend = re.search(r'<div id="scale-box">.*?</div></div>', shown, re.S)
+    check(legend is not None and "\u2264 0.5\u00d7" in legend.group(0) and "own feed" in legend.group(0),
+          "the speed colours' legend is shown, against the file's own feed")
+    check(re.search(r"print time \(planned cruise, no acceleration\) <b>[^<]*on the polar machine", shown),
+          "the summary gives the print time")
 
     turn = screenshot(pages["full_turn"], "layer=1&" + fragment, "full-turn")
     box, (cx, cy), scale = view_of(turn)

@@ -1,7 +1,9 @@
 #include "view/gcode_reader.h"
 
+#include <cmath>
 #include <string_view>
 
+#include "machine/motion_time.h"
 #include "view/head_path.h"
 
 namespace view {
@@ -23,6 +25,11 @@ bool nextStep(GcodeReader& reader, Step& step) {
       double fed = m.extruded;
       reader.filament += fed;
       reader.filamentWithFlow += fed * flow / 100;
+      const double seconds = machine::durationOf(m);
+      if (std::isinf(seconds))
+        ++reader.untimedMoves;
+      else
+        reader.seconds += seconds;
       if (effect.namesXY) ++reader.motionLines;
       if (!movesXY(m)) continue;
       step = Step{};

@@ -20,6 +20,8 @@ struct GcodeReader {
   std::uint64_t motionLines = 0;  // lines that name X or Y in a move
   double filament = 0;            // E fed, retractions taken off
   double filamentWithFlow = 0;    // the same with each move's M221 factor
+  double seconds = 0;             // every move's planned cruise time
+  std::uint64_t untimedMoves = 0; // moves without a feed rate, left out of it
 };
 
 // Reads lines until one gives a step of the path: a move in X or Y (travel

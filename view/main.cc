@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/process.h"
 #include "view/arguments.h"
 #include "view/run_view.h"
 
 int main(int argc, char** argv) {
-  view::ParsedArguments parsed = view::parseViewArguments(std::vector<std::string>(argv + 1, argv + argc));
+  prepareConsole();
+  view::ParsedArguments parsed = view::parseViewArguments(decodeArguments(argc, argv));
   if (parsed.options.help) {
     std::cout << view::VIEW_USAGE;
     return 0;

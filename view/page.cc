@@ -1,5 +1,7 @@
 #include "view/page.h"
 
+#include <cmath>
+
 #include "view/page_data.h"
 
 namespace view {
@@ -27,7 +29,7 @@ constexpr const char* BODY = R"html(<header><h1 id="title">orvane-view</h1><div 
 <div class="row"><input type="range" id="layer-slider" min="1" max="1" value="1" aria-label="layer"><input type="number" id="layer-number" min="1" value="1" aria-label="layer number"><span id="layer-count"></span></div>
 <div id="layer-info"></div>
 <h2>Colours</h2>
-<div class="row"><select id="colour" aria-label="colours"><option value="kind">extrusion and travel</option><option value="speed">speed factor (M220)</option><option value="flow">flow factor (M221)</option></select><label><input type="checkbox" id="show-travel" checked> travel</label></div>
+<div class="row"><select id="colour" aria-label="colours"><option value="kind">extrusion and travel</option><option value="speed">head speed over the slicer&rsquo;s</option><option value="factor">speed factor (M220)</option><option value="flow">flow factor (M221)</option></select><label><input type="checkbox" id="show-travel" checked> travel</label></div>
 <div id="scale-box" hidden><div id="scale"></div><div id="scale-labels"><span id="scale-low"></span><span id="scale-high"></span></div><div id="scale-range" class="keys"></div></div>
 <div class="legend">
 <span class="swatch" style="background:#1f5fbf"></span><span>extrusion</span>
@@ -142,7 +144,16 @@ void writePageEnd(const PageNames& names, const PreviewSummary& s,
   field(out, "lowestSpeed", jsonNumber(s.lowestSpeed));
   field(out, "highestSpeed", jsonNumber(s.highestSpeed));
   field(out, "lowestFlow", jsonNumber(s.lowestFlow));
-  field(out, "highestFlow", jsonNumber(s.highestFlow), true);
+  field(out, "highestFlow", jsonNumber(s.highestFlow));
+  field(out, "seconds", jsonNumber(s.seconds));
+  field(out, "originalSeconds", jsonNumber(s.originalSeconds));
+  field(out, "untimedMoves", std::to_string(s.untimedMoves));
+  field(out, "originalUntimedMoves", std::to_string(s.originalUntimedMoves));
+  field(out, "speedSpread", !std::isnan(s.speedMedian)
+                                ? "[" + jsonNumber(s.speedLow) + "," + jsonNumber(s.speedMedian) + "," +
+                                      jsonNumber(s.speedHigh) + "]"
+                                : "null",
+        true);
   out += "}</script>\n<script>\n";
   out += PAGE_SCRIPT;
   out += "</script>\n</body>\n</html>\n";

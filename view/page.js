@@ -8,6 +8,12 @@
     mark: '#d600a0', band: '#8a8778', centre: '#3b3a36',
   };
   const SPEED_BAND = 25, FLOW_BAND = 5;  // the override bands' radii
+  // The head's speed over the slicer's in quarter octaves, -4 (half or
+  // slower) to 4 (twice or faster); 5: no speed asked. Diverging from
+  // green (right): blue too slow, red too fast.
+  const SPEED_BAND_LIMIT = 4;
+  const SPEED_COLOURS = ['#1d1a5e', '#313695', '#4575b4', '#74add1', '#1a9850', '#fdae61', '#f46d43', '#d73027', '#a50026'];
+  const NO_SPEED_COLOUR = '#8a8778';
   const KINDS = ['off the original\u2019s path', 'travel off the original\u2019s path',
     'turn over 90\u00b0', 'G92 rename', 'no layer in the original'];
 
@@ -19,8 +25,10 @@
     return parsed.get(i);
   }
 
-  // Runs: kind, speed and flow in tenths, count, then zigzag varint steps in
-  // thousandths of a unit.
+  // Runs: kind, speed and flow in tenths, speed band, count, then zigzag
+  // varint steps in thousandths of a unit. A kind of 2 or 3 (travel or
+  // extrusion) goes on from the last run's last point in its factors: its
+  // band, the count after that point, the steps.
   const decoded = new Map();
   function decodeRuns(text) {
     const binary = atob(text);
@@ -34,12 +42,17 @@
     };
     const signed = () => { const u = varint(); return u % 2 ? -(u + 1) / 2 : u / 2; };
     const runs = [];
+    let x = 0, y = 0;
     while (at < bytes.length) {
-      const extrusion = varint() === 1, speed = varint() / 10, flow = varint() / 10, count = varint();
+      const kind = varint(), last = runs[runs.length - 1];
+      const continues = kind >= 2 && last !== undefined;
+      const speed = continues ? last.speed : varint() / 10, flow = continues ? last.flow : varint() / 10;
+      const band = varint() - SPEED_BAND_LIMIT, count = varint() + (continues ? 1 : 0);
       const xs = new Float64Array(count), ys = new Float64Array(count);
-      let x = 0, y = 0;
-      for (let i = 0; i < count; ++i) { x += signed(); y += signed(); xs[i] = x / 1000; ys[i] = y / 1000; }
-      runs.push({ extrusion, speed, flow, xs, ys });
+      let i = 0;
+      if (continues) { xs[0] = x / 1000; ys[0] = y / 1000; i = 1; } else { x = y = 0; }
+      for (; i < count; ++i) { x += signed(); y += signed(); xs[i] = x / 1000; ys[i] = y / 1000; }
+      runs.push({ extrusion: kind % 2 === 1, speed, flow, band, xs, ys });
     }
     return runs;
   }
@@ -76,6 +89,15 @@
     return e;
   }
 
+  // 1 h 02 min, 12 min 05 s, 4.5 s.
+  function duration(seconds) {
+    const two = (v) => String(v).padStart(2, '0');
+    const s = Math.round(seconds);
+    if (s >= 3600) return Math.floor(s / 3600) + ' h ' + two(Math.floor(s / 60) % 60) + ' min';
+    if (s >= 60) return Math.floor(s / 60) + ' min ' + two(s % 60) + ' s';
+    return fmt(seconds, 1) + ' s';
+  }
+
   function fillSummary() {
     $('title').textContent = 'orvane-view \u2014 ' + summary.file;
     const f = $('figures');
@@ -94,6 +116,18 @@
     } else {
       add('original', 'none (' + summary.originalNote + ')');
     }
+    const untimed = (moves) => (moves > 0 ? ' (' + fmt(moves, 0) + ' moves without a feed rate left out)' : '');
+    let time = duration(summary.seconds) + ' on the polar machine' + untimed(summary.untimedMoves);
+    if (summary.original !== null) {
+      time += '; the original ' + duration(summary.originalSeconds) + ' on a Cartesian one' +
+        untimed(summary.originalUntimedMoves);
+      if (summary.originalSeconds > 0) time += ', ' + (summary.seconds / summary.originalSeconds).toFixed(2) + '\u00d7 that';
+    }
+    add('print time (planned cruise, no acceleration)', time);
+    if (summary.speedSpread) {
+      add('head speed over the ' + (summary.original !== null ? 'slicer\u2019s' : 'file\u2019s own F') + ', p5 / median / p95',
+        summary.speedSpread.map((v) => v.toFixed(2)).join(' / '));
+    }
     add('marked places', fmt(summary.markCount, 0), summary.markCount > 0);
   }
 
@@ -111,9 +145,13 @@
   function sx(x) { return state.size / 2 + (x - state.view.x) * scale(); }
   function sy(y) { return state.size / 2 - (y - state.view.y) * scale(); }
 
+  function speedColour(run) {
+    return SPEED_COLOURS[run.band + SPEED_BAND_LIMIT] || NO_SPEED_COLOUR;
+  }
+
   function factorColour(run) {
     // Speed 100 % (blue) to 300 % (red); flow 100 % (blue) down to 25 % (red).
-    const t = state.colour === 'speed' ? (run.speed - 100) / 200 : (100 - run.flow) / 75;
+    const t = state.colour === 'factor' ? (run.speed - 100) / 200 : (100 - run.flow) / 75;
     const c = Math.min(1, Math.max(0, t));
     return 'hsl(' + Math.round(220 - 220 * c) + ', 75%, 45%)';
   }
@@ -237,7 +275,8 @@
 
     strokeRuns(runsOf(state.layer, 'o'), () => COLOUR.original + '|4');
     strokeRuns(runsOf(state.layer, 'd'), (run) => {
-      if (!run.extrusion) return state.travel ? COLOUR.travel + '|1|dash' : null;
+      if (!run.extrusion) return state.travel ? (state.colour === 'speed' ? speedColour(run) : COLOUR.travel) + '|1|dash' : null;
+      if (state.colour === 'speed') return speedColour(run) + '|1.5';
       return (state.colour === 'kind' ? COLOUR.extrusion : factorColour(run)) + '|1.5';
     });
 
@@ -319,13 +358,29 @@
     const factor = state.colour !== 'kind';
     $('scale-box').hidden = !factor;
     if (!factor) return;
-    const speed = state.colour === 'speed';
+    if (state.colour === 'speed') return showSpeedLegend();
+    const speed = state.colour === 'factor';
     $('scale').style.background = 'linear-gradient(to right, hsl(220,75%,45%), hsl(110,75%,45%), hsl(0,75%,45%))';
     $('scale-low').textContent = speed ? '100 %' : '100 %';
     $('scale-high').textContent = speed ? '300 %' : '25 %';
     $('scale-range').textContent = speed
       ? 'M220 speed factor; in this file ' + fmt(summary.lowestSpeed, 1) + ' to ' + fmt(summary.highestSpeed, 1) + ' %'
       : 'M221 flow factor; in this file ' + fmt(summary.lowestFlow, 1) + ' to ' + fmt(summary.highestFlow, 1) + ' %';
+  }
+
+  function showSpeedLegend() {
+    const step = 100 / SPEED_COLOURS.length;
+    $('scale').style.background = 'linear-gradient(to right, ' +
+      SPEED_COLOURS.map((c, i) => c + ' ' + (i * step).toFixed(2) + '% ' + ((i + 1) * step).toFixed(2) + '%').join(', ') + ')';
+    $('scale-low').textContent = '\u2264 0.5\u00d7';
+    $('scale-high').textContent = '\u2265 2\u00d7';
+    const against = summary.original !== null
+      ? 'the slicer\u2019s (the original\u2019s feed \u00d7 M220 at the nearest place)'
+      : 'this file\u2019s own feed \u00d7 M220 (no original; converted without --exact, its feed is the slicer\u2019s, its M220 the converter\u2019s near the centre)';
+    const spread = summary.speedSpread;
+    $('scale-range').textContent = 'The head\u2019s speed over ' + against +
+      ', in quarter octaves on a log scale, 1\u00d7 (green) within 9 %; travel dashed' +
+      (spread ? '; along the extrusion ' + spread.map((v) => v.toFixed(2)).join(' / ') + ' (p5 / median / p95)' : '') + '.';
   }
 
   // Brings marked place `k` of layer `i` into the middle of the view, close
@@ -356,7 +411,7 @@
 
   function readHash() {
     const p = new URLSearchParams(location.hash.slice(1));
-    if (p.has('colour') && ['kind', 'speed', 'flow'].includes(p.get('colour'))) state.colour = p.get('colour');
+    if (p.has('colour') && ['kind', 'speed', 'factor', 'flow'].includes(p.get('colour'))) state.colour = p.get('colour');
     if (p.has('travel')) state.travel = p.get('travel') !== '0';
     const fit = fitPrint();
     const numberOf = (name, fallback) => (p.has(name) && Number.isFinite(Number(p.get(name))) ? Number(p.get(name)) : fallback);
@@ -395,7 +450,7 @@
     else if (e.key === 'n') stepMarked(1);
     else if (e.key === 'p') stepMarked(-1);
     else if (e.key === 't') { state.travel = !state.travel; update(); }
-    else if (e.key === 'c') { state.colour = { kind: 'speed', speed: 'flow', flow: 'kind' }[state.colour]; update(); }
+    else if (e.key === 'c') { state.colour = { kind: 'speed', speed: 'factor', factor: 'flow', flow: 'kind' }[state.colour]; update(); }
     else if (e.key === 'f') { state.view = fitPrint(); update(); }
     else if (e.key === '0') { state.view = wholeBed(); update(); }
     else return;

@@ -59,6 +59,7 @@ void encodeRun(const RunStyle& style, const std::vector<Point>& points, std::str
   putVarint(style.extrusion ? 1 : 0, bytes);
   putVarint(tenths(style.speedFactor), bytes);
   putVarint(tenths(style.flowFactor), bytes);
+  putVarint(static_cast<std::uint64_t>(style.speedBand + SPEED_BAND_LIMIT), bytes);
   putVarint(points.size(), bytes);
   std::int64_t x = 0, y = 0;
   for (const Point& p : points) {
@@ -70,17 +71,35 @@ void encodeRun(const RunStyle& style, const std::vector<Point>& points, std::str
   }
 }
 
+void encodeContinuation(const RunStyle& style, const std::vector<Point>& points, std::string& bytes) {
+  putVarint(style.extrusion ? 3 : 2, bytes);
+  putVarint(static_cast<std::uint64_t>(style.speedBand + SPEED_BAND_LIMIT), bytes);
+  putVarint(points.empty() ? 0 : points.size() - 1, bytes);
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    putSigned(quantise(points[i].x) - quantise(points[i - 1].x), bytes);
+    putSigned(quantise(points[i].y) - quantise(points[i - 1].y), bytes);
+  }
+}
+
 std::vector<DecodedRun> decodeRuns(std::string_view bytes) {
   std::vector<DecodedRun> runs;
   std::size_t at = 0;
+  std::int64_t x = 0, y = 0;  // the last point, in steps
   while (at < bytes.size()) {
-    std::uint64_t kind, speed, flow, count;
-    if (!getVarint(bytes, at, kind) || !getVarint(bytes, at, speed) || !getVarint(bytes, at, flow) ||
-        !getVarint(bytes, at, count))
-      break;
+    std::uint64_t kind, speed = 0, flow = 0, band, count;
+    if (!getVarint(bytes, at, kind)) break;
+    const bool continues = kind >= 2;
+    if (continues && (runs.empty() || runs.back().points.empty())) break;
+    if (!continues && (!getVarint(bytes, at, speed) || !getVarint(bytes, at, flow))) break;
+    if (!getVarint(bytes, at, band) || !getVarint(bytes, at, count)) break;
     DecodedRun run;
-    run.style = {kind == 1, speed / 10.0, flow / 10.0};
-    std::int64_t x = 0, y = 0;
+    run.style = continues ? runs.back().style : RunStyle{kind == 1, speed / 10.0, flow / 10.0};
+    run.style.extrusion = kind % 2 == 1;
+    run.style.speedBand = static_cast<int>(band) - SPEED_BAND_LIMIT;
+    if (continues)
+      run.points.push_back(runs.back().points.back());
+    else
+      x = y = 0;
     for (std::uint64_t i = 0; i < count; ++i) {
       std::int64_t dx, dy;
       if (!getSigned(bytes, at, dx) || !getSigned(bytes, at, dy)) return runs;

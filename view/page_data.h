@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "view/head_path.h"
+#include "view/speed_ratio.h"
 
 namespace view {
 
@@ -17,12 +18,20 @@ namespace view {
 struct RunStyle {
   bool extrusion = false;
   double speedFactor = 100, flowFactor = 100;  // percent
+  int speedBand = 0;  // the head's speed over the asked (speed_ratio.h)
   bool operator==(const RunStyle&) const = default;
 };
 
 // Appends one run to `bytes`: kind, speed and flow factors in tenths of a
-// percent, point count, the first point, then each step.
+// percent, speed band (from 0 for the slowest), point count, the first
+// point, then each step.
 void encodeRun(const RunStyle& style, const std::vector<Point>& points, std::string& bytes);
+
+// Appends a run that goes on from the last point of the run before it, in
+// its style but for the speed band, which is where the speed changes along
+// a line: kind plus 2, the band, the count of points after the first
+// (which is that last point), then each step.
+void encodeContinuation(const RunStyle& style, const std::vector<Point>& points, std::string& bytes);
 
 // Decodes what encodeRun wrote (for the tests; the page does this in script).
 struct DecodedRun {

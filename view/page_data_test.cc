@@ -31,6 +31,32 @@ TEST(PageData, RunsReadBackToAThousandthOfAUnit) {
   EXPECT_LT(dense.size(), 2 * 1000 + 20u);
 }
 
+TEST(PageData, ARunGoesOnInAnotherSpeedBand) {
+  std::string bytes;
+  encodeRun({true, 250, 60, -1}, {{0, 0}, {10.0004, 5}}, bytes);
+  const std::size_t full = bytes.size();
+  encodeContinuation({true, 250, 60, 3}, {{10.0004, 5}, {12, 6}, {13, 6.5}}, bytes);
+  // Kind, band, count and the steps of two bytes each: no factors, no
+  // first point.
+  EXPECT_EQ(bytes.size() - full, 3 + 2 * 4u);
+  encodeRun({false, 100, 100, NO_SPEED_BAND}, {{1, 2}, {3, 4}}, bytes);
+  encodeContinuation({false, 100, 100, -4}, {{3, 4}, {0, 0}}, bytes);
+  std::vector<DecodedRun> runs = decodeRuns(bytes);
+  ASSERT_EQ(runs.size(), 4u);
+  EXPECT_EQ(runs[1].style, (RunStyle{true, 250, 60, 3}));
+  EXPECT_EQ(runs[3].style, (RunStyle{false, 100, 100, -4}));
+  ASSERT_EQ(runs[1].points.size(), 3u);
+  EXPECT_EQ(runs[1].points[0].x, runs[0].points[1].x);
+  EXPECT_NEAR(runs[1].points[2].x, 13, 1e-12);
+  EXPECT_NEAR(runs[1].points[2].y, 6.5, 1e-12);
+  ASSERT_EQ(runs[3].points.size(), 2u);
+  EXPECT_EQ(runs[3].points[1].x, 0);
+  // Nothing to go on from: the bytes are not a drawing.
+  std::string alone;
+  encodeContinuation({true}, {{0, 0}, {1, 1}}, alone);
+  EXPECT_TRUE(decodeRuns(alone).empty());
+}
+
 TEST(PageData, Base64RoundTrips) {
   std::string bytes;
   for (int length = 0; length < 70; ++length) {

@@ -113,6 +113,21 @@ double nearestDistance(const PathGrid& grid, Point p, double limit, bool extrusi
   return best;
 }
 
+bool nearestOfKind(const PathGrid& grid, Point p, double limit, bool extrusion, std::uint32_t& nearest) {
+  double best = limit;
+  bool found = false;
+  forSegmentsAround(grid, p, limit, false, [&](std::uint32_t i) {
+    if (grid.segments[i].extrusion != extrusion) return;
+    double d = distanceToSegment(p, grid.segments[i]);
+    if (d <= best) {
+      best = d;
+      nearest = i;
+      found = true;
+    }
+  });
+  return found;
+}
+
 void segmentsNear(const PathGrid& grid, Point p, double limit, bool extrusionOnly,
                   std::vector<std::uint32_t>& found) {
   forSegmentsAround(grid, p, limit, extrusionOnly, [&](std::uint32_t i) {

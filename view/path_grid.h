@@ -13,6 +13,7 @@ namespace view {
 struct Segment {
   Point a, b;
   bool extrusion = false;
+  double askedSpeed = 0;  // the head's speed the file asks for along it, units per second
 };
 
 struct PathGrid {
@@ -33,6 +34,10 @@ double distanceToSegment(Point p, const Segment& s);
 // there is none; `nearest` receives its index, if one was found.
 double nearestDistance(const PathGrid& grid, Point p, double limit, bool extrusionOnly,
                        std::uint32_t* nearest = nullptr);
+
+// The index of the nearest segment no further than `limit` that is an
+// extrusion when `extrusion`, a travel otherwise; false when there is none.
+bool nearestOfKind(const PathGrid& grid, Point p, double limit, bool extrusion, std::uint32_t& nearest);
 
 // Appends the indices of the segments within `limit` of `p`.
 void segmentsNear(const PathGrid& grid, Point p, double limit, bool extrusionOnly,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <span>
 
 #include "view/gcode_reader.h"
 #include "view/head_path.h"
@@ -11,6 +12,7 @@
 #include "view/path_compare.h"
 #include "view/path_grid.h"
 #include "view/simplify.h"
+#include "view/speed_ratio.h"
 
 namespace view {
 
@@ -25,6 +27,13 @@ constexpr double DRAWING_TOLERANCE = 0.01;
 // and so on, so that no layer makes the page slow.
 constexpr std::size_t POINTS_BEFORE_COARSER = 100000;
 constexpr std::uint64_t LINES_PER_PROGRESS = 1 << 16;
+// How far from a motion's middle the original's segment whose speed it was
+// asked for may lie (units): more than the converted path bows off it.
+constexpr double ASKED_SPEED_REACH = 0.25;
+// The original's segment that gave the last asked speed, or the one after
+// it, serves again while this close, which spares most searches.
+constexpr double ASKED_SPEED_KEPT = 0.05;
+constexpr std::uint32_t NO_SEGMENT = UINT32_MAX;
 
 double distance(Point a, Point b) {
   double dx = a.x - b.x, dy = a.y - b.y;
@@ -35,6 +44,8 @@ double distance(Point a, Point b) {
 struct Drawing {
   RunStyle style;
   bool open = false;
+  bool continues = false;     // the open run goes on from the last one written
+  bool lastWritten = false;  // the run before it was written (it had 2 points)
   Point last;
   Simplifier simplifier;
   std::vector<Point> kept;
@@ -45,20 +56,29 @@ struct Drawing {
 void closeRun(Drawing& d) {
   if (!d.open) return;
   endLine(d.simplifier, d.kept);
-  if (d.kept.size() >= 2) encodeRun(d.style, d.kept, d.bytes);
+  d.lastWritten = d.kept.size() >= 2;
+  if (d.lastWritten) (d.continues ? encodeContinuation : encodeRun)(d.style, d.kept, d.bytes);
   d.keptInLayer += d.kept.size();
   d.kept.clear();
   d.open = false;
 }
 
-void drawPath(Drawing& d, const RunStyle& style, Point start, const std::vector<Point>& points) {
-  if (!d.open || !(d.style == style) || distance(d.last, start) > 1e-6) {
+bool bandOnlyDiffers(RunStyle a, const RunStyle& b) {
+  a.speedBand = b.speedBand;
+  return a == b;
+}
+
+void drawPath(Drawing& d, const RunStyle& style, Point start, std::span<const Point> points) {
+  const bool joined = d.open && distance(d.last, start) <= 1e-6;
+  if (!joined || !(d.style == style)) {
+    const bool continues = joined && bandOnlyDiffers(d.style, style);
     closeRun(d);
+    d.continues = continues && d.lastWritten;
     d.style = style;
     d.open = true;
     int coarser = static_cast<int>(std::min<std::size_t>(d.keptInLayer / POINTS_BEFORE_COARSER, 30));
     d.simplifier.tolerance = std::ldexp(DRAWING_TOLERANCE, coarser);
-    startLine(d.simplifier, start, d.kept);
+    startLine(d.simplifier, d.continues ? d.last : start, d.kept);
   }
   for (Point p : points) addPoint(d.simplifier, p, d.kept);
   if (!points.empty()) d.last = points.back();
@@ -127,8 +147,9 @@ std::optional<OriginalLayer> readOriginalLayer(OriginalSide& s, bool trace) {
       traceMotion(step.motion, Kinematics::Cartesian, s.points);
       Point from = startOf(step, Kinematics::Cartesian);
       bool extrusion = step.kind == Step::Extrusion;
+      double asked = askedSpeedOf(step.motion);
       for (Point to : s.points) {
-        layer.segments.push_back({from, to, extrusion});
+        layer.segments.push_back({from, to, extrusion, asked});
         from = to;
       }
       if (extrusion) drawPath(s.drawing, RunStyle{true}, startOf(step, Kinematics::Cartesian), s.points);
@@ -173,6 +194,10 @@ struct Pass {
   bool inLayer = false;
   std::optional<OriginalSide> original;
   const LayerSink& onLayer;
+  // The last asked speed the original gave, for travel and for extrusion.
+  std::array<double, 2> lastAsked{NAN, NAN};
+  std::array<std::uint32_t, 2> lastSegment{NO_SEGMENT, NO_SEGMENT};  // in this layer's grid
+  SpeedSpread spread;
 };
 
 void finishLayer(Pass& pass) {
@@ -196,6 +221,7 @@ void startLayer(Pass& pass, double z) {
   l.grid = PathGrid{};
   l.compare = PathCompare{};
   l.noLayerMarked = false;
+  pass.lastSegment = {NO_SEGMENT, NO_SEGMENT};
   if (pass.original) {
     if (auto found = originalLayerAt(*pass.original, z)) {
       l.grid = buildPathGrid(std::move(found->segments));
@@ -243,6 +269,58 @@ void widenPrintBox(PreviewSummary& s, Point p) {
   s.highY = std::max(s.highY, p.y);
 }
 
+// The head's speed the slicer asked for where `step` runs, about `at`
+// (units per second): the original's, from its nearest segment of the same
+// kind in the layer, or the last one it gave; the file's own feed and M220
+// factor until it gives one (and without an original).
+double askedSpeedFor(Pass& pass, const Step& step, bool extrusion, Point at) {
+  double& last = pass.lastAsked[extrusion];
+  std::uint32_t& segment = pass.lastSegment[extrusion];
+  const PathGrid& grid = pass.layer.grid;
+  if (pass.layer.record.compared) {
+    auto serves = [&](std::uint32_t i) {
+      return i < grid.segments.size() && grid.segments[i].extrusion == extrusion &&
+             distanceToSegment(at, grid.segments[i]) <= ASKED_SPEED_KEPT;
+    };
+    if (segment != NO_SEGMENT && serves(segment + 1)) ++segment;
+    else if (segment == NO_SEGMENT || !serves(segment))
+      if (!nearestOfKind(grid, at, ASKED_SPEED_REACH, extrusion, segment)) segment = NO_SEGMENT;
+    if (segment != NO_SEGMENT) last = grid.segments[segment].askedSpeed;
+  }
+  return std::isnan(last) ? askedSpeedOf(step.motion) : last;
+}
+
+// Draws `step`, traced in the layer's points, in pieces of one speed band
+// each (an arc, rare in a converted file, whole, in the band of most of its
+// length); the points are traced again piece by piece where the band
+// changes.
+void drawMotion(ConvertedLayer& l, const Step& step, bool extrusion, Point start, const SpeedProfile& profile) {
+  std::array<int, SPEED_PIECES> band{};
+  for (int i = 0; i < SPEED_PIECES; ++i) band[i] = speedBandOf(profile.ratio[i]);
+  RunStyle style{extrusion, step.speedFactor, step.flowFactor, band[0]};
+  if (step.motion.arc || std::all_of(band.begin(), band.end(), [&](int b) { return b == band[0]; })) {
+    if (step.motion.arc)
+      style.speedBand = band[std::max_element(profile.length.begin(), profile.length.end()) - profile.length.begin()];
+    drawPath(l.drawing, style, start, l.points);
+    return;
+  }
+  l.points.clear();
+  Point from = start;
+  for (int first = 0; first < SPEED_PIECES;) {
+    int end = first + 1;
+    while (end < SPEED_PIECES && band[end] == band[first]) ++end;
+    Motion piece = step.motion;
+    piece.from = motionPoint(step.motion, static_cast<double>(first) / SPEED_PIECES);
+    if (end < SPEED_PIECES) piece.to = motionPoint(step.motion, static_cast<double>(end) / SPEED_PIECES);
+    const std::size_t begin = l.points.size();
+    traceMotion(piece, Kinematics::Polar, l.points);
+    style.speedBand = band[first];
+    drawPath(l.drawing, style, from, std::span<const Point>(l.points).subspan(begin));
+    from = l.points.back();
+    first = end;
+  }
+}
+
 void placeStep(Pass& pass, const Step& step) {
   ConvertedLayer& l = pass.layer;
   LayerRecord& r = l.record;
@@ -269,7 +347,11 @@ void placeStep(Pass& pass, const Step& step) {
     l.noLayerMarked = true;
   }
 
-  drawPath(l.drawing, RunStyle{extrusion, step.speedFactor, step.flowFactor}, start, l.points);
+  const double asked = askedSpeedFor(pass, step, extrusion, l.points[l.points.size() / 2]);
+  const SpeedProfile profile = speedProfileOf(step.motion, Kinematics::Polar, asked);
+  drawMotion(l, step, extrusion, start, profile);
+  if (extrusion)
+    for (int i = 0; i < SPEED_PIECES; ++i) addToSpread(pass.spread, profile.ratio[i], profile.length[i]);
 
   PreviewSummary& s = pass.summary;
   Point from = start;
@@ -327,6 +409,11 @@ PreviewSummary buildPreview(LineReader& gcode, LineReader* original, const Layer
   s.motionLines = reader.motionLines;
   s.filament = reader.filament;
   s.filamentWithFlow = reader.filamentWithFlow;
+  s.seconds = reader.seconds;
+  s.untimedMoves = reader.untimedMoves;
+  s.speedLow = spreadQuantile(pass.spread, 0.05);
+  s.speedMedian = spreadQuantile(pass.spread, 0.5);
+  s.speedHigh = spreadQuantile(pass.spread, 0.95);
   if (pass.original) {
     OriginalSide& o = *pass.original;
     if (o.ahead) o.ahead.reset();
@@ -336,6 +423,8 @@ PreviewSummary buildPreview(LineReader& gcode, LineReader* original, const Layer
     s.originalLayers = o.layers;
     s.originalFilament = o.reader.filament;
     s.originalFilamentWithFlow = o.reader.filamentWithFlow;
+    s.originalSeconds = o.reader.seconds;
+    s.originalUntimedMoves = o.reader.untimedMoves;
   }
   return s;
 }

@@ -41,6 +41,16 @@ struct PreviewSummary {
   // The box around the extrusion drawn (empty: lowX > highX, no extrusion).
   double lowX = INFINITY, lowY = INFINITY, highX = -INFINITY, highY = -INFINITY;
   double lowestSpeed = 100, highestSpeed = 100, lowestFlow = 100, highestFlow = 100;
+  // Every move's planned cruise time, seconds (acceleration left out): the
+  // file's on the polar machine, the original's on a Cartesian one.
+  double seconds = 0, originalSeconds = 0;
+  std::uint64_t untimedMoves = 0, originalUntimedMoves = 0;  // moves without a feed rate, left out
+  // The head's speed over the slicer's along the extrusion, weighted by
+  // length: the 5th percentile, the median and the 95th (NaN without
+  // extrusion). The slicer's speed is the original's, from its nearest
+  // segment (preview.cc); without an original, the file's own feed and
+  // M220 factor, which is what a file converted in the default mode asks.
+  double speedLow = NAN, speedMedian = NAN, speedHigh = NAN;
 };
 
 using LayerSink = std::function<void(LayerRecord&)>;

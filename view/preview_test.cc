@@ -287,8 +287,109 @@ TEST(Preview, FactorsAndFilamentWithFlow) {
   EXPECT_EQ(r.summary.lowestFlow, 60);
   std::vector<DecodedRun> runs = decodeRuns(r.layers.at(0).drawing);
   ASSERT_EQ(runs.size(), 3u);
-  EXPECT_EQ(runs[1].style, (RunStyle{true, 300, 60}));
-  EXPECT_EQ(runs[2].style, (RunStyle{true, 100, 100}));
+  // No feed rate given: no time, so no speed over the asked.
+  EXPECT_EQ(runs[1].style, (RunStyle{true, 300, 60, NO_SPEED_BAND}));
+  EXPECT_EQ(runs[2].style, (RunStyle{true, 100, 100, NO_SPEED_BAND}));
+  EXPECT_EQ(r.summary.seconds, 0);
+  EXPECT_EQ(r.summary.untimedMoves, 3u);
+  EXPECT_TRUE(std::isnan(r.summary.speedMedian));
+}
+
+// A circle of radius 100 at F1200 (20 units/s): the original in 360 chords,
+// the converted file one degree a line, at the slicer's feed (the default
+// mode) or at F' = F × (1 degree / the head's length), as exact mode feeds it.
+struct Circle {
+  std::string original, converted, exact;
+};
+
+Circle circleOfRadius100() {
+  Circle c;
+  c.original = "G1 Z0.2 F600\nG0 X100 Y0 F6000\nG1 F1200\n";
+  c.converted = c.exact = c.original;
+  const double exactFeed = 1200 / (100 * PI / 180);
+  for (int i = 1; i <= 360; ++i) {
+    char text[120];
+    std::snprintf(text, sizeof text, "G1 X%.10f Y%.10f E%d\n", 100 * std::cos(i * PI / 180),
+                  100 * std::sin(i * PI / 180), i);
+    c.original += text;
+    std::snprintf(text, sizeof text, "G1 X100 Y%d E%d\n", i, i);
+    c.converted += text;
+    std::snprintf(text, sizeof text, "G1 X100 Y%d E%d F%.6f\n", i, i, exactFeed);
+    c.exact += text;
+  }
+  return c;
+}
+
+TEST(Preview, PrintTimeOnBothMachines) {
+  const Circle c = circleOfRadius100();
+  // 0.2 at 10/s, the travel of 100 at 100/s, then the polar machine runs
+  // 360 degrees as 360 units at 20/s; the Cartesian machine the chords.
+  const double chords = 360 * 2 * 100 * std::sin(PI / 360) / 20;
+  Result r = preview(c.converted, &c.original);
+  EXPECT_NEAR(r.summary.seconds, 0.02 + 1 + 18, 1e-9);
+  EXPECT_NEAR(r.summary.originalSeconds, 0.02 + 1 + chords, 1e-9);
+  EXPECT_EQ(r.summary.untimedMoves + r.summary.originalUntimedMoves, 0u);
+  Result exact = preview(c.exact, &c.original);
+  EXPECT_NEAR(exact.summary.seconds, 0.02 + 1 + 360 / (1200 / (100 * PI / 180) / 60), 1e-6);
+  EXPECT_NEAR(exact.summary.seconds / exact.summary.originalSeconds, 1, 1e-4);
+  EXPECT_EQ(preview(c.converted, nullptr).summary.originalSeconds, 0);
+}
+
+TEST(Preview, TheHeadsSpeedOverTheSlicers) {
+  const Circle c = circleOfRadius100();
+  const double tooFast = 100 * PI / 180;  // 1.745: band 3
+  struct Case {
+    const std::string* converted;
+    bool withOriginal;
+    double ratio;
+    int band;
+  } cases[] = {
+      {&c.converted, true, tooFast, 3},
+      {&c.converted, false, tooFast, 3},  // its own feed is the slicer's
+      {&c.exact, true, 1, 0},
+      // Against its own F': the head's length over the firmware's again,
+      // whatever the feed, so exact mode looks as the default mode does.
+      {&c.exact, false, tooFast, 3},
+  };
+  for (const Case& k : cases) {
+    Result r = preview(*k.converted, k.withOriginal ? &c.original : nullptr);
+    // The travel out from the centre first, radial: the feed exactly.
+    std::vector<DecodedRun> runs = decodeRuns(r.layers.at(0).drawing);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].style, (RunStyle{false, 100, 100, 0}));
+    EXPECT_EQ(runs[1].style, (RunStyle{true, 100, 100, k.band}));
+    for (double v : {r.summary.speedLow, r.summary.speedMedian, r.summary.speedHigh})
+      EXPECT_NEAR(v, k.ratio, k.ratio * 0.004) << k.withOriginal << k.band;
+  }
+}
+
+TEST(Preview, TheSpeedVariesAlongAMoveNearTheCentre) {
+  // From radius 2 to 0.2 while turning 90 degrees in one line: the head
+  // runs at 1/27 to 1/60 of the asked speed, all in band -4. The radial
+  // line after it runs at its own M220 factor, which is what it asks (an
+  // original would say what the slicer asked). A line out from radius 40
+  // to 100 as it turns 30 degrees runs at 0.99 times, then 1.11: bands 0
+  // then 1.
+  Result r = preview("G1 Z0.2 F600\nG1 X2 Y0 E1\nG1 X0.2 Y90 E2\nM220 S150\nG1 X1 Y90 E3\nM220 S100\n"
+                     "G1 X40 Y90 E4\nG1 X100 Y120 E5\n",
+                     nullptr);
+  std::vector<int> bands;
+  for (const DecodedRun& run : decodeRuns(r.layers.at(0).drawing)) bands.push_back(run.style.speedBand);
+  EXPECT_EQ(bands, (std::vector<int>{0, -4, 0, 0, 1})) << ::testing::PrintToString(bands);
+  // An arc is drawn whole, in the band of most of its length: a quarter of
+  // a circle of 10 in (radius, angle), from radius 10 in to radius 0 while
+  // the angle turns 10 degrees, runs at 0.41 of its feed in its first half
+  // (band -4) and 0.92 in its second, which is longer: band 0, as the
+  // radial line before it, whose run it goes on.
+  Result arc = preview("G1 Z0.2 F600\nG1 X10 Y0 E1\nG3 X0 Y10 I-10 J0 E2\n", nullptr);
+  std::vector<DecodedRun> arcRuns = decodeRuns(arc.layers.at(0).drawing);
+  ASSERT_EQ(arcRuns.size(), 1u);
+  EXPECT_EQ(arcRuns[0].style.speedBand, 0);
+  EXPECT_GT(arcRuns[0].points.size(), 10u);
+  EXPECT_NEAR(r.summary.seconds,
+              0.02 + 2.0 / 10 + std::sqrt(1.8 * 1.8 + 90 * 90) / 10 + 0.8 / 15 + 39.0 / 10 +
+                                       std::sqrt(60 * 60 + 30 * 30) / 10,
+              1e-12);
 }
 
 TEST(Preview, DrawingIsDecimatedButEveryMarkIsKept) {

@@ -1,6 +1,8 @@
 #include "view/run_view.h"
 
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
@@ -173,6 +175,44 @@ void closePage(DiskInterface& disk, PageFile& page) {
   disk.close(page.file);
 }
 
+// 1 h 02 min, 12 min 05 s, 4.5 s, as the page writes it.
+std::string durationText(double seconds) {
+  char text[64];
+  const double whole = std::round(seconds);
+  const auto minutes = static_cast<long long>(whole / 60);
+  if (whole >= 3600)
+    std::snprintf(text, sizeof text, "%lld h %02lld min", minutes / 60, minutes % 60);
+  else if (whole >= 60)
+    std::snprintf(text, sizeof text, "%lld min %02.0f s", minutes, whole - 60.0 * minutes);
+  else
+    std::snprintf(text, sizeof text, "%.1f s", seconds);
+  return text;
+}
+
+std::string twoDecimals(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", v);
+  return text;
+}
+
+void printTiming(const PreviewSummary& s, std::ostream& out) {
+  auto untimed = [&](std::uint64_t moves) {
+    if (moves > 0) out << " (" << moves << " moves without a feed rate left out)";
+  };
+  out << "Print time, planned cruise without acceleration: " << durationText(s.seconds) << " on the polar machine";
+  untimed(s.untimedMoves);
+  if (s.hasOriginal) {
+    out << "; the original " << durationText(s.originalSeconds) << " on a Cartesian one";
+    untimed(s.originalUntimedMoves);
+    if (s.originalSeconds > 0) out << ", " << twoDecimals(s.seconds / s.originalSeconds) << " times that";
+  }
+  out << std::endl;
+  if (std::isnan(s.speedMedian)) return;
+  out << "Head speed over the " << (s.hasOriginal ? "slicer's" : "file's own feed")
+      << " along the extrusion: " << twoDecimals(s.speedLow) << " (5th percentile), " << twoDecimals(s.speedMedian)
+      << " (median), " << twoDecimals(s.speedHigh) << " (95th)" << std::endl;
+}
+
 }  // namespace
 
 int runView(const ViewOptions& o, std::ostream& console, std::ostream& errors, std::FILE* standardOutput) {
@@ -233,6 +273,7 @@ int runView(const ViewOptions& o, std::ostream& console, std::ostream& errors, s
     out << "Wrote " << (page.toStandardOutput ? std::string("the page to standard output") : page.path) << ": "
         << summary.layers << " layers, " << summary.motionLines << " segment lines, " << summary.markCount()
         << " marked places" << std::endl;
+    printTiming(summary, out);
     return 0;
   } catch (const std::exception& e) {
     errors << "orvane-view: " << e.what() << std::endl;

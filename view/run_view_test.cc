@@ -3,14 +3,12 @@
 
 #include "view/page.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "converter/converted_header.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -24,10 +22,15 @@ namespace {
 class Scratch {
  public:
   Scratch() {
-    std::string pattern = ::testing::TempDir() + "orvane-view-XXXXXX";
-    path_ = ::mkdtemp(pattern.data());
+    for (unsigned n = static_cast<unsigned>(std::rand());; ++n) {
+      path_ = ::testing::TempDir() + "orvane-view-" + std::to_string(n);
+      if (std::filesystem::create_directory(path_)) break;
+    }
   }
-  ~Scratch() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  ~Scratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
  private:
@@ -43,10 +46,7 @@ std::string readFile(const std::string& path) {
 
 void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
-bool exists(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0;
-}
+bool exists(const std::string& path) { return std::filesystem::exists(path); }
 
 struct ViewRun {
   int status;
@@ -82,9 +82,35 @@ TEST(RunView, WritesThePageBesideTheFileAndLeavesTheFileAlone) {
             "Previewing " + (dir / "part.gcode") + "\n"
             "No original: no backup " + (dir / "part.bak") + "\n"
             "Marked: line 5: the angle turns by 270.0 degrees in one motion\n"
-            "Wrote " + (dir / "part.html") + ": 1 layers, 3 segment lines, 1 marked places\n");
+            "Wrote " + (dir / "part.html") + ": 1 layers, 3 segment lines, 1 marked places\n"
+            "Print time, planned cruise without acceleration: 0.0 s on the polar machine (4 moves without a feed "
+            "rate left out)\n");
   // No temporary file is left beside it.
-  EXPECT_EQ(std::system(("test $(ls -A '" + (dir / "") + "' | wc -l) -eq 2").c_str()), 0);
+  const std::filesystem::directory_iterator names(dir / ""), end;
+  EXPECT_EQ(std::distance(names, end), 2);
+}
+
+TEST(RunView, PrintTimeAndSpeedOnBothMachines) {
+  // A quarter turn at radius 10: 90 units of the firmware's at 20 units/s
+  // on the polar machine, the arc's 15.7 on the Cartesian one; the head
+  // covers the arc in the polar machine's 4.5 s, at 0.17 of the speed asked.
+  Scratch dir;
+  writeFile(dir / "part.gcode", "; " + VER_STRING + "\nG1 Z0.2 F600\nG1 X10 Y0 F1200\nG1 X10 Y90 E1\n");
+  writeFile(dir / "part.bak", "G1 Z0.2 F600\nG1 X10 Y0 F1200\nG3 X0 Y10 I-10 J0 E1\n");
+  ViewRun run = view({dir / "part.gcode"});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.console.substr(run.console.find("\nPrint") + 1),
+            "Print time, planned cruise without acceleration: 5.0 s on the polar machine; the original 1.3 s on a "
+            "Cartesian one, 3.85 times that\n"
+            "Head speed over the slicer's along the extrusion: 0.17 (5th percentile), 0.17 (median), 0.17 (95th)\n");
+  std::string page = readFile(dir / "part.html");
+  EXPECT_NE(page.find("\"seconds\":5.02,"), std::string::npos);
+  EXPECT_NE(page.find("\"speedSpread\":[0.17"), std::string::npos);
+  ViewRun alone = view({"--no-original", dir / "part.gcode"});
+  EXPECT_EQ(alone.console.substr(alone.console.find("\nPrint") + 1),
+            "Print time, planned cruise without acceleration: 5.0 s on the polar machine\n"
+            "Head speed over the file's own feed along the extrusion: 0.17 (5th percentile), 0.17 (median), 0.17 "
+            "(95th)\n");
 }
 
 TEST(RunView, TheBackupIsTheOriginal) {
@@ -152,9 +178,14 @@ TEST(RunView, WritesOverItsOwnPagesOnly) {
   writeFile(dir / "other.gcode", ORIGINAL);
   writeFile(dir / "notes.html", "<!DOCTYPE html>\n<p>mine</p>\n");
   writeFile(dir / "empty.html", "");
-  ::mkdir((dir / "folder.html").c_str(), 0777);
-  ::symlink((dir / "nowhere").c_str(), (dir / "dangling.html").c_str());
-  for (const char* name : {"other.gcode", "notes.html", "empty.html", "folder.html", "dangling.html"}) {
+  std::filesystem::create_directory(dir / "folder.html");
+  std::vector<std::string> names = {"other.gcode", "notes.html", "empty.html", "folder.html"};
+#ifndef _WIN32
+  // A symbolic link needs a privilege on Windows.
+  std::filesystem::create_symlink(dir / "nowhere", dir / "dangling.html");
+  names.push_back("dangling.html");
+#endif
+  for (const std::string& name : names) {
     ViewRun run = view({"-o", dir / name, dir / "part.gcode"});
     EXPECT_EQ(run.status, 1) << name;
     EXPECT_EQ(run.errors, "orvane-view: will not write the page over " + (dir / name) +
@@ -206,7 +237,12 @@ TEST(RunView, Failures) {
   Scratch dir;
   writeFile(dir / "part.gcode", CONVERTED);
   writeFile(dir / "part.bak", ORIGINAL);
-  ::symlink((dir / "part.gcode").c_str(), (dir / "link.html").c_str());
+#ifdef _WIN32
+  // A symbolic link needs a privilege there; a hard link is the same file too.
+  std::filesystem::create_hard_link(dir / "part.gcode", dir / "link.html");
+#else
+  std::filesystem::create_symlink(dir / "part.gcode", dir / "link.html");
+#endif
   struct Case {
     std::vector<std::string> args;
     std::string error;

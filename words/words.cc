@@ -14,6 +14,8 @@ namespace {
 // The bytes of WHITESPACE: a space, or tab through carriage return.
 bool isWhitespace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
 }  // namespace
 
 std::string_view trimLeftView(std::string_view s) {
@@ -83,8 +85,12 @@ MoveLineWords splitMoveWordsByteByByte(std::string_view line, std::vector<std::s
   std::size_t semicolon = line.find(';');
   if (semicolon == std::string_view::npos) semicolon = line.size();
   MoveLineWords split;
+  const std::size_t first = words.size();
   split.emptyWords = appendWords(line.substr(0, semicolon), words);
   split.commentStart = words.size();
+  split.letterInsideWord = false;
+  for (std::size_t k = first; k < split.commentStart; ++k)
+    for (char c : words[k].substr(1)) split.letterInsideWord = split.letterInsideWord || isLetter(c);
   split.emptyWords += appendWords(line.substr(semicolon), words);
   split.starBeforeComment = line.substr(0, semicolon).find('*') != std::string_view::npos;
   return split;
@@ -122,6 +128,8 @@ MoveLineWords splitShortMoveLine(const ByteMasks<BLOCKS>& bytes, std::string_vie
   split.emptyWords = 0;
   for (std::uint64_t pairs = spaces & (spaces << 1); pairs != 0; pairs &= pairs - 1) ++split.emptyWords;
   split.starBeforeComment = (bytes.equalTo('*') & beforeComment) != 0;
+  const std::uint64_t letters = bytes.between('A', 'Z') | bytes.between('a', 'z');
+  split.letterInsideWord = (letters & (inWord << 1) & beforeComment) != 0;
   return split;
 }
 

@@ -41,6 +41,9 @@ struct MoveLineWords {
   std::size_t commentStart;
   std::size_t emptyWords;
   bool starBeforeComment;  // a '*' (a checksum's mark) before the comment
+  // A letter inside a word before the comment (X10Y10, Y10E1, X1e5):
+  // firmware reads it as the start of another word.
+  bool letterInsideWord;
 };
 MoveLineWords splitMoveWords(std::string_view line, std::vector<std::string_view>& words);
 

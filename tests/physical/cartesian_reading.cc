@@ -1,6 +1,9 @@
 #include "tests/physical/cartesian_reading.h"
 
+#include <cmath>
+
 #include "tests/physical/converter_reading.h"
+#include "machine/path_distance.h"
 
 namespace physical {
 
@@ -19,9 +22,22 @@ Motion motionOf(const machine::GcodeLine& line) {
   return Motion::None;
 }
 
+// A letter inside a parameter word: run into it ("X10Y5") or read into its
+// number ("X1e5", "X0x8"), which the converter does not read as firmware may.
+bool hasLetterInsideAWord(const machine::GcodeLine& line) {
+  if (line.runTogether) return true;
+  for (const machine::Word& word : line.words)
+    for (char c : word.text.substr(word.text.empty() ? 0 : 1))
+      if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+  return false;
+}
+
 // What the converter cannot rewrite faithfully, so must refuse.
 const char* refusalOf(const machine::Firmware& firmware, const machine::GcodeLine& line, Motion motion) {
-  if (isRunTogetherMove(line)) return "move with its words run together";
+  if (isRunTogetherCommand(line)) return "move with its words run together";
+  if (line.is('G', 92) && hasLetterInsideAWord(line)) return "rename with its words run together";
+  const bool moveCommand = line.letter == 'G' && line.subcode < 0 && line.number <= 3;
+  if (moveCommand && hasLetterInsideAWord(line)) return "move with its words run together";
   if (motion == Motion::None) return nullptr;
   if (line.numbered || line.checksummed) return "move with a line number or checksum";
   if (motion == Motion::Straight) return nullptr;
@@ -35,6 +51,17 @@ const char* refusalOf(const machine::Firmware& firmware, const machine::GcodeLin
   return nullptr;
 }
 
+// A path the converter refuses: longer than any printer, or a spiral from a
+// start and an end further apart from the centre than their words' rounding.
+const char* refusalOfPath(const machine::PathPiece& path) {
+  if (!(machine::lengthOf(path) <= 100000)) return "move longer than 100000 units";
+  const double miss = std::fabs(path.shape.endRadius - path.shape.startRadius);
+  if (path.arc && !(miss <= 0.01 + 1e-3 * std::fmax(path.shape.startRadius, path.shape.endRadius) &&
+                    miss <= std::fmin(path.shape.startRadius, path.shape.endRadius)))
+    return "arc whose end is not on its circle";
+  return nullptr;
+}
+
 }  // namespace
 
 CartesianLine readCartesianLine(CartesianMachine& machine, std::string_view text) {
@@ -44,7 +71,7 @@ CartesianLine readCartesianLine(CartesianMachine& machine, std::string_view text
   machine::Firmware& firmware = machine.firmware;
   const Motion motion = motionOf(words);
   line.refusal = refusalOf(firmware, words, motion);
-  if (isRunTogetherMove(words)) return line;
+  if (isRunTogetherCommand(words)) return line;
   const Effect effect = machine::applyGcodeLine(firmware, words);
   line.motion = motion;
   if (effect.kind == Effect::Move) {
@@ -55,6 +82,7 @@ CartesianLine readCartesianLine(CartesianMachine& machine, std::string_view text
     } else {
       line.path = machine::straightPiece(from, to);
     }
+    line.refusal = line.refusal ? line.refusal : refusalOfPath(line.path);
     if (words.has('E')) {
       line.extrudes = true;
       line.relativeExtrusion = firmware.relativeExtrusion;

@@ -153,6 +153,13 @@ TEST(CartesianInputReading, WhatTheToolMustRefuse) {
       {{"G1 X1 Y1*57"}, "move with a line number or checksum"},
       {{"G1X1Y1"}, "move with its words run together"},
       {{"g0x1"}, "move with its words run together"},
+      {{"G1 X10Y10"}, "move with its words run together"},
+      {{"G1 E1.5F300"}, "move with its words run together"},
+      {{"G1 X1e5 Y0"}, "move with its words run together"},
+      {{"G92 X0Y0"}, "rename with its words run together"},
+      {{"G1 X100001 Y0"}, "move longer than 100000 units"},
+      {{"G2 X0 Y0 I20000 J0"}, "move longer than 100000 units"},
+      {{"G1 X10 Y0", "G3 X-10 Y0 I0.00000000000001 J0"}, "arc whose end is not on its circle"},
   };
   for (const Case& c : cases) {
     const CartesianLine line = lastOf(c.lines);
@@ -162,8 +169,10 @@ TEST(CartesianInputReading, WhatTheToolMustRefuse) {
   EXPECT_NE(lastOf({"G18", "G19", "G2 X1 Y1 I1"}).refusal, nullptr);
   EXPECT_EQ(lastOf({"G18", "G17", "G2 X1 Y1 I1"}).refusal, nullptr);
   EXPECT_EQ(lastOf({"N10 M105*20"}).refusal, nullptr);  // not a move
-  EXPECT_EQ(lastOf({"G1 X10Y5"}).refusal, nullptr);     // read as the converter reads it
-  // A mode run into a parameter is no mode to the converter (firmware runs G91).
+  EXPECT_EQ(lastOf({"G1 X10 Y0", "G3 X-10.019 Y0 I-10 J0"}).refusal, nullptr);  // rounding
+  EXPECT_EQ(lastOf({"G1 X10 Y10 ;X10Y10"}).refusal, nullptr);
+  // A mode run into a parameter is refused (firmware runs G91): not followed.
+  EXPECT_STREQ(lastOf({"G091G1"}).refusal, "move with its words run together");
   EXPECT_EQ(lastOf({"G091G1", "G1 X5 Y5", "G1 X6 Y5"}).path.from.x, 5);
 }
 

@@ -156,6 +156,27 @@ bool readPercent(std::string_view line, std::string_view prefix, int& percent) {
   return true;
 }
 
+// Why `input` is no G-code text a firmware reads line by line as the tool
+// does, or nullptr: a NUL before the file's last run of them, another
+// control byte, or a carriage return that a line feed does not follow.
+const char* textFaultOf(std::string_view input) {
+  std::size_t end = input.size();
+  while (end > 0 && input[end - 1] == '\0') --end;
+  for (std::size_t i = 0; i < end; ++i) {
+    const auto byte = static_cast<unsigned char>(input[i]);
+    if (byte == '\0') return "a NUL byte";
+    if (byte == '\r') {
+      std::size_t next = i;
+      while (next < end && input[next] == '\r') ++next;
+      if (next < end && input[next] != '\n') return "a carriage return alone";
+      i = next - 1;
+    } else if (byte < 0x20 && !(byte >= '\t' && byte <= '\f')) {
+      return "a control byte";
+    }
+  }
+  return nullptr;
+}
+
 class Checker {
  public:
   Checker(std::string_view output, const CheckOptions& options, CheckReport& report)
@@ -439,6 +460,7 @@ class Checker {
       checkSegment(p, ++written, text);
     }
     if (written < fewest) fail(Fault::Segments, "fewer segments than the move's length calls for");
+    if (!options_.exact) checkSegmentLengths(path);
     const double miss = distanceBetween(walk_.last, path.to);
     report_.figures.largestTargetMiss = std::max(report_.figures.largestTargetMiss, miss);
     if (!(miss <= walk_.reach)) fail(Fault::OffTarget, "the last segment ends " + std::to_string(miss) + " from the target");
@@ -460,6 +482,18 @@ class Checker {
     if (!peek(text)) return false;
     const bool segment = startsWith(text, walk_.command) && startsWith(text.substr(walk_.command.size()), " X");
     return written > 0 && !segment && !startsWith(text, "M22") && !startsWith(text, "G92 Y");
+  }
+
+  // Each segment is at most two thirds of a unit long, since the count
+  // truncates three times the length; on an arc, longer by at most its change
+  // of radius, which the tool holds to the rounding of the arc's words.
+  void checkSegmentLengths(const PathPiece& path) {
+    const double radial = path.arc ? std::fabs(path.shape.endRadius - path.shape.startRadius) : 0;
+    const double longest = 2.0 / 3 + radial + walk_.reach;
+    for (std::size_t k = 0; k < chords_.size(); ++k)
+      if (!(chords_[k] <= longest))
+        fail(Fault::Segments, "segment " + std::to_string(k + 1) + " is " + std::to_string(chords_[k]) +
+                                  " long, over two thirds of a unit");
   }
 
   // One segment line of the move being walked: where it puts the head, how
@@ -727,6 +761,14 @@ CheckReport checkConversion(std::string_view input, std::string_view output, con
   CheckReport report;
   Checker checker(output, options, report);
   checker.checkHeader();
+  if (const char* fault = textFaultOf(input)) {
+    report.failures.push_back({Fault::Refusal, 0, std::string("converted a file that is not text: ") + fault});
+    ++report.failureCount;
+    return report;
+  }
+  // Firmware skips a byte-order mark; storage may pad a file with NULs.
+  if (input.starts_with("\xEF\xBB\xBF")) input.remove_prefix(3);
+  while (!input.empty() && input.back() == '\0') input.remove_suffix(1);
   std::vector<std::string_view> lines;
   splitLines(input, lines);
   for (std::size_t i = 0; i < lines.size() && !checker.lost(); ++i) checker.checkLine(i + 1, machine::trimBlanks(lines[i]));

@@ -274,6 +274,18 @@ TEST(ConversionCheck, MovesTheClassificationMissesAndLinesToRefuse) {
   EXPECT_TRUE(hasFault(report, Fault::Refusal)) << describeFailures(report);
   const CheckReport noCentre = checkConversion("G2 X1 Y1\n", HEADER + "G1 X1.4142135624 Y45.0000000000 \n");
   EXPECT_TRUE(hasFault(noCentre, Fault::Refusal)) << describeFailures(noCentre);
+  // A file that is not line-ended text is refused whole.
+  for (const std::string input : {std::string("M104\0\nM105\n", 11), std::string("M104\rM105\n"),
+                                  std::string("M104\x01\n")}) {
+    const CheckReport notText = checkConversion(input, HEADER + "M104\nM105\n");
+    EXPECT_TRUE(hasFault(notText, Fault::Refusal)) << describeFailures(notText);
+  }
+  // A byte-order mark is skipped and NULs padding the end dropped.
+  const CheckReport padded = checkConversion("\xEF\xBB\xBFM104\r\n" + std::string(9, '\0'), HEADER + "M104\n");
+  EXPECT_TRUE(padded.passed()) << describeFailures(padded);
+  // A segment longer than two thirds of a unit: one where three are due.
+  const CheckReport longSegment = checkConversion("G1 X31 Y0\n", HEADER + "G1 X31.0000000000 Y0.0000000000 \n");
+  EXPECT_TRUE(hasFault(longSegment, Fault::Segments)) << describeFailures(longSegment);
   // Homing the radius alone leaves the printer at the centre, the file's head
   // at (0, 0.3): a move from there must have been refused.
   const CheckReport homedApart = checkConversion(

@@ -7,9 +7,16 @@ bool isRunTogetherMove(const machine::GcodeLine& line) {
          line.words.front().runIn;
 }
 
+bool isRunTogetherCommand(const machine::GcodeLine& line) {
+  if (line.subcode >= 0 || line.words.empty() || !line.words.front().runIn) return false;
+  const int n = line.number;
+  if (line.letter == 'M') return n == 82 || n == 83;
+  return line.letter == 'G' && (n <= 3 || (n >= 17 && n <= 19) || n == 28 || (n >= 90 && n <= 92));
+}
+
 bool readAsConverted(std::string_view text, machine::GcodeLine& line) {
   if (!machine::readGcodeLine(text, line)) return false;
-  if (!line.runTogether || isRunTogetherMove(line)) return true;
+  if (!line.runTogether || isRunTogetherCommand(line)) return true;
   if (!line.words.empty() && line.words.front().runIn) {
     line.letter = 0;
     return false;

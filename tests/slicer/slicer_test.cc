@@ -313,6 +313,7 @@ TEST(Slicer, CuraScriptReturnsTheConvertedGcodeAndKeepsTheOriginal) {
       {"by default", {std::string("orvane_path=") + ORVANE_BINARY}, true},
       {"keeping comments", {std::string("orvane_path=") + ORVANE_BINARY, "keep_comments=true"}, true},
       {"with no orvane there", {"orvane_path=/nonexistent/orvane"}, false},
+      {"when the conversion fails", {"orvane_path=/bin/false"}, false},
   };
   for (const Case& c : cases) {
     ScratchDir dir;

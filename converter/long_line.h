@@ -1,0 +1,25 @@
+// A line too long to hold in memory, passed through a piece at a time:
+// written trimmed, as a short line would be.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "converter/line_reader.h"
+#include "converter/output_buffer.h"
+
+namespace converter {
+
+// What the pass asks of a line it does not hold whole.
+struct LongLineFacts {
+  bool resetsExtruder = false;  // holds "G92 " and "E0"
+};
+
+// Writes the cut line whose first piece is `head` (blanks at its start
+// dropped already), reading the rest from `in`, trimmed and ended by a line
+// feed. Throws std::range_error naming `lineNumber` when its blanks are too
+// mixed to hold back until the line's end shows whether they trail.
+LongLineFacts writeLongLine(LineReader& in, std::string_view head, OutputBuffer& out,
+                            std::int64_t lineNumber);
+
+}  // namespace converter

@@ -1,0 +1,6 @@
+﻿G0 X66016
+M82
+G11 X30﻿ 0 X-�
+GG.0
+M83 ; relative extrusion
+G1 1 X8 Y1 E1
