@@ -17,6 +17,9 @@
 # that size takes (the tool syncs the file before it says it completed);
 # output MB/s, peak memory, and the conversion's time over a cp of its
 # output; then the centred print's time over the off-centre one's.
+# Each round converts each print with --exact too: its segment lines, time
+# over the default mode's (each round's ratio), output size over the
+# default's, and peak memory.
 # Every output, and that of every file of ../shared/corpus, is compared with
 # bench/reference.sha256 (date line left out); --record rewrites that file.
 # ORVANE_BENCH_TOOL names another build of the tool to time against the same
@@ -39,13 +42,13 @@ now() { date +%s.%N; }
 # The output's hash without its date line (the third).
 content_hash() { sed '3d' "$1" | sha256sum | cut -d' ' -f1; }
 
-declare -A hashes line_ns
+declare -A hashes line_ns exact_row
 floor_wrong=0
 printf '%-8s %14s %10s %10s %8s %10s %8s %8s %8s %8s %8s\n' print "segment lines" "ns/line" "floor ns" \
   "ratio" "job floor" "job ratio" "sync ms" "MB/s" "peak MB" "vs cp"
 for kind in centred offset; do
   build-bench/make_print "$kind" 500 > "$work/$kind.input"
-  times=() peaks=() copies=() floors=() ratios=() jobfloors=() jobratios=() syncs=()
+  times=() peaks=() copies=() floors=() ratios=() jobfloors=() jobratios=() syncs=() exact_ratios=() exact_peaks=()
   for ((i = 0; i < runs; i++)); do
     cp "$work/$kind.input" "$work/$kind.gcode"
     sync
@@ -74,6 +77,13 @@ for kind in centred offset; do
     cp "$work/$kind.gcode" "$work/copy"
     end=$(now)
     copies+=("$(echo "$end - $start" | bc -l)")
+    cp "$work/$kind.input" "$work/$kind.exact.gcode"
+    sync
+    start=$(now)
+    /usr/bin/time -f '%M' -o "$work/rss" "$tool" --exact "$work/$kind.exact.gcode" > /dev/null
+    end=$(now)
+    exact_ratios+=("$(echo "($end - $start) / $t" | bc -l)")
+    exact_peaks+=("$(cat "$work/rss")")
   done
   t=$(printf '%s\n' "${times[@]}" | median)
   c=$(printf '%s\n' "${copies[@]}" | median)
@@ -101,9 +111,17 @@ for kind in centred offset; do
     floor_wrong=1
   fi
   hashes[$kind]=$(content_hash "$work/$kind.gcode")
+  exact_row[$kind]=$(printf '%-8s %14d %12.2f %12.2f %8.1f' "$kind" \
+    "$(grep -c -E '^G[01] X' "$work/$kind.exact.gcode" || true)" \
+    "$(printf '%s\n' "${exact_ratios[@]}" | median)" \
+    "$(echo "$(stat -c %s "$work/$kind.exact.gcode") / $bytes" | bc -l)" \
+    "$(echo "$(printf '%s\n' "${exact_peaks[@]}" | median) / 1024" | bc -l)")
+  rm -f "$work/$kind.exact.gcode"
   rm -f "$work/floor" "$work/copy" "$work/$kind.input"
 done
 printf 'centred / off centre: %.2f\n' "$(echo "${line_ns[centred]} / ${line_ns[offset]}" | bc -l)"
+printf '\n%-8s %14s %12s %12s %8s\n' "--exact" "segment lines" "time vs def" "size vs def" "peak MB"
+for kind in centred offset; do echo "${exact_row[$kind]}"; done
 
 if [ -d ../shared/corpus ]; then
   for f in ../shared/corpus/*.gcode; do

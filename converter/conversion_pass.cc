@@ -118,7 +118,7 @@ std::string lineText(std::int64_t lineNumber) { return "line " + std::to_string(
 std::string convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
                   std::ostream& console, std::time_t now, const ConversionOptions& options) {
   writeHeader(out, now);
-  MoveConverter moves(state, out, console);
+  MoveConverter moves(state, out, console, options);
   std::string_view raw;
   std::int64_t lineNumber = 0;
   std::int64_t reading = 1;  // the line being read or converted

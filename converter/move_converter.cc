@@ -24,6 +24,14 @@ const char* const RUN_TOGETHER = "move words must be separated by spaces";
 // Points on an arc are placed from its centre: beyond this radius the
 // centre's rounding alone would move them by more than a ten-millionth.
 constexpr double ARC_RADIUS_LIMIT = 1e9;
+// Arcs in either mode keep the head this near them (units).
+constexpr double ARC_TOLERANCE = 0.01;
+// Exact mode writes a feed when it moves this share off the one in force:
+// with the cut's own speed spread the head stays within 3 % of the slicer's.
+constexpr double FEED_STEP = 0.005;
+// A turn in place at the centre extrudes nothing: as fast as the firmware
+// lets the bed turn.
+constexpr double TURN_FEED = 36000;
 // No printer is 100 m across: a longer move is a mistake, and would write
 // hundreds of thousands of segment lines.
 constexpr double LONGEST_MOVE = 100000;
@@ -129,9 +137,14 @@ bool MoveConverter::convertMove(std::string_view line, std::int64_t lineNumber) 
   readWords(line, false, lineNumber);
   if (!move_.hasX && !move_.hasY) {
     trackExtruder(move_);
+    if (options_.exact) followModalWords();
     return false;
   }
   const Point target = targetOf(move_, line, lineNumber);
+  if (options_.exact) {
+    convertExact({false, {state_.lastKnownX, state_.lastKnownY}, target, {}}, line, lineNumber);
+    return true;
+  }
   const double dx = target.x - state_.lastKnownX;
   const double dy = target.y - state_.lastKnownY;
   const int n = segmentCount(std::sqrt(dx * dx + dy * dy), lineNumber, line);
@@ -178,7 +191,14 @@ void MoveConverter::convertArc(std::string_view line, bool clockwise, std::int64
   // its segments would be many units long.
   if (!endsOnItsCircle(arc))
     refuseMove(lineNumber, "arc start and end are not on one circle about its centre", line);
-  const int n = segmentCount(arc.length(), lineNumber, line);
+  if (options_.exact) {
+    convertExact({true, start, target, arc}, line, lineNumber);
+    return;
+  }
+  // The head starts from the angle it stands at, which at the centre is
+  // not the start point's.
+  const int n = arcSegmentsWithin(arc, start, segments_.lastRawAngle(), target,
+                                  segmentCount(arc.length(), lineNumber, line), ARC_TOLERANCE);
   segments_.startMove(move_.segment, n, move_.e, modes_, line, lineNumber);
   for (int i = 1; i < n; ++i) {
     const Point p = arc.at(static_cast<double>(i) / n);
@@ -203,7 +223,8 @@ void MoveConverter::home(std::string_view line) {
     y = y || letter == 'Y';
     z = z || letter == 'Z';
   }
-  if (!x && !y && !z) x = y = true;
+  if (!x && !y && !z) x = y = z = true;
+  if (z) z_ = 0;  // where exact mode's next rise starts
   if (!x && !y) return;
   const Point file = {x ? 0 : state_.lastKnownX, y ? 0 : state_.lastKnownY};
   // The printer's radius and angle (radians), homed ones at 0.
@@ -234,6 +255,8 @@ bool MoveConverter::renamePosition(std::string_view line, std::int64_t lineNumbe
   bool renamed = false;
   for (std::size_t k = 1; k < comment; ++k) {
     const char letter = letterOf(words_[k]);
+    // Exact mode shares Z along moves, from where the machine holds it.
+    if (letter == 'Z' && options_.exact) z_ = wordValue(words_[k]);
     if (letter != 'X' && letter != 'Y') continue;
     const double value = wordValue(words_[k]);
     if (!std::isfinite(value)) refuseMove(lineNumber, "position is not a finite number", line);
@@ -268,4 +291,76 @@ bool MoveConverter::renamePosition(std::string_view line, std::int64_t lineNumbe
   return true;
 }
 
+// Exact mode. A move line's F sets the slicer's feed, from which each
+// segment's is worked out; its Z is the end of a rise shared along the path.
+void MoveConverter::convertExact(const MovePath& path, std::string_view line, std::int64_t lineNumber) {
+  const SegmentWords& words = move_.segment;
+  exactWords_.command = words.command;
+  exactWords_.carried.clear();
+  exactWords_.extruderSlot = -1;
+  bool hasZ = false, inComment = false;
+  double zWord = 0;
+  for (int k = 0; k < static_cast<int>(words.carried.size()); ++k) {
+    const std::string_view text = words.carried[k].text;
+    inComment = inComment || text.front() == ';';
+    const char letter = inComment ? ';' : letterOf(text);
+    if (letter == 'F' || letter == 'Z') {
+      const double value = wordValue(text);
+      if (!std::isfinite(value)) refuseMove(lineNumber, "feed or Z is not a finite number", line);
+      if (letter == 'F') slicerFeed_ = value;
+      if (letter == 'Z') hasZ = true, zWord = value;
+      continue;
+    }
+    if (k == words.extruderSlot) exactWords_.extruderSlot = static_cast<int>(exactWords_.carried.size());
+    exactWords_.carried.push_back({text, false});
+  }
+  // Under relative moves Z is written as steps, from a rise counted from 0.
+  const bool relative = modes_.relativeMoves;
+  // (A Z the machine was told as no number gives nothing to rise from.)
+  const double from = std::isfinite(z_) ? z_ : zWord;
+  const double zStart = relative ? 0 : from;
+  const double rise = !hasZ ? 0 : relative ? zWord : zWord - from;
+  if (hasZ) z_ = relative ? z_ + zWord : zWord;
+  segments_.startExactMove(exactWords_, move_.e, modes_, hasZ, 0, line, lineNumber);
+  ExactCut cut(path, segments_.lastRawAngle(), rise, options_.tolerance);
+  ExactPoint point;
+  for (double segments = 1; cut.next(point); ++segments) {
+    if (!(segments < SEGMENT_COUNT_LIMIT)) refuseMove(lineNumber, "move too long to cut into segments", line);
+    // The last segment ends on the word itself: a position, or the whole step.
+    const double z = point.t >= 1 ? zWord : zStart + rise * point.t;
+    segments_.writeExactSegment(point.radius, point.angle, point.t, point.turn, z, nextFeed(point, line, lineNumber));
+  }
+  segments_.finishMove(path.end.x, path.end.y);
+}
+
+// The feed to write on a segment, or NaN where the one in force will do.
+// Without a feed from the slicer yet, the firmware's own is left alone.
+double MoveConverter::nextFeed(const ExactPoint& point, std::string_view line, std::int64_t lineNumber) {
+  if (std::isnan(slicerFeed_)) return NAN;
+  const double wanted = point.turn ? TURN_FEED : writtenFeed(slicerFeed_ * point.feedFactor);
+  // A feed of nothing is one the firmware ignores: the head would not run
+  // at the slicer's speed.
+  if (!(wanted > 0)) refuseMove(lineNumber, "feed too small for exact mode", line);
+  if (!std::isnan(machineFeed_) && std::fabs(wanted - machineFeed_) <= FEED_STEP * machineFeed_) return NAN;
+  machineFeed_ = wanted;
+  return wanted;
+}
+
+// Exact mode, a G0/G1 line passed on: its F and Z are followed; without an
+// F of its own it runs at the modal feed, which must be the slicer's again.
+void MoveConverter::followModalWords() {
+  bool hasFeed = false;
+  for (const CarriedWord& word : move_.segment.carried) {
+    if (word.text.front() == ';') break;
+    const char letter = letterOf(word.text);
+    if (letter == 'F') hasFeed = true, slicerFeed_ = wordValue(word.text);
+    if (letter == 'Z') z_ = modes_.relativeMoves ? z_ + wordValue(word.text) : wordValue(word.text);
+  }
+  if (hasFeed) {
+    machineFeed_ = slicerFeed_;
+  } else if (!std::isnan(slicerFeed_) && machineFeed_ != writtenFeed(slicerFeed_)) {
+    machineFeed_ = writtenFeed(slicerFeed_);
+    segments_.writeFeedLine(machineFeed_);
+  }
+}
 }  // namespace converter

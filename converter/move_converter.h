@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "converter/arc.h"
+#include "converter/conversion_options.h"
+#include "converter/exact_path.h"
 #include "converter/machine_state.h"
 #include "converter/move_kind.h"
 #include "converter/move_words.h"
@@ -21,8 +23,9 @@ namespace converter {
 
 class MoveConverter {
  public:
-  MoveConverter(MachineState& state, OutputBuffer& out, std::ostream& console)
-      : state_(state), out_(out), console_(console), segments_(state, out) {}
+  MoveConverter(MachineState& state, OutputBuffer& out, std::ostream& console,
+                const ConversionOptions& options = {})
+      : state_(state), out_(out), console_(console), options_(options), segments_(state, out) {}
 
   // Handles a trimmed line whose command is `command`. Returns true when it
   // wrote the line's replacement (or dropped it); false leaves the line to
@@ -54,10 +57,15 @@ class MoveConverter {
   void home(std::string_view line);
   void trackExtruder(const MoveWords& move);
   Point targetOf(const MoveWords& move, std::string_view line, std::int64_t lineNumber) const;
+  // Exact mode.
+  void convertExact(const MovePath& path, std::string_view line, std::int64_t lineNumber);
+  void followModalWords();
+  double nextFeed(const ExactPoint& point, std::string_view line, std::int64_t lineNumber);
 
   MachineState& state_;
   OutputBuffer& out_;
   std::ostream& console_;
+  ConversionOptions options_;
   SegmentWriter segments_;
   MoveModes modes_;
   bool otherPlane_ = false;  // G18/G19: arcs are not in XY
@@ -72,6 +80,13 @@ class MoveConverter {
   // Reused from line to line so that a line costs no allocation.
   std::vector<std::string_view> words_;
   MoveWords move_;
+  // Exact mode: the move's words less F and Z, which each segment writes;
+  // the slicer's modal feed and the one the machine holds (NaN: none yet);
+  // Z as the machine holds it.
+  SegmentWords exactWords_;
+  double slicerFeed_ = NAN;
+  double machineFeed_ = NAN;
+  double z_ = 0;
   std::uint64_t emptyWordLines_ = 0;  // printed or counted
 };
 

@@ -383,11 +383,13 @@ TEST(MoveConverter, ArcSegmentsLieOnTheArcAndTheLastOnItsTarget) {
     double centreX, centreY;
     std::size_t segments;
   } cases[] = {
-      {"G3 X3 Y1 I-1 J0 E0.5 F1200 ; quarter", 3, 0, 4},  // pi/2 long
-      {"G2 X3 Y1 I-1 J0 E0.5 F1200 ; quarter", 3, 0, 14},  // the long way round
-      {"G02 X4 Y0 I-1 J0 E0.5 F1200 ; quarter", 3, 0, 18},  // a whole turn
-      {"G3 X5 Y1 R1 E0.5 F1200 ; quarter", 4, 1, 4},
-      {"G3 X5 Y1 R-1 E0.5 F1200 ; quarter", 5, 0, 14},
+      // Arcs of radius 1 at radius 3 to 5: more segments than their length's
+      // (4, 14, 18) so that the head stays within 0.01 of the arc.
+      {"G3 X3 Y1 I-1 J0 E0.5 F1200 ; quarter", 3, 0, 6},   // pi/2 long
+      {"G2 X3 Y1 I-1 J0 E0.5 F1200 ; quarter", 3, 0, 24},  // the long way round
+      {"G02 X4 Y0 I-1 J0 E0.5 F1200 ; quarter", 3, 0, 31},  // a whole turn
+      {"G3 X5 Y1 R1 E0.5 F1200 ; quarter", 4, 1, 7},
+      {"G3 X5 Y1 R-1 E0.5 F1200 ; quarter", 5, 0, 22},
   };
   for (const Case& c : cases) {
     Moves m(4, 0, 0);
@@ -417,7 +419,7 @@ TEST(MoveConverter, ArcSegmentsLieOnTheArcAndTheLastOnItsTarget) {
 TEST(MoveConverter, ArcThatRetractsDoesSoOnItsFirstSegment) {
   Moves m(4, 0, 3);
   std::vector<Written> segments = segmentLines(m.run("G3 X3 Y1 I-1 J0 E-1"));
-  ASSERT_EQ(segments.size(), 4u);
+  ASSERT_EQ(segments.size(), 6u);
   for (const Written& s : segments) EXPECT_NE(s.line.find(" E-1.0000000000 "), std::string::npos) << s.line;
   EXPECT_EQ(m.state.lastKnownE, -1);
 }

@@ -1,10 +1,12 @@
 #include "converter/segment_writer.h"
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
 #include "converter/centre_compensation.h"
+#include "converter/degrees.h"
 #include "converter/number_text.h"
 #include "converter/refusal.h"
 #include "words/sixteen_bytes.h"
@@ -17,12 +19,13 @@ using words::storeText;
 
 namespace {
 
-constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
 // Past this the written angle is brought back into one turn, before the
 // machine's Y coordinate loses its fine digits.
 constexpr double REBASE_ABOVE_DEGREES = 1000000;
 constexpr double FULL_TURN = 360;
 constexpr double HALF_TURN = 180;
+// Feeds are written as whole tenths in 64 bits.
+constexpr double FEED_LIMIT = 1e15;
 
 // Readable bytes past every piece of a line text, so that each piece up to
 // this long is copied in one fixed-size move.
@@ -82,6 +85,32 @@ char* writeWord(char* p, std::string_view word) {
   if (!word.empty()) std::memcpy(p, word.data(), word.size());  // an empty view may hold no pointer
   p += word.size();
   *p++ = ' ';
+  return p;
+}
+
+
+char* writeWordText(char* p, std::string_view word) {
+  *p++ = ' ';
+  if (!word.empty()) std::memcpy(p, word.data(), word.size());
+  return p + word.size();
+}
+
+// " F" and the feed to its decimals (feedDecimals), without trailing zeros.
+char* writeFeed(char* p, double feed) {
+  const int decimals = feedDecimals(feed);
+  const long long scale = static_cast<long long>(FEED_SCALES[decimals]);
+  long long steps = std::llround(feed * FEED_SCALES[decimals]);
+  std::memcpy(p, " F", 2);
+  p += 2;
+  if (steps < 0) *p++ = '-', steps = -steps;
+  p = std::to_chars(p, p + 24, steps / scale).ptr;
+  long long fraction = steps % scale;
+  if (fraction == 0) return p;
+  *p++ = '.';
+  for (long long digit = scale / 10; fraction != 0; digit /= 10) {
+    *p++ = static_cast<char>('0' + fraction / digit);
+    fraction %= digit;
+  }
   return p;
 }
 
@@ -333,7 +362,7 @@ void SegmentWriter::finishPass() { resetCentreOverrides(state_, out_); }
 
 void SegmentWriter::home(bool radius, bool angle) {
   if (radius) machineRadius_ = 0;
-  if (angle) machineAngle_ = lastEmittedAngle_ = 0;
+  if (angle) machineAngle_ = lastEmittedAngle_ = lastEndAngle_ = 0;
 }
 
 void SegmentWriter::writeAngleOrigin(double angle) {
@@ -345,6 +374,96 @@ void SegmentWriter::writeAngleOrigin(double angle) {
   p += formatFixed10(angle, p);
   // The machine now holds the angle as it reads it from the line.
   machineAngle_ = wordValue(std::string_view(line + 4, static_cast<std::size_t>(p - line - 4)));
+  *p++ = '\n';
+  out_.commit(p);
+}
+
+// Exact mode: each line carries its own share of the extrusion by path, Z
+// as it rises, and the feed when it changes.
+
+void SegmentWriter::startExactMove(const SegmentWords& words, double extruder, MoveModes modes,
+                                   bool hasZ, double zStart, std::string_view line,
+                                   std::int64_t lineNumber) {
+  startMove(words, 1, extruder, modes, line, lineNumber);
+  startE_ = state_.lastKnownE;
+  doneFraction_ = 0;
+  hasZ_ = hasZ;
+  machineZ_ = zStart;
+  std::size_t keptBytes = words.command.size() + 1;
+  for (const CarriedWord& word : words.carried) keptBytes += word.text.size() + 1;
+  // X, Y, Z, E and F: a letter, a number and a space each.
+  lineRoom_ = keptBytes + 5 * (NUMBER_TEXT_CAPACITY + 2) + 1;
+  lastEnd_ = {NAN, NAN};
+}
+
+void SegmentWriter::writeExactSegment(double radius, double angle, double fraction, bool turn,
+                                      double z, double feed) {
+  double extruder = 0;
+  bool extruderWord = !turn;
+  switch (extruderSteps_) {
+    case ExtruderSteps::None: extruderWord = false; break;
+    case ExtruderSteps::Positions:
+      extruder = fraction >= 1 ? extruder_ : startE_ + (extruder_ - startE_) * fraction;
+      break;
+    case ExtruderSteps::Amounts:
+      extruder = extruder_ * fraction - extruder_ * doneFraction_;
+      break;
+    case ExtruderSteps::Whole:
+      extruder = extruder_;
+      extruderWord = extruderWord && (lineText_ == &firstLine_ || laterExtruderWord_);
+      break;
+  }
+  doneFraction_ = fraction;
+  const double unwrapped = unwrapper_.unwrap(lastEmittedAngle_, angle);
+  checkWritable(radius, lineNumber_, line_);
+  checkWritable(unwrapped, lineNumber_, line_);
+  checkWritable(extruder, lineNumber_, line_);
+  if (hasZ_) checkWritable(z, lineNumber_, line_);
+  if (!std::isnan(feed) && !(std::fabs(feed) < FEED_LIMIT))
+    refuseMove(lineNumber_, "feed too large to write", line_);
+  // As in the default mode: a clockwise pass through angle 0 renames the
+  // angle one turn on, so that the bed goes the short way.
+  if (unwrapped - lastEmittedAngle_ > HALF_TURN) writeAngleOrigin(lastEmittedAngle_ + FULL_TURN);
+  lastEmittedAngle_ = unwrapped;
+  lastEndAngle_ = angle;
+  writeExactLine(radius, unwrapped, extruderWord ? &extruder : nullptr, z, feed);
+  // A turn in place is no segment of the move's path: a retraction still
+  // goes whole on the first that is.
+  if (!turn) lineText_ = laterText_;
+}
+
+void SegmentWriter::writeExactLine(double radius, double angle, const double* extruder, double z,
+                                   double feed) {
+  char* p = out_.reserve(lineRoom_);
+  std::memcpy(p, words_->command.data(), words_->command.size());
+  p += words_->command.size();
+  std::memcpy(p, " X", 2);
+  p = writeRadiusAndAngle(p + 2, radius, angle);
+  if (hasZ_) {
+    std::memcpy(p, " Z", 2);
+    p += 2;
+    p = modes_.relativeMoves ? writeStep(p, z, machineZ_) : p + formatFixed10(z, p);
+  }
+  if (!std::isnan(feed)) p = writeFeed(p, feed);
+  const int count = static_cast<int>(words_->carried.size());
+  for (int k = 0; k < count; ++k) {
+    if (k != words_->extruderSlot) {
+      p = writeWordText(p, words_->carried[k].text);
+    } else if (extruder != nullptr) {
+      std::memcpy(p, " E", 2);
+      p += 2;
+      p += formatFixed10(*extruder, p);
+    }
+  }
+  *p++ = '\n';
+  out_.commit(p);
+}
+
+void SegmentWriter::writeFeedLine(double feed) {
+  if (!(std::fabs(feed) < FEED_LIMIT)) refuseMove(lineNumber_, "feed too large to write", line_);
+  char* p = out_.reserve(NUMBER_TEXT_CAPACITY + 8);
+  std::memcpy(p, "G1", 2);
+  p = writeFeed(p + 2, feed);
   *p++ = '\n';
   out_.commit(p);
 }

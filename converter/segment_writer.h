@@ -44,6 +44,25 @@ class SegmentWriter {
   // The most segment ends worth passing at once.
   static constexpr int BATCH = 16;
 
+  // Exact mode: starts a move whose segments end at fractions of its path;
+  // a Z word, when `hasZ`, holds the position `zStart` + the rise so far, or
+  // under relative moves the step since the last line.
+  void startExactMove(const SegmentWords& words, double extruder, MoveModes modes, bool hasZ,
+                      double zStart, std::string_view line, std::int64_t lineNumber);
+
+  // Exact mode: writes the next segment, ending at `radius` and the raw
+  // angle `angle`, `fraction` of the way along the move's path, with Z at
+  // `z` (the rise so far under relative moves) and the feed `feed` when it is
+  // not NaN. A turn in place carries no E word.
+  void writeExactSegment(double radius, double angle, double fraction, bool turn, double z, double feed);
+
+  // Writes "G1 F" and `feed`, to a tenth, as a line of its own.
+  void writeFeedLine(double feed);
+
+  // The raw angle of the last point written, the angle the bed stands at
+  // (in exact mode also at the centre, where the point gives none).
+  double lastRawAngle() const { return lastEndAngle_; }
+
   // Ends the move at its exact target (x, y): the state takes the target,
   // not the last segment's rounded end, and the angle is re-based when it
   // has grown too large.
@@ -92,6 +111,7 @@ class SegmentWriter {
   // Writes "G92 Y" with `angle`: the machine's angle coordinate is renamed,
   // the direction stays.
   void writeAngleOrigin(double angle);
+  void writeExactLine(double radius, double angle, const double* extruder, double z, double feed);
 
   MachineState& state_;
   OutputBuffer& out_;
@@ -130,10 +150,29 @@ class SegmentWriter {
   bool extruding_ = false;  // the move's segments feed filament
   ExtrusionExtent extent_;
   double runningE_ = 0;  // the position the last segment line reached
+  // Exact mode: the move's start position of E, the share done, Z.
+  double startE_ = 0;
+  double doneFraction_ = 0;
+  bool hasZ_ = false;
+  double machineZ_ = 0;  // under relative moves: the rise the lines have made
   // The last segment's end, its radius and its raw angle.
   Point lastEnd_ = {NAN, NAN};
   double lastEndRadius_ = 0;
   double lastEndAngle_ = 0;
 };
+
+// Exact mode writes a feed to a tenth, finer than firmware runs it, and a
+// slow one to four or five significant digits: to this many decimals.
+inline int feedDecimals(double feed) {
+  const double size = std::fabs(feed);
+  return size >= 100 ? 1 : size >= 10 ? 2 : size >= 1 ? 3 : 5;
+}
+constexpr double FEED_SCALES[] = {1, 10, 100, 1000, 10000, 100000};
+
+// A feed as exact mode writes it.
+inline double writtenFeed(double feed) {
+  const double scale = FEED_SCALES[feedDecimals(feed)];
+  return std::round(feed * scale) / scale;
+}
 
 }  // namespace converter

@@ -1,5 +1,8 @@
 #include "driver/arguments.h"
 
+#include <cmath>
+#include <cstdlib>
+
 #include "converter/converted_header.h"
 #include "platform/disk_interface.h"
 
@@ -23,6 +26,15 @@ const char* const HELP_TEXT =
     "      --version        print the version\n"
     "      --               FILE follows, even when it begins with '-'\n"
     "\n"
+    "Exact mode:\n"
+    "      --exact          place segments by the path and write a feed per segment,\n"
+    "                       so that the head runs at the slicer's speed and stays\n"
+    "                       within T of its path at every radius; no speed or flow\n"
+    "                       overrides near the centre\n"
+    "      --tolerance T    with --exact: how far the head may stray from the\n"
+    "                       slicer's path, in the file's unit (default 0.01, at\n"
+    "                       least 0.000001)\n"
+    "\n"
     "Exit status: 0 converted; 1 no FILE given, or the conversion failed (FILE\n"
     "then holds its original bytes); 2 a usage error (nothing touched).\n"
     "\n"
@@ -36,14 +48,30 @@ CommandLine usageError(std::string problem) {
   return request(Request::usageError, "", std::move(problem));
 }
 
+// Below this the written points' ten decimals blur the path more than the
+// tolerance allows, and every move would be cut into millions of segments.
+constexpr double FINEST_TOLERANCE = 1e-6;
+
+// The whole text a finite number no finer than FINEST_TOLERANCE, or false.
+bool readTolerance(const std::string& text, double& tolerance) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (*end != '\0' || !std::isfinite(value) || !(value >= FINEST_TOLERANCE)) return false;
+  tolerance = value;
+  return true;
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments,
                              bool (*exists)(const std::string& path)) {
   std::vector<std::string> paths;
   converter::ConversionOptions options;
+  bool toleranceGiven = false;
   bool onlyPaths = false;
-  for (const std::string& argument : arguments) {
+  for (std::size_t k = 0; k < arguments.size(); ++k) {
+    const std::string& argument = arguments[k];
     if (onlyPaths || !argument.starts_with('-')) {
       paths.push_back(argument);
     } else if (argument == "--") {
@@ -54,12 +82,20 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
       return request(Request::version);
     } else if (argument == "--keep-comments") {
       options.keepComments = true;
+    } else if (argument == "--exact") {
+      options.exact = true;
+    } else if (argument == "--tolerance") {
+      if (k + 1 == arguments.size()) return usageError("--tolerance needs a value");
+      if (!readTolerance(arguments[++k], options.tolerance))
+        return usageError("--tolerance needs a number of at least 0.000001, not " + arguments[k]);
+      toleranceGiven = true;
     } else if (exists(argument)) {
       paths.push_back(argument);
     } else {
       return usageError("unknown option " + argument);
     }
   }
+  if (toleranceGiven && !options.exact) return usageError("--tolerance applies to --exact only");
   if (paths.empty()) return request(Request::noFile);
   if (paths.size() > 1) {
     std::string list;

@@ -21,6 +21,7 @@ struct CommandLine {
 // begins with '-' is a path only when `exists` says something is there, or
 // after `--`. `--keep-comments` may stand anywhere before `--`. Exactly one path is converted: a slicer appends its file last,
 // so a second path means the script line carries a word of its own.
+// `--exact` and `--tolerance T` (with --exact; T at least 0.000001) too.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments,
                              bool (*exists)(const std::string& path));
 

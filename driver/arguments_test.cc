@@ -63,12 +63,57 @@ TEST(Arguments, EachCommandLineIsReadAsItsUserMeansIt) {
   };
   for (const Case& c : cases) {
     std::string shown;
+    if (c.request == Request::convert) {
+      EXPECT_FALSE(parseCommandLine(c.arguments, inTableFolder).options.exact);
+    }
     for (const std::string& argument : c.arguments) shown += "[" + argument + "]";
     const CommandLine line = parseCommandLine(c.arguments, inTableFolder);
     EXPECT_EQ(line.request, c.request) << shown;
     EXPECT_EQ(line.path, c.path) << shown;
     EXPECT_EQ(line.problem, c.problem) << shown;
     EXPECT_EQ(line.options.keepComments, c.keepComments) << shown;
+  }
+}
+
+TEST(Arguments, ExactModeAndItsTolerance) {
+  struct Case {
+    std::vector<std::string> arguments;
+    Request request;
+    double tolerance;     // for Request::convert
+    std::string problem;  // for Request::usageError
+  } cases[] = {
+      {{"--exact", "part.gcode"}, Request::convert, 0.01},
+      {{"part.gcode", "--exact"}, Request::convert, 0.01},
+      {{"--exact", "--tolerance", "0.05", "part.gcode"}, Request::convert, 0.05},
+      {{"--tolerance", "1e-3", "--exact", "part.gcode"}, Request::convert, 0.001},
+      {{"--exact", "--", "--exact"}, Request::convert, 0.01},  // a file named --exact
+      {{"--exact", "--tolerance", "0", "part.gcode"}, Request::usageError, 0,
+       "--tolerance needs a number of at least 0.000001, not 0"},
+      {{"--exact", "--tolerance", "1e-6", "part.gcode"}, Request::convert, 1e-6},
+      {{"--exact", "--tolerance", "9e-7", "part.gcode"}, Request::usageError, 0,
+       "--tolerance needs a number of at least 0.000001, not 9e-7"},
+      {{"--exact", "--tolerance", "-0.1", "part.gcode"}, Request::usageError, 0,
+       "--tolerance needs a number of at least 0.000001, not -0.1"},
+      {{"--exact", "--tolerance", "inf", "part.gcode"}, Request::usageError, 0,
+       "--tolerance needs a number of at least 0.000001, not inf"},
+      {{"--exact", "--tolerance", "nan", "part.gcode"}, Request::usageError, 0,
+       "--tolerance needs a number of at least 0.000001, not nan"},
+      {{"--exact", "--tolerance", "0.01mm", "part.gcode"}, Request::usageError, 0,
+       "--tolerance needs a number of at least 0.000001, not 0.01mm"},
+      {{"--exact", "--tolerance", "", "part.gcode"}, Request::usageError, 0,
+       "--tolerance needs a number of at least 0.000001, not "},
+      {{"--exact", "part.gcode", "--tolerance"}, Request::usageError, 0, "--tolerance needs a value"},
+      {{"--tolerance", "0.1", "part.gcode"}, Request::usageError, 0, "--tolerance applies to --exact only"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.arguments) shown += "[" + argument + "]";
+    const CommandLine line = parseCommandLine(c.arguments, inTableFolder);
+    EXPECT_EQ(line.request, c.request) << shown;
+    EXPECT_EQ(line.problem, c.problem) << shown;
+    if (c.request != Request::convert) continue;
+    EXPECT_TRUE(line.options.exact) << shown;
+    EXPECT_EQ(line.options.tolerance, c.tolerance) << shown;
   }
 }
 
@@ -84,7 +129,7 @@ TEST(Arguments, HelpAndVersionAnswerAndTouchNothing) {
   RunResult help = runOrvane({"--help"}, dir.path());
   EXPECT_EQ(help.exitStatus, 0);
   EXPECT_TRUE(help.console.starts_with("Usage: orvane [OPTION]... [--] FILE\n")) << help.console;
-  for (const char* part : {"last five characters", "bak", "Exit status", "man orvane"})
+  for (const char* part : {"last five characters", "bak", "Exit status", "man orvane", "--exact", "--tolerance T"})
     EXPECT_NE(help.console.find(part), std::string::npos) << part;
   EXPECT_EQ(help.errors, "");
   EXPECT_EQ(runOrvane({"-h"}, dir.path()).console, help.console);

@@ -5,15 +5,31 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "converter/converted_header.h"
 #include "tests/run_orvane.h"
 
 using converter::VER_STRING;
 
+namespace {
+
+// The words of FIXTURE.options, where there is one.
+std::vector<std::string> fixtureOptions(const std::string& fixture) {
+  std::vector<std::string> words;
+  if (!std::filesystem::exists(fixture + ".options")) return words;
+  std::istringstream text(readFile(fixture + ".options"));
+  for (std::string word; text >> word;) words.push_back(word);
+  return words;
+}
+
+}  // namespace
+
 TEST(Run, FixturesAreConvertedToTheExpectedBytes) {
-  // Each NAME.gcode is converted as part.gcode and compared with NAME.expected.
+  // Each NAME.gcode is converted as part.gcode, with the options NAME.options
+  // holds when there is one, and compared with NAME.expected.
   // Two extrude only at radius 30 to 31, on one side: the run asks about the bed.
   const std::string oneSide =
       "Note: the extrusion lies between radius 30 and 31, all on one side of the centre: is the "
@@ -23,13 +39,17 @@ TEST(Run, FixturesAreConvertedToTheExpectedBytes) {
     std::string note;
   } fixtures[] = {{"small_print"}, {"first_move"}, {"retract_from_running_e"}, {"through_180"},
                   {"clockwise_through_0"}, {"clockwise_through_0_late"}, {"word_orders", oneSide},
-                  {"any_word_order", oneSide}, {"arcs"}, {"relative_modes"}};
+                  {"any_word_order", oneSide}, {"arcs"}, {"relative_modes"},
+                  {"exact_tangential"}, {"exact_radial"}, {"exact_through_centre"}, {"exact_small_arc"},
+                  {"exact_retraction"}};
   for (const auto& [name, note] : fixtures) {
     ScratchDir dir;
     const std::string fixture = std::string(ORVANE_FIXTURES) + "/" + name;
     const std::string original = readFile(fixture + ".gcode");
     writeFile(dir / "part.gcode", original);
-    RunResult run = runOrvane({"part.gcode"}, dir.path());
+    std::vector<std::string> arguments = fixtureOptions(fixture);
+    arguments.push_back("part.gcode");
+    RunResult run = runOrvane(arguments, dir.path());
     EXPECT_EQ(run.exitStatus, 0) << name;
     EXPECT_EQ(run.console, PROCESSING + "part.gcode\npart.bak\n" + note + COMPLETED) << name;
     EXPECT_EQ(run.errors, "") << name;

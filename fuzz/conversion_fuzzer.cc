@@ -87,22 +87,28 @@ std::string conversionFaultsOf(std::string_view input) {
   const Scale scale = scaleOf(lines);
   if (!scale.fewSegments) return "";
 
-  LineReader reader = gcodeLines(readFromMemory(input), 64);  // small blocks: lines cross block edges often
-  std::string output;
-  OutputBuffer out([&](std::string_view bytes) { output.append(bytes); }, 256);
-  MachineState state;
-  std::ostringstream console;
-  try {
-    convertLines(reader, out, state, console, 0);
-  } catch (const std::range_error&) {
-    return "";
+  // Both modes, each held to its own checks.
+  for (const bool exact : {false, true}) {
+    LineReader reader = gcodeLines(readFromMemory(input), 64);  // small blocks: lines cross block edges often
+    std::string output;
+    OutputBuffer out([&](std::string_view bytes) { output.append(bytes); }, 256);
+    MachineState state;
+    std::ostringstream console;
+    converter::ConversionOptions conversion;
+    conversion.exact = exact;
+    try {
+      convertLines(reader, out, state, console, 0, conversion);
+    } catch (const std::range_error&) {
+      return "";
+    }
+    if (!scale.checkable) return "";
+    physical::CheckOptions options;
+    options.keptFailures = 3;
+    options.exact = exact;
+    const physical::CheckReport report = physical::checkConversion(input, output, options);
+    if (!report.passed()) return (exact ? "--exact: " : "") + physical::describeFailures(report);
   }
-
-  if (!scale.checkable) return "";
-  physical::CheckOptions options;
-  options.keptFailures = 3;
-  const physical::CheckReport report = physical::checkConversion(input, output, options);
-  return report.passed() ? "" : physical::describeFailures(report);
+  return "";
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -53,12 +53,33 @@ TEST_P(Corpus, PutsThePlasticWhereTheSlicerDid) {
   std::printf("%s: %zu straight moves, %zu arcs, %zu segments checked; farthest point %.3g from its path, "
               "last points within %.3g of their targets; filament in %.6f, out %.6f (%.3g relative), "
               "%.6f with the flow factors, largest miss %.3g on a line, %.3g on a segment's share; "
-              "%zu re-bases; the head at most %.3g off the path between two points\n",
+              "%zu re-bases; the head at most %.3g off the path between two points; %.2f times the "
+              "Cartesian time, the head at %.2f to %.2f times the slicer's speed (p5 to p95)\n",
               name.c_str(), f.straightMoves, f.arcs, f.segments, f.largestDistance, f.largestTargetMiss,
               f.filamentIn, f.filamentOut, std::fabs(f.filamentOut - f.filamentIn) / std::fabs(f.filamentIn),
-              f.fedWithFlow, f.largestFilamentMiss, f.largestShareMiss, f.rebases, f.largestSwing);
+              f.fedWithFlow, f.largestFilamentMiss, f.largestShareMiss, f.rebases, f.largestBow,
+              f.motion.polarMinutes / f.motion.cartesianMinutes, f.motion.speed.percentile(0.05),
+              f.motion.speed.percentile(0.95));
   EXPECT_TRUE(report.passed()) << physical::describeFailures(report);
   EXPECT_LE(f.largestDistance, 1e-6);
+  EXPECT_LE(std::fabs(f.filamentOut - f.filamentIn), 1e-6 * std::fabs(f.filamentIn));
+}
+
+// Exact mode: the same plastic, and the head on the slicer's path at the
+// slicer's speed, sampled along every segment.
+TEST_P(Corpus, ExactModeKeepsTheHeadOnThePathAtTheSlicersSpeed) {
+  const std::string name = GetParam();
+  ScratchDir dir;
+  const std::string original = readFile(std::string(ORVANE_CORPUS) + "/" + name);
+  writeFile(dir / name, original);
+  RunResult run = runOrvane({"--exact", name}, dir.path());
+  ASSERT_EQ(run.exitStatus, 0) << run.console;
+  const CheckReport report = physical::checkConversion(original, readFile(dir / name), {.exact = true});
+  const CheckFigures& f = report.figures;
+  std::printf("%s, exact: %zu segments; the head at most %.3g off the path, at %.4f to %.4f times the "
+              "slicer's speed\n",
+              name.c_str(), f.segments, f.largestBow, f.slowest, f.fastest);
+  EXPECT_TRUE(report.passed()) << physical::describeFailures(report);
   EXPECT_LE(std::fabs(f.filamentOut - f.filamentIn), 1e-6 * std::fabs(f.filamentIn));
 }
 

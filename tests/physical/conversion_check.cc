@@ -38,6 +38,13 @@ constexpr double HALF_TURN = 180;
 constexpr double COUNT_ROUNDING = 1e-9;
 constexpr double MOST_SEGMENTS_CHECKED = 1e7;
 constexpr std::size_t SHOWN = 80;
+// Arcs keep the head this near them in either mode.
+constexpr double ARC_TOLERANCE = 0.01;
+// Exact mode: the head's speed over the slicer's, all along a segment.
+constexpr double SPEED_MISS = 0.03;
+// Points sampled along each segment's head path.
+constexpr int SAMPLES = 16;
+constexpr double RADIANS_PER_DEGREE = 3.14159265358979323846 / 180;
 
 void splitLines(std::string_view text, std::vector<std::string_view>& lines) {
   for (std::size_t start = 0; start < text.size();) {
@@ -308,6 +315,10 @@ class Checker {
       }
     } else {
       if (!take(text)) return outputEnds();
+      if (options_.exact && text != lineText_ && isFeedLine(text)) {
+        readPolarLine(polar_, text);
+        if (!take(text)) return outputEnds();
+      }
       if (text != lineText_) {
         fail(Fault::LineChanged, "written as " + shown(text));
         lost_ = true;
@@ -316,6 +327,14 @@ class Checker {
     }
     const double extruderBefore = polar_.firmware.position[E];
     const PolarLine p = readPolarLine(polar_, text);
+    measureOtherLine(in);
+    // Exact mode changes the feed from segment to segment: a line passed on
+    // that moves Z or E must find the slicer's again (to the written digits).
+    const double slicerFeed = cart_.firmware.feed;
+    if (options_.exact && (in.zChange != 0 || in.filament != 0) &&
+        !(std::fabs(polar_.firmware.feed - slicerFeed) <= 1e-3 * slicerFeed))
+      fail(Fault::OtherAxes, "runs at feed " + std::to_string(polar_.firmware.feed) + ", not the slicer's " +
+                                 std::to_string(slicerFeed));
     checkFilament(in, p.filament, extruderBefore);
     if (!(std::fabs(p.zChange - in.zChange) <= amountReach(cart_.firmware.position[Z])))
       fail(Fault::OtherAxes, "Z moves otherwise");
@@ -374,9 +393,19 @@ class Checker {
     std::sort(carried.begin(), carried.end());
   }
 
+  // Exact mode's feed line: "G1 F" and a number, put back before a line that
+  // runs at the modal feed.
+  static bool isFeedLine(std::string_view text) {
+    return startsWith(text, "G1 F") && text.find(' ', 3) == std::string_view::npos;
+  }
+
   void checkMove(const CartesianLine& in) {
     const PathPiece& path = in.path;
-    const double count = lengthOf(path) * SEGMENTS_PER_UNIT;
+    // Straight moves in the default mode are cut by their length; arcs get
+    // more segments where the head would stray from them, and exact mode
+    // places its segments by the path.
+    const bool countByLength = !path.arc && !options_.exact;
+    const double count = options_.exact ? 1 : lengthOf(path) * SEGMENTS_PER_UNIT;
     if (!(count < MOST_SEGMENTS_CHECKED)) {
       fail(Fault::Segments, "move too long to check");
       lost_ = true;
@@ -385,8 +414,10 @@ class Checker {
     const int fewest = std::max(1, static_cast<int>(count * (1 - COUNT_ROUNDING)));
     const int most = std::max(1, static_cast<int>(count * (1 + COUNT_ROUNDING)));
     // Under G91 a Z word is a step: the first segment alone takes it.
-    carriedWordsOf(cart_.line, "XYEIJKR", carriedFirst_);
-    carriedWordsOf(cart_.line, cart_.firmware.relativeMoves ? "XYEIJKRZ" : "XYEIJKR", carriedRest_);
+    // Exact mode writes each segment's own Z and feed.
+    carriedWordsOf(cart_.line, options_.exact ? "XYEIJKRFZ" : "XYEIJKR", carriedFirst_);
+    carriedWordsOf(cart_.line, options_.exact ? "XYEIJKRFZ" : cart_.firmware.relativeMoves ? "XYEIJKRZ" : "XYEIJKR",
+                   carriedRest_);
     (path.arc ? report_.figures.arcs : report_.figures.straightMoves)++;
 
     walk_ = Walk();
@@ -397,11 +428,23 @@ class Checker {
     walk_.last = path.from;
     fed_.clear();
     chords_.clear();
+    if (cart_.firmware.feed > 0)
+      report_.figures.motion.cartesianMinutes +=
+          std::sqrt(lengthOf(path) * lengthOf(path) + in.zChange * in.zChange) / cart_.firmware.feed;
+    walk_.zBefore = polar_.firmware.position[Z];
+    walk_.zMove = in.zChange;
     const double extruderBefore = polar_.firmware.position[E];
-    for (int written = 0; written < most;) {
+    int written = 0;
+    while (countByLength ? written < most : !endsHere(written, fewest)) {
       // Of two counts, the smaller when its last point is the target rather
       // than a segment short of it.
-      if (written == fewest && distanceBetween(walk_.last, path.to) < lengthOf(path) / (2.0 * most)) break;
+      if (countByLength && written == fewest && distanceBetween(walk_.last, path.to) < lengthOf(path) / (2.0 * most))
+        break;
+      if (written >= MOST_SEGMENTS_CHECKED) {
+        fail(Fault::Segments, "move of too many segments to check");
+        lost_ = true;
+        return;
+      }
       std::string_view text;
       if (!take(text)) return outputEnds();
       if (takeOverride(text) || takeRebase(text)) continue;
@@ -416,7 +459,8 @@ class Checker {
       }
       checkSegment(p, ++written, text);
     }
-    checkSegmentLengths(path);
+    if (written < fewest) fail(Fault::Segments, "fewer segments than the move's length calls for");
+    if (!options_.exact) checkSegmentLengths(path);
     const double miss = distanceBetween(walk_.last, path.to);
     report_.figures.largestTargetMiss = std::max(report_.figures.largestTargetMiss, miss);
     if (!(miss <= walk_.reach)) fail(Fault::OffTarget, "the last segment ends " + std::to_string(miss) + " from the target");
@@ -427,6 +471,17 @@ class Checker {
     checkShares(in);
     if (!(std::fabs(walk_.zChange - in.zChange) <= amountReach(cart_.firmware.position[Z])))
       fail(Fault::OtherAxes, "Z moves " + std::to_string(walk_.zChange) + " instead of " + std::to_string(in.zChange));
+  }
+
+  // Where the count is not fixed: the move ends once the points have come
+  // to its target, or, short of it, where the next line is no segment.
+  bool endsHere(int written, int fewest) const {
+    if (written >= fewest && walk_.t >= 1 - walk_.backReach && distanceBetween(walk_.last, walk_.path.to) <= walk_.reach)
+      return true;
+    std::string_view text;
+    if (!peek(text)) return false;
+    const bool segment = startsWith(text, walk_.command) && startsWith(text.substr(walk_.command.size()), " X");
+    return written > 0 && !segment && !startsWith(text, "M22") && !startsWith(text, "G92 Y");
   }
 
   // Each segment is at most two thirds of a unit long, since the count
@@ -448,6 +503,7 @@ class Checker {
     if (!p.finite) fail(Fault::NotFinite, "segment with a number that is not finite: " + shown(text));
     if (polar_.line.command != walk_.command) fail(Fault::CarriedWords, "segment written as " + shown(text));
     checkCarriedWords(written == 1 ? carriedFirst_ : carriedRest_, text);
+    const double tBefore = walk_.t;
 
     const Nearest nearest = nearestOnPiece(walk_.path, p.point, walk_.reach, walk_.t - walk_.backReach);
     report_.figures.largestDistance = std::max(report_.figures.largestDistance, nearest.distance);
@@ -463,14 +519,31 @@ class Checker {
     if (!(std::fabs(p.angleStep) <= HALF_TURN + 1e-6))
       fail(Fault::AngleStep, "the bed turns " + std::to_string(p.angleStep) + " degrees: " + shown(text));
     if (!(polar_.angle() >= -1e-6)) fail(Fault::NegativeAngle, "angle below 0: " + shown(text));
-    if (!inBand(speed_, p.radius, speedPercentForRadius) || !inBand(flow_, p.radius, flowPercentForRadius))
-      fail(Fault::Override, "speed " + std::to_string(speed_) + " and flow " + std::to_string(flow_) +
-                                " at radius " + std::to_string(p.radius) + ": " + shown(text));
-    if (polar_.firmware.feed != cart_.firmware.feed)
-      fail(Fault::OtherAxes, "feed " + std::to_string(polar_.firmware.feed) + " on a segment: " + shown(text));
+    if (options_.exact) {
+      if (speed_ != 100 || flow_ != 100) fail(Fault::Override, "an override in exact mode: " + shown(text));
+      // A move that stays in place in XY rises in its one segment. (An arc
+      // that sweeps nothing is as long as its chord.)
+      const double extent = std::max(lengthOf(walk_.path), distanceBetween(walk_.path.from, walk_.path.to));
+      const double done = extent <= walk_.reach ? 1 : std::clamp(walk_.t, 0.0, 1.0);
+      const double zShare = walk_.zBefore + walk_.zMove * done;
+      const double z = polar_.firmware.position[Z];
+      if (!(std::fabs(z - zShare) <= 1e-6 * std::max(1.0, std::fabs(zShare))))
+        fail(Fault::OtherAxes, "Z " + std::to_string(z) + " where the path has come to " + std::to_string(zShare) +
+                                   ": " + shown(text));
+    } else {
+      if (!inBand(speed_, p.radius, speedPercentForRadius) || !inBand(flow_, p.radius, flowPercentForRadius))
+        fail(Fault::Override, "speed " + std::to_string(speed_) + " and flow " + std::to_string(flow_) +
+                                  " at radius " + std::to_string(p.radius) + ": " + shown(text));
+      if (polar_.firmware.feed != cart_.firmware.feed)
+        fail(Fault::OtherAxes, "feed " + std::to_string(polar_.firmware.feed) + " on a segment: " + shown(text));
+    }
     measureSwing(p);
+    checkHeadPath(p, written, text, tBefore);
     fed_.push_back(p.filament);
-    chords_.push_back(distanceBetween(walk_.last, p.point));
+    // Exact mode cuts an arc into unequal pieces, whose chords are not in
+    // proportion to their shares of it: those go by how far along the arc
+    // each comes, as the default mode's equal pieces do.
+    chords_.push_back(options_.exact && walk_.path.arc ? walk_.t - tBefore : distanceBetween(walk_.last, p.point));
     report_.figures.fedWithFlow += p.filament * polar_.firmware.flowFactor / 100;
     walk_.zChange += p.zChange;
     walk_.last = p.point;
@@ -484,12 +557,110 @@ class Checker {
     report_.figures.largestSwing = std::max(report_.figures.largestSwing, swing);
   }
 
+  // How near `head` comes to the path between the places t0 and t1 of it
+  // (and a little either side), searched finely: the nearest place on a
+  // spiralling arc is not always one nearestOnPiece looks at.
+  double nearestBetween(Point head, double t0, double t1) const {
+    constexpr int STEPS = 256;
+    const double from = std::max(0.0, t0 - (t1 - t0)), to = std::min(1.0, t1 + (t1 - t0));
+    double nearest = INFINITY, at = from;
+    for (int k = 0; k <= STEPS; ++k) {
+      const double t = from + (to - from) * k / STEPS;
+      const double d = distanceBetween(head, pointAt(walk_.path, t));
+      if (d < nearest) nearest = d, at = t;
+    }
+    // Then halving the step about the best.
+    for (double step = (to - from) / STEPS; step > 1e-12; step /= 2) {
+      for (const double t : {at - step, at + step}) {
+        const double d = distanceBetween(head, pointAt(walk_.path, std::clamp(t, 0.0, 1.0)));
+        if (d < nearest) nearest = d, at = std::clamp(t, 0.0, 1.0);
+      }
+    }
+    return nearest;
+  }
+
+  // The head's path between two written points, sampled: radius and angle
+  // move linearly, and the speed along it is the feed in mixed units
+  // (millimetres and degrees) turned into the head's.
+  void checkHeadPath(const PolarLine& p, int written, std::string_view text, double tBefore) {
+    const double tolerance = options_.exact ? options_.tolerance : ARC_TOLERANCE;
+    const double r0 = walk_.radiusBefore, dr = p.radius - r0;
+    const double a0 = walk_.angleBefore, turn = p.angleStep, dz = p.zChange;
+    double bow = 0;
+    for (int k = 1; k < SAMPLES; ++k) {
+      const double s = static_cast<double>(k) / SAMPLES;
+      const Point head = machine::headPoint(machine::Kinematics::Polar, r0 + s * dr, a0 + s * turn);
+      double distance = nearestOnPiece(walk_.path, head, walk_.reach, 0).distance;
+      if (distance > tolerance) distance = std::min(distance, nearestBetween(head, tBefore, walk_.t));
+      bow = std::max(bow, distance);
+    }
+    report_.figures.largestBow = std::max(report_.figures.largestBow, bow);
+    // The default mode's straight segments bow as they may: measured only.
+    if ((options_.exact || walk_.path.arc) && !(bow <= tolerance + walk_.reach))
+      fail(Fault::OffPath, "segment " + std::to_string(written) + " bows " + std::to_string(bow) +
+                               " off the path: " + shown(text));
+    const double firmware = std::sqrt(dr * dr + turn * turn + dz * dz);
+    auto headSpeed = [&](double r) {
+      const double across = r * turn * RADIANS_PER_DEGREE;
+      return std::sqrt(dr * dr + across * across + dz * dz);
+    };
+    measureMotion(p, firmware, (headSpeed(r0) + 4 * headSpeed(r0 + dr / 2) + headSpeed(p.radius)) / 6);
+    const double feed = polar_.firmware.feed, slicerFeed = cart_.firmware.feed;
+    // A turn in place moves the head not at all: the bed alone turns. A
+    // segment of no length but the rounding of relative steps has no speed.
+    if (!options_.exact || !(firmware > amountReach(std::max(r0, std::fabs(a0)))) ||
+        headSpeed(std::max(r0, p.radius)) < 1e-9 * firmware || !(slicerFeed > 0))
+      return;
+    for (int k = 0; k <= SAMPLES; ++k) {
+      const double ratio = feed * headSpeed(r0 + dr * k / SAMPLES) / firmware / slicerFeed;
+      report_.figures.slowest = std::min(report_.figures.slowest, ratio);
+      report_.figures.fastest = std::max(report_.figures.fastest, ratio);
+      if (!(std::fabs(ratio - 1) <= SPEED_MISS)) {
+        fail(Fault::OtherAxes, "segment " + std::to_string(written) + " runs the head at " +
+                                   std::to_string(ratio) + " times the slicer's speed: " + shown(text));
+        return;
+      }
+    }
+  }
+
+  // One segment's time on the polar printer, and its speed and acceleration
+  // factors for the head.
+  void measureMotion(const PolarLine& p, double firmware, double head) {
+    MotionFigures& m = report_.figures.motion;
+    const double feed = polar_.firmware.feed * polar_.firmware.speedFactor / 100;
+    const double length = firmware > 0 ? firmware : std::fabs(p.filament);
+    if (feed > 0) m.polarMinutes += length / feed;
+    if (feed > 0 && firmware > 0 && p.angleStep != 0) {
+      const double degreesPerSecond = feed * std::fabs(p.angleStep) / firmware / 60;
+      m.fastestTurn = std::max(m.fastestTurn, degreesPerSecond);
+      m.turnRate.add(degreesPerSecond / 100, firmware / feed);
+    }
+    if (!(firmware > 0) || !(head > 0)) return;
+    const double slicerFeed = cart_.firmware.feed;
+    if (p.filament > 0 && slicerFeed > 0) m.speed.add(feed * head / firmware / slicerFeed, head);
+    const double factor = head / firmware;
+    m.acceleration.add(factor, head);
+    if (!(std::fabs(factor - m.keptAcceleration) <= 0.05 * m.keptAcceleration)) {
+      ++m.accelerationChanges;
+      m.keptAcceleration = factor;
+    }
+  }
+
+  // A line both machines run alike (E or Z alone) takes the same time on each.
+  void measureOtherLine(const CartesianLine& in) {
+    const double feed = cart_.firmware.feed;
+    const double length = in.zChange != 0 ? std::fabs(in.zChange) : std::fabs(in.filament);
+    if (!(feed > 0) || length == 0) return;
+    report_.figures.motion.cartesianMinutes += length / feed;
+    report_.figures.motion.polarMinutes += length / (feed * polar_.firmware.speedFactor / 100);
+  }
+
   void checkCarriedWords(const std::vector<std::string_view>& carried, std::string_view text) {
     written_.clear();
     int extruderWords = 0;
     for (const Word& word : polar_.line.words) {
       if (letterIn(word, "E")) ++extruderWords;
-      if (!letterIn(word, "XYEIJKR")) written_.push_back(word.text);
+      if (!letterIn(word, options_.exact ? "XYEIJKRFZ" : "XYEIJKR")) written_.push_back(word.text);
     }
     std::sort(written_.begin(), written_.end());
     if (written_ != carried || !sameComment(polar_.line, cart_.line, expected_, comment_) || extruderWords > 1)
@@ -578,6 +749,7 @@ class Checker {
     Point last;                 // the last point written
     double radiusBefore = 0, angleBefore = 0;  // the head's, before the segment line
     double zChange = 0;
+    double zBefore = 0, zMove = 0;  // Z before the move, and the move's rise
   } walk_;
   std::vector<double> fed_, chords_;  // each segment's filament and length
   std::vector<std::string_view> expected_, carriedFirst_, carriedRest_, written_, comment_;

@@ -16,10 +16,13 @@
 // re-base that turns the bed.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tests/physical/motion_figures.h"
 
 namespace physical {
 
@@ -62,6 +65,11 @@ struct CheckFigures {
   // printer moves radius and angle together, so it sweeps off the straight
   // chord between the points (measured, not checked).
   double largestSwing = 0;
+  // Sampled along each segment: the head's largest distance from the path,
+  // and the head's speed over the slicer's, smallest and largest (exact mode).
+  double largestBow = 0;
+  double slowest = INFINITY, fastest = 0;
+  MotionFigures motion;
   double filamentIn = 0, filamentOut = 0;  // net extruder distance over the file
   double extrudedIn = 0, extrudedOut = 0;  // of the lines that feed forwards
   double fedWithFlow = 0;         // the output's, with the flow factor in force applied
@@ -76,6 +84,12 @@ struct CheckReport {
 
 struct CheckOptions {
   std::size_t keptFailures = 20;
+  // The output of exact mode (--exact): segments placed by the path, so
+  // their count is not checked; every segment's head path within
+  // `tolerance` of the line's path and its speed within 3 % of the slicer's
+  // all along; Z shared along the path; no radius bands.
+  bool exact = false;
+  double tolerance = 0.01;
   // The output was written with --keep-comments: each comment line is there,
   // trimmed, where the input has it.
   bool keptComments = false;

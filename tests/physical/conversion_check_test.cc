@@ -119,6 +119,21 @@ std::string replaced(std::string text, const std::string& from, const std::strin
   return at == std::string::npos ? text : text.replace(at, from.size(), to);
 }
 
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+// An output spoilt at one place, and the fault the checks must find there.
+struct SpoiltOutput {
+  const std::string& in;
+  const std::string& out;
+  std::string from, to;
+  Fault fault;
+};
+
 bool hasFault(const CheckReport& report, Fault fault) {
   return std::any_of(report.failures.begin(), report.failures.end(),
                      [&](const Failure& f) { return f.fault == fault; });
@@ -143,12 +158,7 @@ TEST(ConversionCheck, PassesWhatThePrinterRunsRight) {
 }
 
 TEST(ConversionCheck, FindsWhatThePrinterWouldRunWrong) {
-  struct Case {
-    const std::string& in;
-    const std::string& out;
-    std::string from, to;
-    Fault fault;
-  } cases[] = {
+  const SpoiltOutput cases[] = {
       {MOVES_IN, MOVES_OUT, "X2.0000000000 Y50", "X2.0100000000 Y50", Fault::OffPath},
       {MOVES_IN, MOVES_OUT, "X1.3333333333 Y0.0000000000", "X1.3333333333 Y0.0100000000", Fault::OffPath},
       {MOVES_IN, MOVES_OUT, "Y20.0000000000 E6.76", "Y5.0000000000 E6.76", Fault::Backwards},
@@ -183,7 +193,7 @@ TEST(ConversionCheck, FindsWhatThePrinterWouldRunWrong) {
       {HOME_IN, HOME_OUT, "G28\nG1 X0.3000000000 Y0.0000000000", "G28\nG1 X0.3000000000 Y360.0000000000",
        Fault::AngleStep},
   };
-  for (const Case& c : cases) {
+  for (const SpoiltOutput& c : cases) {
     const CheckReport report = checkConversion(c.in, replaced(c.out, c.from, c.to));
     EXPECT_TRUE(hasFault(report, c.fault)) << c.from << " -> " << c.to << "\n" << describeFailures(report);
   }
@@ -216,22 +226,44 @@ TEST(ConversionCheck, KeptCommentsMustStandWhereTheyStood) {
 // The whole-file fixtures hold the converter's exact bytes; they must also be
 // what the printer runs right.
 TEST(ConversionCheck, PassesEveryWholeFileFixture) {
-  auto read = [](const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-  };
+  const auto read = readFile;
   int fixtures = 0;
   for (const auto& entry : std::filesystem::directory_iterator(ORVANE_FIXTURES)) {
     std::filesystem::path expected = entry.path();
     if (entry.path().extension() != ".gcode" || !std::filesystem::exists(expected.replace_extension(".expected")))
       continue;
     ++fixtures;
-    const CheckReport report = checkConversion(read(entry.path()), read(expected));
+    // A fixture of exact mode says so in its options.
+    std::filesystem::path options = entry.path();
+    options.replace_extension(".options");
+    const bool exact = std::filesystem::exists(options) && read(options).find("--exact") != std::string::npos;
+    const CheckReport report = checkConversion(read(entry.path()), read(expected), {.exact = exact});
     EXPECT_TRUE(report.passed()) << entry.path().filename() << "\n" << describeFailures(report);
   }
   EXPECT_GT(fixtures, 0);
+}
+
+// Exact mode's own rules, on its fixtures: the head's speed and path all
+// along each segment, Z shared along the path, no bands.
+TEST(ConversionCheck, FindsWhatExactModeWouldRunWrong) {
+  auto read = [](const std::string& name) { return readFile(std::string(ORVANE_FIXTURES) + "/" + name); };
+  const std::string tangentialIn = read("exact_tangential.gcode"), tangentialOut = read("exact_tangential.expected");
+  const std::string radialIn = read("exact_radial.gcode"), radialOut = read("exact_radial.expected");
+  const std::string retractionIn = read("exact_retraction.gcode"), retractionOut = read("exact_retraction.expected");
+  const SpoiltOutput cases[] = {
+      {tangentialIn, tangentialOut, "F692.8", "F720", Fault::OtherAxes},  // 4 % fast
+      {tangentialIn, tangentialOut, "F692.8 ", "", Fault::OtherAxes},    // the travel's feed
+      {tangentialIn, tangentialOut, "G1 X150.0472393594 Y358.5622379364 E0.3117578727\n", "", Fault::OffPath},
+      {tangentialIn, tangentialOut, "G1 X150.1577513543", "M220 S150\nG1 X150.1577513543", Fault::Override},
+      {radialIn, radialOut, "Z0.3491579987", "Z0.6000000000", Fault::OtherAxes},  // Z all on one segment
+      {retractionIn, retractionOut, "G1 F2400\n", "", Fault::OtherAxes},  // the retraction at the lowered feed
+  };
+  for (const SpoiltOutput& c : cases) {
+    ASSERT_NE(c.out.find(c.from), std::string::npos) << c.from;
+    EXPECT_TRUE(checkConversion(c.in, c.out, {.exact = true}).passed()) << c.from;
+    const CheckReport report = checkConversion(c.in, replaced(c.out, c.from, c.to), {.exact = true});
+    EXPECT_TRUE(hasFault(report, c.fault)) << "[" << c.from << "] -> [" << c.to << "]\n" << describeFailures(report);
+  }
 }
 
 TEST(ConversionCheck, MovesTheClassificationMissesAndLinesToRefuse) {

@@ -152,7 +152,7 @@ Slicing slice(const Slicer& slicer, const std::string& program, const std::strin
   return runSlicer(slicer.commandLine(program), dir);
 }
 
-void expectConvertedExport(const Slicer& slicer, const std::string& scriptLine) {
+void expectConvertedExport(const Slicer& slicer, const std::string& scriptLine, bool exact = false) {
   const std::string program = findProgram(slicer.program);
   if (program.empty()) GTEST_SKIP() << notInstalled(slicer.program);
   ScratchDir dir;
@@ -164,11 +164,16 @@ void expectConvertedExport(const Slicer& slicer, const std::string& scriptLine) 
   ASSERT_TRUE(backup.starts_with(slicer.generatedBy)) << backup.substr(0, 200);
   // The same independent checks as the corpus's: every point on its move,
   // the filament of every line, no sweep, the overrides of the bands.
-  const physical::CheckReport check = physical::checkConversion(backup, exported);
+  physical::CheckOptions options;
+  options.exact = exact;
+  const physical::CheckReport check = physical::checkConversion(backup, exported, options);
   EXPECT_TRUE(check.passed()) << physical::describeFailures(check);
   // Perimeters, infill and travel of a few layers, not a file of nothing.
   EXPECT_GT(check.figures.straightMoves, 200u);
-  EXPECT_GT(check.figures.segments, 2 * check.figures.straightMoves);
+  // Exact mode places its segments by the path: fewer on the cylinder's wall.
+  if (!exact) {
+    EXPECT_GT(check.figures.segments, 2 * check.figures.straightMoves);
+  }
 }
 
 }  // namespace
@@ -178,6 +183,11 @@ TEST(Slicer, PrusaSlicerExportsTheConvertedFile) {
 }
 
 TEST(Slicer, Slic3rExportsTheConvertedFile) { expectConvertedExport(SLIC3R, ORVANE_BINARY); }
+
+TEST(Slicer, BothExportTheExactFile) {
+  expectConvertedExport(PRUSA_SLICER, std::string(ORVANE_BINARY) + " --exact 1>&2", true);
+  expectConvertedExport(SLIC3R, std::string(ORVANE_BINARY) + " --exact", true);
+}
 
 TEST(Slicer, PrusaSlicerFailsTheExportWhenTheConversionFails) {
   const std::string program = findProgram(PRUSA_SLICER.program);

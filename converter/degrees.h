@@ -1,0 +1,11 @@
+// The printer's angle axis runs in degrees; the geometry works in radians.
+#pragma once
+
+namespace converter {
+
+// atan2's radians times this are the written angle: the same digits every
+// place that writes or predicts one.
+constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
+constexpr double RADIANS_PER_DEGREE = 0.017453292519943295;
+
+}  // namespace converter
