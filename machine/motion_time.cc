@@ -22,16 +22,6 @@ Position axisRates(const Motion& motion, double t) {
   return rate;
 }
 
-// The head's speed over the bed per unit of t.
-double bedRate(const Motion& motion, Kinematics kinematics, double t) {
-  const Position rate = axisRates(motion, t);
-  if (kinematics == Kinematics::Cartesian)
-    return std::sqrt(rate[X] * rate[X] + rate[Y] * rate[Y] + rate[Z] * rate[Z]);
-  const double radius = motionPoint(motion, t)[X];
-  const double turn = radius * radiansOf(rate[Y]);
-  return std::sqrt(rate[X] * rate[X] + turn * turn + rate[Z] * rate[Z]);
-}
-
 }  // namespace
 
 double firmwareLength(const Motion& motion) {
@@ -45,6 +35,15 @@ double firmwareLength(const Motion& motion) {
   }
   const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
   return length > 0 ? length : std::fabs(motion.to[E] - motion.from[E]);
+}
+
+double headRateAt(const Motion& motion, Kinematics kinematics, double t) {
+  const Position rate = axisRates(motion, t);
+  if (kinematics == Kinematics::Cartesian)
+    return std::sqrt(rate[X] * rate[X] + rate[Y] * rate[Y] + rate[Z] * rate[Z]);
+  const double radius = motionPoint(motion, t)[X];
+  const double turn = radius * radiansOf(rate[Y]);
+  return std::sqrt(rate[X] * rate[X] + turn * turn + rate[Z] * rate[Z]);
 }
 
 double durationOf(double length, double feed, double speedFactor) {
@@ -62,13 +61,13 @@ double durationOf(const Motion& motion) { return durationOf(motion, motion.feed,
 double headSpeedAt(const Motion& motion, Kinematics kinematics, double t) {
   const double seconds = durationOf(motion);
   if (!(seconds > 0)) return 0;
-  return bedRate(motion, kinematics, t) / seconds;
+  return headRateAt(motion, kinematics, t) / seconds;
 }
 
 double physicalLength(const Motion& motion, Kinematics kinematics, int samples) {
   const int n = samples < 2 ? 2 : samples + samples % 2;
-  double sum = bedRate(motion, kinematics, 0) + bedRate(motion, kinematics, 1);
-  for (int i = 1; i < n; ++i) sum += (i % 2 ? 4 : 2) * bedRate(motion, kinematics, static_cast<double>(i) / n);
+  double sum = headRateAt(motion, kinematics, 0) + headRateAt(motion, kinematics, 1);
+  for (int i = 1; i < n; ++i) sum += (i % 2 ? 4 : 2) * headRateAt(motion, kinematics, static_cast<double>(i) / n);
   return sum / (3.0 * n);
 }
 

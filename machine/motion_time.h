@@ -24,6 +24,11 @@ double durationOf(double length, double feed, double speedFactor);
 double durationOf(const Motion& motion, double feed, double speedFactor);
 double durationOf(const Motion& motion);
 
+// The head's travel over the bed per unit of t at t in [0, 1] along
+// `motion` (its speed were the motion to take one unit of time): on the
+// polar machine sqrt(Δr² + (r(t)·Δθ)² + Δz²), Δθ in radians.
+double headRateAt(const Motion& motion, Kinematics kinematics, double t);
+
 // The head's speed over the bed (units per second, Z included) at t in
 // [0, 1] along `motion`: the axes move uniformly in time, so on the polar
 // machine it is sqrt(Δr² + (r(t)·Δθ)²) over the duration, slower near the

@@ -61,6 +61,8 @@ TEST(MotionTime, HeadSpeedOverTheBed) {
   const double seconds = durationOf(spiral);
   for (double t : {0.0, 0.25, 0.5, 1.0}) {
     const double r = 10 * (1 - t);
+    // Per unit of t, the head's travel whatever the feed.
+    EXPECT_NEAR(headRateAt(spiral, Kinematics::Polar, t), std::sqrt(100 + r * r * PI * PI / 4), 1e-12) << t;
     EXPECT_NEAR(headSpeedAt(spiral, Kinematics::Polar, t), std::sqrt(100 + r * r * PI * PI / 4) / seconds, 1e-9)
         << t;
   }
@@ -72,6 +74,11 @@ TEST(MotionTime, HeadSpeedOverTheBed) {
   EXPECT_NEAR(physicalLength(spiral, Kinematics::Cartesian), std::sqrt(100 + 90 * 90.0), 1e-9);
   Motion still = run(f, "G1 X0 Y180");
   EXPECT_EQ(headSpeedAt(still, Kinematics::Polar, 0.5), 0);
+  EXPECT_EQ(headRateAt(still, Kinematics::Polar, 0.5), 0);
+  // Two steps of Simpson's rule: the ends and the middle.
+  const double simpson = (headRateAt(spiral, Kinematics::Polar, 0) + 4 * headRateAt(spiral, Kinematics::Polar, 0.5) +
+                          headRateAt(spiral, Kinematics::Polar, 1)) / 6;
+  EXPECT_NEAR(physicalLength(spiral, Kinematics::Polar, 2), simpson, 1e-12);
 }
 
 }  // namespace

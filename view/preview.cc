@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 
+#include "machine/ratio_spread.h"
 #include "view/gcode_reader.h"
 #include "view/head_path.h"
 #include "view/layers.h"
@@ -197,7 +198,7 @@ struct Pass {
   // The last asked speed the original gave, for travel and for extrusion.
   std::array<double, 2> lastAsked{NAN, NAN};
   std::array<std::uint32_t, 2> lastSegment{NO_SEGMENT, NO_SEGMENT};  // in this layer's grid
-  SpeedSpread spread;
+  machine::RatioSpread spread;
 };
 
 void finishLayer(Pass& pass) {
@@ -351,7 +352,7 @@ void placeStep(Pass& pass, const Step& step) {
   const SpeedProfile profile = speedProfileOf(step.motion, Kinematics::Polar, asked);
   drawMotion(l, step, extrusion, start, profile);
   if (extrusion)
-    for (int i = 0; i < SPEED_PIECES; ++i) addToSpread(pass.spread, profile.ratio[i], profile.length[i]);
+    for (int i = 0; i < SPEED_PIECES; ++i) pass.spread.add(profile.ratio[i], profile.length[i]);
 
   PreviewSummary& s = pass.summary;
   Point from = start;
@@ -411,9 +412,9 @@ PreviewSummary buildPreview(LineReader& gcode, LineReader* original, const Layer
   s.filamentWithFlow = reader.filamentWithFlow;
   s.seconds = reader.seconds;
   s.untimedMoves = reader.untimedMoves;
-  s.speedLow = spreadQuantile(pass.spread, 0.05);
-  s.speedMedian = spreadQuantile(pass.spread, 0.5);
-  s.speedHigh = spreadQuantile(pass.spread, 0.95);
+  s.speedLow = pass.spread.percentile(0.05);
+  s.speedMedian = pass.spread.percentile(0.5);
+  s.speedHigh = pass.spread.percentile(0.95);
   if (pass.original) {
     OriginalSide& o = *pass.original;
     if (o.ahead) o.ahead.reset();

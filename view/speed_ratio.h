@@ -1,6 +1,6 @@
 // How fast the head really goes over the bed against the speed the slicer
-// asked for there: the ratio along a motion, the bands the page colours it
-// by, and its spread over a print, weighted by the path's length.
+// asked for there: the ratio along a motion and the bands the page colours
+// it by (its spread over a print: machine/ratio_spread.h).
 #pragma once
 
 #include <array>
@@ -34,19 +34,5 @@ SpeedProfile speedProfileOf(const Motion& motion, Kinematics kinematics, double 
 // The speed the firmware asks of `motion` (its own feed times the M220
 // factor, in units per second of its own axes); 0 when it has none.
 double askedSpeedOf(const Motion& motion);
-
-// The ratio's distribution over a length of path, from 1/256 to 256 times
-// (beyond: the outermost bins), each octave in 128 bins of equal width
-// (0.4 to 0.8 % of the ratio).
-struct SpeedSpread {
-  std::array<double, 2 + 2048> length{};
-  double total = 0;
-};
-
-void addToSpread(SpeedSpread& spread, double ratio, double length);
-
-// The ratio below which `share` (0 to 1) of the length lies; NaN when the
-// spread holds no length.
-double spreadQuantile(const SpeedSpread& spread, double share);
 
 }  // namespace view

@@ -1,5 +1,4 @@
-// The speed ratio's bands, a motion's profile on both machines, and the
-// length-weighted spread.
+// The speed ratio's bands and a motion's profile on both machines.
 #include "view/speed_ratio.h"
 
 #include <gtest/gtest.h>
@@ -70,32 +69,6 @@ TEST(SpeedRatio, TheRatioChangesAlongAMoveThatNearsTheCentre) {
   for (int i = 1; i < SPEED_PIECES; ++i) EXPECT_LT(p.ratio[i], p.ratio[i - 1]);
   const double t = 0.5 / SPEED_PIECES, radius = 1 - 0.8 * t, turn = radius * PI / 2;
   EXPECT_NEAR(p.ratio[0], std::sqrt(0.64 + turn * turn) / std::sqrt(0.64 + 90.0 * 90.0), 1e-12);
-}
-
-TEST(SpeedRatio, TheSpreadIsWeightedByLength) {
-  SpeedSpread s;
-  EXPECT_TRUE(std::isnan(spreadQuantile(s, 0.5)));
-  addToSpread(s, 1, 90);
-  addToSpread(s, 3, 5);
-  addToSpread(s, 0.5, 5);
-  addToSpread(s, NAN, 1000);  // no ratio: left out
-  addToSpread(s, 2, 0);
-  EXPECT_DOUBLE_EQ(s.total, 100);
-  // Within half a bin (0.4 % of the ratio).
-  EXPECT_NEAR(spreadQuantile(s, 0.5), 1, 0.004);
-  EXPECT_NEAR(spreadQuantile(s, 0.05), 0.5, 0.5 * 0.004);
-  EXPECT_NEAR(spreadQuantile(s, 0.96), 3, 3 * 0.004);
-  EXPECT_NEAR(spreadQuantile(s, 0.951), 3, 3 * 0.004);
-  // Every bin's middle is within half a bin of what went in.
-  for (double ratio : {0.0039, 0.004, 0.01, 0.37, 0.999, 1.0, 1.001, 1.99, 2.0, 7.5, 255.0}) {
-    SpeedSpread one;
-    addToSpread(one, ratio, 1);
-    EXPECT_NEAR(spreadQuantile(one, 0.5), ratio, ratio * 0.004) << ratio;
-  }
-  addToSpread(s, 1e6, 1000);
-  addToSpread(s, 0, 10000);
-  EXPECT_EQ(spreadQuantile(s, 0.99), 256);
-  EXPECT_EQ(spreadQuantile(s, 0.01), 1.0 / 256);
 }
 
 }  // namespace

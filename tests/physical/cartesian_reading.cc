@@ -76,6 +76,7 @@ CartesianLine readCartesianLine(CartesianMachine& machine, std::string_view text
   line.motion = motion;
   if (effect.kind == Effect::Move) {
     const machine::Motion& m = effect.motion;
+    line.run = m;
     const Point from = {m.from[X], m.from[Y]}, to = {m.to[X], m.to[Y]};
     if (m.arc && m.axisP == X) {
       line.path = machine::arcPiece(from, to, m.plan.centre, motion == Motion::ClockwiseArc);

@@ -27,6 +27,7 @@ struct CartesianLine {
   // arc in the converter's blended form, which the converter's segments
   // follow.
   PathPiece path;
+  machine::Motion run;  // the move as the firmware runs it, for its time
   // The extruder distance the line feeds (negative: a retraction), from its E
   // word on a move command, as an amount (relative) or a position (absolute).
   bool extrudes = false;

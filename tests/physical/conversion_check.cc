@@ -8,6 +8,7 @@
 #include "converter/converted_header.h"
 #include "converter/move_kind.h"
 #include "machine/kinematics.h"
+#include "machine/motion_time.h"
 #include "tests/physical/cartesian_reading.h"
 #include "tests/physical/converter_reading.h"
 #include "tests/physical/polar_reading.h"
@@ -24,6 +25,7 @@ namespace {
 
 using machine::E;
 using machine::GcodeLine;
+using machine::Kinematics;
 using machine::Word;
 using machine::X;
 using machine::Y;
@@ -44,7 +46,7 @@ constexpr double ARC_TOLERANCE = 0.01;
 constexpr double SPEED_MISS = 0.03;
 // Points sampled along each segment's head path.
 constexpr int SAMPLES = 16;
-constexpr double RADIANS_PER_DEGREE = 3.14159265358979323846 / 180;
+constexpr double SECONDS_PER_MINUTE = 60;
 
 void splitLines(std::string_view text, std::vector<std::string_view>& lines) {
   for (std::size_t start = 0; start < text.size();) {
@@ -429,8 +431,7 @@ class Checker {
     fed_.clear();
     chords_.clear();
     if (cart_.firmware.feed > 0)
-      report_.figures.motion.cartesianMinutes +=
-          std::sqrt(lengthOf(path) * lengthOf(path) + in.zChange * in.zChange) / cart_.firmware.feed;
+      report_.figures.motion.cartesianMinutes += machine::durationOf(in.run, cart_.firmware.feed, 100) / SECONDS_PER_MINUTE;
     walk_.zBefore = polar_.firmware.position[Z];
     walk_.zMove = in.zChange;
     const double extruderBefore = polar_.firmware.position[E];
@@ -448,8 +449,6 @@ class Checker {
       std::string_view text;
       if (!take(text)) return outputEnds();
       if (takeOverride(text) || takeRebase(text)) continue;
-      walk_.radiusBefore = polar_.radius();
-      walk_.angleBefore = polar_.firmware.machine[Y];
       const PolarLine p = readPolarLine(polar_, text);
       if (!p.moves) {
         fail(Fault::Segments, (p.unfollowed ? "a move the polar printer cannot run as meant: "
@@ -550,9 +549,7 @@ class Checker {
   }
 
   void measureSwing(const PolarLine& p) {
-    const double radius = (walk_.radiusBefore + p.radius) / 2;
-    const double angle = (walk_.angleBefore + polar_.firmware.machine[Y]) / 2;
-    const Point halfway = machine::headPoint(machine::Kinematics::Polar, radius, angle);
+    const Point halfway = machine::headPointAt(p.run, Kinematics::Polar, 0.5);
     const double swing = nearestOnPiece(walk_.path, halfway, walk_.reach, 0).distance;
     report_.figures.largestSwing = std::max(report_.figures.largestSwing, swing);
   }
@@ -584,12 +581,10 @@ class Checker {
   // (millimetres and degrees) turned into the head's.
   void checkHeadPath(const PolarLine& p, int written, std::string_view text, double tBefore) {
     const double tolerance = options_.exact ? options_.tolerance : ARC_TOLERANCE;
-    const double r0 = walk_.radiusBefore, dr = p.radius - r0;
-    const double a0 = walk_.angleBefore, turn = p.angleStep, dz = p.zChange;
+    const machine::Motion& segment = p.run;
     double bow = 0;
     for (int k = 1; k < SAMPLES; ++k) {
-      const double s = static_cast<double>(k) / SAMPLES;
-      const Point head = machine::headPoint(machine::Kinematics::Polar, r0 + s * dr, a0 + s * turn);
+      const Point head = machine::headPointAt(segment, Kinematics::Polar, static_cast<double>(k) / SAMPLES);
       double distance = nearestOnPiece(walk_.path, head, walk_.reach, 0).distance;
       if (distance > tolerance) distance = std::min(distance, nearestBetween(head, tBefore, walk_.t));
       bow = std::max(bow, distance);
@@ -599,20 +594,19 @@ class Checker {
     if ((options_.exact || walk_.path.arc) && !(bow <= tolerance + walk_.reach))
       fail(Fault::OffPath, "segment " + std::to_string(written) + " bows " + std::to_string(bow) +
                                " off the path: " + shown(text));
-    const double firmware = std::sqrt(dr * dr + turn * turn + dz * dz);
-    auto headSpeed = [&](double r) {
-      const double across = r * turn * RADIANS_PER_DEGREE;
-      return std::sqrt(dr * dr + across * across + dz * dz);
-    };
-    measureMotion(p, firmware, (headSpeed(r0) + 4 * headSpeed(r0 + dr / 2) + headSpeed(p.radius)) / 6);
+    const double firmware = machine::firmwareLength(segment);
+    auto headRate = [&](double t) { return machine::headRateAt(segment, Kinematics::Polar, t); };
+    measureMotion(p, firmware, machine::physicalLength(segment, Kinematics::Polar, 2));
     const double feed = polar_.firmware.feed, slicerFeed = cart_.firmware.feed;
     // A turn in place moves the head not at all: the bed alone turns. A
     // segment of no length but the rounding of relative steps has no speed.
+    // (Both machines run the file's own M220 alike: the ratio leaves it out.)
+    const double r0 = segment.from[X], a0 = segment.from[Y];
     if (!options_.exact || !(firmware > amountReach(std::max(r0, std::fabs(a0)))) ||
-        headSpeed(std::max(r0, p.radius)) < 1e-9 * firmware || !(slicerFeed > 0))
+        headRate(p.radius > r0 ? 1 : 0) < 1e-9 * firmware || !(slicerFeed > 0))
       return;
     for (int k = 0; k <= SAMPLES; ++k) {
-      const double ratio = feed * headSpeed(r0 + dr * k / SAMPLES) / firmware / slicerFeed;
+      const double ratio = feed * headRate(static_cast<double>(k) / SAMPLES) / firmware / slicerFeed;
       report_.figures.slowest = std::min(report_.figures.slowest, ratio);
       report_.figures.fastest = std::max(report_.figures.fastest, ratio);
       if (!(std::fabs(ratio - 1) <= SPEED_MISS)) {
@@ -623,21 +617,21 @@ class Checker {
     }
   }
 
-  // One segment's time on the polar printer, and its speed and acceleration
-  // factors for the head.
+  // One segment's time on the polar printer (`firmware` its length there,
+  // `head` the head's), and its speed and acceleration factors for the head.
   void measureMotion(const PolarLine& p, double firmware, double head) {
     MotionFigures& m = report_.figures.motion;
-    const double feed = polar_.firmware.feed * polar_.firmware.speedFactor / 100;
-    const double length = firmware > 0 ? firmware : std::fabs(p.filament);
-    if (feed > 0) m.polarMinutes += length / feed;
-    if (feed > 0 && firmware > 0 && p.angleStep != 0) {
-      const double degreesPerSecond = feed * std::fabs(p.angleStep) / firmware / 60;
+    const double seconds = machine::durationOf(p.run);
+    const bool runs = !std::isinf(seconds);  // not at no feed
+    if (runs) m.polarMinutes += seconds / SECONDS_PER_MINUTE;
+    if (runs && firmware > 0 && p.angleStep != 0) {
+      const double degreesPerSecond = std::fabs(p.angleStep) / seconds;
       m.fastestTurn = std::max(m.fastestTurn, degreesPerSecond);
-      m.turnRate.add(degreesPerSecond / 100, firmware / feed);
+      m.turnRate.add(degreesPerSecond / 100, seconds / SECONDS_PER_MINUTE);
     }
     if (!(firmware > 0) || !(head > 0)) return;
     const double slicerFeed = cart_.firmware.feed;
-    if (p.filament > 0 && slicerFeed > 0) m.speed.add(feed * head / firmware / slicerFeed, head);
+    if (runs && p.filament > 0 && slicerFeed > 0) m.speed.add(head / seconds * SECONDS_PER_MINUTE / slicerFeed, head);
     const double factor = head / firmware;
     m.acceleration.add(factor, head);
     if (!(std::fabs(factor - m.keptAcceleration) <= 0.05 * m.keptAcceleration)) {
@@ -649,10 +643,11 @@ class Checker {
   // A line both machines run alike (E or Z alone) takes the same time on each.
   void measureOtherLine(const CartesianLine& in) {
     const double feed = cart_.firmware.feed;
-    const double length = in.zChange != 0 ? std::fabs(in.zChange) : std::fabs(in.filament);
+    const double length = machine::firmwareLength(in.run);
     if (!(feed > 0) || length == 0) return;
-    report_.figures.motion.cartesianMinutes += length / feed;
-    report_.figures.motion.polarMinutes += length / (feed * polar_.firmware.speedFactor / 100);
+    report_.figures.motion.cartesianMinutes += machine::durationOf(length, feed, 100) / SECONDS_PER_MINUTE;
+    report_.figures.motion.polarMinutes +=
+        machine::durationOf(length, feed, polar_.firmware.speedFactor) / SECONDS_PER_MINUTE;
   }
 
   void checkCarriedWords(const std::vector<std::string_view>& carried, std::string_view text) {
@@ -747,7 +742,6 @@ class Checker {
     double backReach = 0;       // how far back along it a point may seem to lie
     double t = 0;               // how far along it the points have come
     Point last;                 // the last point written
-    double radiusBefore = 0, angleBefore = 0;  // the head's, before the segment line
     double zChange = 0;
     double zBefore = 0, zMove = 0;  // Z before the move, and the move's rise
   } walk_;

@@ -1,44 +1,18 @@
 // What the motion of a file comes to on each machine, by a time model of its
-// firmware written from G-code semantics: a move takes its length over its
-// feed (acceleration left out). The Cartesian machine measures the slicer's
-// path; the polar firmware measures a segment in its own units,
-// sqrt(Δr² + Δθ² + Δz²) in millimetres and degrees, at the feed times M220,
-// while the head covers the segment's true length meanwhile.
+// firmware (machine/motion_time.h): a move takes its length over its feed
+// (acceleration left out). The Cartesian machine measures the slicer's path;
+// the polar firmware measures a segment in its own units, millimetres and
+// degrees alike, at the feed times M220, while the head covers the segment's
+// true length meanwhile.
 #pragma once
 
-#include <cmath>
 #include <cstddef>
-#include <vector>
+
+#include "machine/ratio_spread.h"
 
 namespace physical {
 
-// A weighted spread of ratios, in bins of a hundredth of an octave from 1/64
-// to 64: its percentiles within 0.7 %.
-class RatioSpread {
- public:
-  void add(double ratio, double weight) {
-    if (!(ratio > 0) || !(weight > 0)) return;
-    if (bins_.empty()) bins_.assign(BINS, 0);
-    const double at = (std::log2(ratio) + OCTAVES) * PER_OCTAVE;
-    const int bin = at < 0 ? 0 : at >= BINS ? BINS - 1 : static_cast<int>(at);
-    bins_[bin] += weight;
-    total_ += weight;
-  }
-  // The ratio below which `share` of the weight lies; NaN when empty.
-  double percentile(double share) const {
-    double below = 0;
-    for (int bin = 0; bin < static_cast<int>(bins_.size()); ++bin) {
-      below += bins_[bin];
-      if (below >= share * total_) return std::exp2((bin + 0.5) / PER_OCTAVE - OCTAVES);
-    }
-    return NAN;
-  }
-
- private:
-  static constexpr int OCTAVES = 6, PER_OCTAVE = 100, BINS = 2 * OCTAVES * PER_OCTAVE;
-  std::vector<double> bins_;
-  double total_ = 0;
-};
+using machine::RatioSpread;
 
 struct MotionFigures {
   double cartesianMinutes = 0, polarMinutes = 0;

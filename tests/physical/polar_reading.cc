@@ -36,6 +36,7 @@ PolarLine readPolarLine(PolarMachine& machine, std::string_view text) {
       const Effect effect = machine::applyGcodeLine(firmware, words);
       if (effect.kind == Effect::Move) {
         line.moves = words.has('X') || words.has('Y');
+        line.run = effect.motion;
         line.finite = finiteWords(words, "XYE");
         line.angleStep = firmware.position[Y] - angleBefore;
         line.extrudes = words.has('E');

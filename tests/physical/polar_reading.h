@@ -33,6 +33,7 @@ struct PolarLine {
   double filament = 0;     // the extruder distance fed, before the flow factor
   bool extrudes = false;
   double zChange = 0;
+  machine::Motion run;     // a move as the firmware runs it (X the radius, Y the angle)
 };
 
 PolarLine readPolarLine(PolarMachine& machine, std::string_view line);
