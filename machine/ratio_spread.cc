@@ -1,51 +1,25 @@
 #include "machine/ratio_spread.h"
 
-#include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 
 namespace machine {
-namespace {
 
-constexpr int MIDDLE_BIN = 1 + RATIO_BINS_PER_OCTAVE * RATIO_OCTAVES_EACH_WAY;  // its first bin holds ratio 1
-
-}  // namespace
-
-// From the bits of the double: its exponent is the octave, the top 7 bits of
-// its mantissa the bin within it.
-int ratioBinOf(double ratio) {
-  const auto bits = std::bit_cast<std::uint64_t>(ratio);
-  const int octave = static_cast<int>(bits >> 52) - 1023;  // ratio ≥ 0: no sign bit
-  const auto step = static_cast<int>((bits >> 45) & (RATIO_BINS_PER_OCTAVE - 1));
-  return std::clamp(MIDDLE_BIN + octave * RATIO_BINS_PER_OCTAVE + step, 0, RATIO_BINS - 1);
-}
-
-double ratioOfBin(int bin) {
-  if (bin == 0) return std::ldexp(1, -RATIO_OCTAVES_EACH_WAY);
-  if (bin == RATIO_BINS - 1) return std::ldexp(1, RATIO_OCTAVES_EACH_WAY);
-  const int from = bin - MIDDLE_BIN;
-  const int octave = from >= 0 ? from / RATIO_BINS_PER_OCTAVE : -((-from - 1) / RATIO_BINS_PER_OCTAVE) - 1;
-  const int step = from - octave * RATIO_BINS_PER_OCTAVE;
-  return std::ldexp(1 + (step + 0.5) / RATIO_BINS_PER_OCTAVE, octave);
-}
-
-void RatioSpread::add(double ratio, double amount) {
-  if (!(ratio >= 0) || !(amount > 0) || std::isinf(amount)) return;
-  weight[ratioBinOf(ratio)] += amount;
-  total += amount;
+void RatioSpread::add(double ratio, double weight) {
+  if (!(ratio > 0) || !(weight > 0) || std::isinf(weight)) return;
+  const double at = (std::log2(ratio) + OCTAVES) * PER_OCTAVE;
+  const int bin = at < 0 ? 0 : at >= BINS ? BINS - 1 : static_cast<int>(at);
+  bins_[bin] += weight;
+  total_ += weight;
 }
 
 double RatioSpread::percentile(double share) const {
-  if (!(total > 0)) return NAN;
-  const double wanted = share * total;
+  if (!(total_ > 0)) return NAN;
   double below = 0;
-  std::size_t bin = 0;
-  for (; bin + 1 < weight.size(); ++bin) {
-    below += weight[bin];
-    if (below >= wanted && weight[bin] > 0) break;
+  for (int bin = 0; bin < BINS; ++bin) {
+    below += bins_[bin];
+    if (below >= share * total_) return std::exp2((bin + 0.5) / PER_OCTAVE - OCTAVES);
   }
-  return ratioOfBin(static_cast<int>(bin));
+  return NAN;
 }
 
 }  // namespace machine
