@@ -43,9 +43,13 @@ constexpr double ARC_END_SLACK_PER_UNIT_OF_RADIUS = 1e-3;
 // Of one console line repeated, this many are shown and the rest counted.
 constexpr std::uint64_t REPEATS_SHOWN = 100;
 
+void refuseLongerThanAnyPrinter(double length, std::int64_t lineNumber, std::string_view line) {
+  if (!(std::fabs(length) <= LONGEST_MOVE)) refuseMove(lineNumber, "move longer than 100000 units", line);
+}
+
 int segmentCount(double length, std::int64_t lineNumber, std::string_view line) {
   static_assert(LONGEST_MOVE * SEGMENTS_PER_UNIT < SEGMENT_COUNT_LIMIT);
-  if (!(std::fabs(length) <= LONGEST_MOVE)) refuseMove(lineNumber, "move longer than 100000 units", line);
+  refuseLongerThanAnyPrinter(length, lineNumber, line);
   const int n = static_cast<int>(std::fabs(length * SEGMENTS_PER_UNIT));
   return n <= 0 ? 1 : n;
 }
@@ -294,6 +298,8 @@ bool MoveConverter::renamePosition(std::string_view line, std::int64_t lineNumbe
 // Exact mode. A move line's F sets the slicer's feed, from which each
 // segment's is worked out; its Z is the end of a rise shared along the path.
 void MoveConverter::convertExact(const MovePath& path, std::string_view line, std::int64_t lineNumber) {
+  const double dx = path.end.x - path.start.x, dy = path.end.y - path.start.y;
+  refuseLongerThanAnyPrinter(path.isArc ? path.arc.length() : std::sqrt(dx * dx + dy * dy), lineNumber, line);
   const SegmentWords& words = move_.segment;
   exactWords_.command = words.command;
   exactWords_.carried.clear();

@@ -517,3 +517,21 @@ TEST(MoveConverter, MovesWithHugeCommentsWriteTheSameLines) {
 }
 
 }  // namespace converter
+
+namespace converter {
+
+TEST(MoveConverter, MovesLongerThanAnyPrinterAreRefusedInExactModeToo) {
+  MachineState state;
+  std::string written;
+  std::ostringstream console;
+  OutputBuffer out([&](std::string_view s) { written.append(s); });
+  ConversionOptions exact;
+  exact.exact = true;
+  MoveConverter moves(state, out, console, exact);
+  for (const char* line : {"G1 X100001 Y0", "G2 X0 Y0 I20000 J0", "G3 X-10 Y0 I0.00000000000001 J0"})
+    EXPECT_THROW(moves.convert(line, commandOf(line), 7), std::range_error) << line;
+  out.flush();
+  EXPECT_EQ(written, "");
+}
+
+}  // namespace converter

@@ -149,11 +149,13 @@ void writePageEnd(const PageNames& names, const PreviewSummary& s,
   field(out, "originalSeconds", jsonNumber(s.originalSeconds));
   field(out, "untimedMoves", std::to_string(s.untimedMoves));
   field(out, "originalUntimedMoves", std::to_string(s.originalUntimedMoves));
-  field(out, "speedSpread", !std::isnan(s.speedMedian)
-                                ? "[" + jsonNumber(s.speedLow) + "," + jsonNumber(s.speedMedian) + "," +
-                                      jsonNumber(s.speedHigh) + "]"
-                                : "null",
-        true);
+  // Appended piece by piece: g++ 12 warns (-Wrestrict) on "[" + a temporary.
+  std::string spread = "null";
+  if (!std::isnan(s.speedMedian)) {
+    spread = "[";
+    spread += jsonNumber(s.speedLow) + "," + jsonNumber(s.speedMedian) + "," + jsonNumber(s.speedHigh) + "]";
+  }
+  field(out, "speedSpread", spread, true);
   out += "}</script>\n<script>\n";
   out += PAGE_SCRIPT;
   out += "</script>\n</body>\n</html>\n";

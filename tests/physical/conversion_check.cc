@@ -47,6 +47,9 @@ constexpr double SPEED_MISS = 0.03;
 // Points sampled along each segment's head path.
 constexpr int SAMPLES = 16;
 constexpr double SECONDS_PER_MINUTE = 60;
+// In exact mode a point within this share of the tolerance from the centre is
+// written at the centre.
+constexpr double EXACT_CENTRE_SHARE = 1e-2;
 
 void splitLines(std::string_view text, std::vector<std::string_view>& lines) {
   for (std::size_t start = 0; start < text.size();) {
@@ -109,6 +112,14 @@ double reachOf(const PathPiece& piece) { return 1e-6 * std::max(1.0, sizeOf(piec
 
 // The same for extruder distances and Z, against the size of the values.
 double amountReach(double size) { return 1e-6 * std::max(1.0, std::fabs(size) / 1e6); }
+
+// No point of the piece lies farther than this from the machine's centre.
+double farthestFromCentre(const PathPiece& piece) {
+  const double ends = std::max(distanceBetween(piece.from, {0, 0}), distanceBetween(piece.to, {0, 0}));
+  if (!piece.arc) return ends;
+  const machine::BlendedArc& a = piece.shape;
+  return std::max(ends, distanceBetween(a.centre, {0, 0}) + std::max(a.startRadius, a.endRadius));
+}
 
 // How far back along the piece a point may seem to lie, as a parameter.
 double parameterReach(const PathPiece& piece, double reach) {
@@ -425,6 +436,12 @@ class Checker {
     walk_ = Walk();
     walk_.path = path;
     walk_.reach = reachOf(path);
+    walk_.targetReach = walk_.reach;
+    // Exact mode takes a point this near the centre for the centre itself,
+    // where no angle is worth turning the bed to.
+    const double atCentre = options_.tolerance * EXACT_CENTRE_SHARE;
+    if (options_.exact && distanceBetween(path.to, {0, 0}) <= atCentre) walk_.targetReach += atCentre;
+    walk_.allAtCentre = options_.exact && farthestFromCentre(path) <= atCentre;
     walk_.backReach = parameterReach(path, walk_.reach);
     walk_.command = path.arc ? std::string_view("G1") : cart_.line.command;
     walk_.last = path.from;
@@ -462,7 +479,7 @@ class Checker {
     if (!options_.exact) checkSegmentLengths(path);
     const double miss = distanceBetween(walk_.last, path.to);
     report_.figures.largestTargetMiss = std::max(report_.figures.largestTargetMiss, miss);
-    if (!(miss <= walk_.reach)) fail(Fault::OffTarget, "the last segment ends " + std::to_string(miss) + " from the target");
+    if (!(miss <= walk_.targetReach)) fail(Fault::OffTarget, "the last segment ends " + std::to_string(miss) + " from the target");
     checkRebaseAfterMove();
     double fed = 0;
     for (double amount : fed_) fed += amount;
@@ -475,11 +492,17 @@ class Checker {
   // Where the count is not fixed: the move ends once the points have come
   // to its target, or, short of it, where the next line is no segment.
   bool endsHere(int written, int fewest) const {
-    if (written >= fewest && walk_.t >= 1 - walk_.backReach && distanceBetween(walk_.last, walk_.path.to) <= walk_.reach)
-      return true;
+    const bool atTarget = distanceBetween(walk_.last, walk_.path.to) <= walk_.targetReach;
+    if (written >= fewest && (walk_.t >= 1 - walk_.backReach || walk_.allAtCentre) && atTarget) return true;
     std::string_view text;
-    if (!peek(text)) return false;
-    const bool segment = startsWith(text, walk_.command) && startsWith(text.substr(walk_.command.size()), " X");
+    const bool more = peek(text);
+    const bool segment =
+        more && startsWith(text, walk_.command) && startsWith(text.substr(walk_.command.size()), " X");
+    // A whole circle's start is its end too: at it, the end of the output or
+    // the next line that is no segment ends the move, an override or a
+    // re-base included.
+    if (written >= fewest && atTarget && !segment) return true;
+    if (!more) return false;
     return written > 0 && !segment && !startsWith(text, "M22") && !startsWith(text, "G92 Y");
   }
 
@@ -738,6 +761,8 @@ class Checker {
   struct Walk {
     PathPiece path;
     double reach = 0;           // how far from the path a point may lie
+    double targetReach = 0;     // how far from the target the last may lie
+    bool allAtCentre = false;   // exact mode writes the whole of it at the centre
     std::string_view command;   // of its segment lines
     double backReach = 0;       // how far back along it a point may seem to lie
     double t = 0;               // how far along it the points have come

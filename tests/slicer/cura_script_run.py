@@ -70,10 +70,10 @@ def loadScript(pluginDir, scriptPath):
     sys.modules["PostProcessingPlugin"] = package
     import PostProcessingPlugin.Script  # noqa: F401  Cura's own base class
     # Named as the extension names the scripts it loads.
-    spec = importlib.util.spec_from_file_location(
+    found = importlib.util.spec_from_file_location(
         "PostProcessingPlugin.PostProcessingPlugin.OrvaneConvert", scriptPath)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module.OrvaneConvert
 
 
