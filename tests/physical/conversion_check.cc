@@ -623,11 +623,12 @@ class Checker {
     const double feed = polar_.firmware.feed, slicerFeed = cart_.firmware.feed;
     // A turn in place moves the head not at all: the bed alone turns. A
     // segment of no length but the rounding of relative steps has no speed.
-    // (Both machines run the file's own M220 alike: the ratio leaves it out.)
     const double r0 = segment.from[X], a0 = segment.from[Y];
     if (!options_.exact || !(firmware > amountReach(std::max(r0, std::fabs(a0)))) ||
         headRate(p.radius > r0 ? 1 : 0) < 1e-9 * firmware || !(slicerFeed > 0))
       return;
+    // The head's length per unit of the firmware's, at the feed over the
+    // slicer's: both machines run the file's own M220 alike.
     for (int k = 0; k <= SAMPLES; ++k) {
       const double ratio = feed * headRate(static_cast<double>(k) / SAMPLES) / firmware / slicerFeed;
       report_.figures.slowest = std::min(report_.figures.slowest, ratio);
