@@ -495,7 +495,8 @@ class Checker {
   // to its target, or, short of it, where the next line is no segment.
   bool endsHere(int written, int fewest) const {
     const bool atTarget = distanceBetween(walk_.last, walk_.path.to) <= walk_.targetReach;
-    if (written >= fewest && (walk_.t >= 1 - walk_.backReach || walk_.allAtCentre || walk_.closes) && atTarget)
+    if (written >= fewest && (walk_.t >= 1 - walk_.backReach || walk_.allAtCentre || (walk_.closes && !walk_.turnedInPlace)) &&
+        atTarget)
       return true;
     std::string_view text;
     const bool more = peek(text);
@@ -571,6 +572,7 @@ class Checker {
     chords_.push_back(options_.exact && walk_.path.arc ? walk_.t - tBefore : distanceBetween(walk_.last, p.point));
     report_.figures.fedWithFlow += p.filament * polar_.firmware.flowFactor / 100;
     walk_.zChange += p.zChange;
+    walk_.turnedInPlace = walk_.radiusBefore <= walk_.reach && p.radius <= walk_.reach && p.angleStep != 0;
     walk_.last = p.point;
   }
 
@@ -770,7 +772,8 @@ class Checker {
     double reach = 0;           // how far from the path a point may lie
     double targetReach = 0;     // how far from the target the last may lie
     bool allAtCentre = false;   // exact mode writes the whole of it at the centre
-    bool closes = false;        // a whole circle: its start is its end, and a point there either
+    bool closes = false;        // a whole circle: its start is its end too
+    bool turnedInPlace = false;  // the last segment turned the bed at the centre, the head still
     std::string_view command;   // of its segment lines
     double backReach = 0;       // how far back along it a point may seem to lie
     double t = 0;               // how far along it the points have come
