@@ -345,7 +345,7 @@ class Checker {
     // that moves Z or E must find the slicer's again (to the written digits).
     const double slicerFeed = cart_.firmware.feed;
     if (options_.exact && (in.zChange != 0 || in.filament != 0) &&
-        !(std::fabs(polar_.firmware.feed - slicerFeed) <= 1e-3 * slicerFeed))
+        !(std::fabs(polar_.firmware.feed - slicerFeed) <= 1e-3 * std::fabs(slicerFeed)))
       fail(Fault::OtherAxes, "runs at feed " + std::to_string(polar_.firmware.feed) + ", not the slicer's " +
                                  std::to_string(slicerFeed));
     checkFilament(in, p.filament, extruderBefore);
@@ -442,6 +442,7 @@ class Checker {
     const double atCentre = options_.tolerance * EXACT_CENTRE_SHARE;
     if (options_.exact && distanceBetween(path.to, {0, 0}) <= atCentre) walk_.targetReach += atCentre;
     walk_.allAtCentre = options_.exact && farthestFromCentre(path) <= atCentre;
+    walk_.closes = path.arc && path.from.x == path.to.x && path.from.y == path.to.y;
     walk_.backReach = parameterReach(path, walk_.reach);
     walk_.command = path.arc ? std::string_view("G1") : cart_.line.command;
     walk_.last = path.from;
@@ -493,7 +494,9 @@ class Checker {
   // to its target, or, short of it, where the next line is no segment.
   bool endsHere(int written, int fewest) const {
     const bool atTarget = distanceBetween(walk_.last, walk_.path.to) <= walk_.targetReach;
-    if (written >= fewest && (walk_.t >= 1 - walk_.backReach || walk_.allAtCentre) && atTarget) return true;
+    if (written >= fewest && (walk_.t >= 1 - walk_.backReach || walk_.allAtCentre || (walk_.closes && !walk_.turnedInPlace)) &&
+        atTarget)
+      return true;
     std::string_view text;
     const bool more = peek(text);
     const bool segment =
@@ -568,6 +571,7 @@ class Checker {
     chords_.push_back(options_.exact && walk_.path.arc ? walk_.t - tBefore : distanceBetween(walk_.last, p.point));
     report_.figures.fedWithFlow += p.filament * polar_.firmware.flowFactor / 100;
     walk_.zChange += p.zChange;
+    walk_.turnedInPlace = walk_.radiusBefore <= walk_.reach && p.radius <= walk_.reach && p.angleStep != 0;
     walk_.last = p.point;
   }
 
@@ -764,6 +768,8 @@ class Checker {
     double reach = 0;           // how far from the path a point may lie
     double targetReach = 0;     // how far from the target the last may lie
     bool allAtCentre = false;   // exact mode writes the whole of it at the centre
+    bool closes = false;        // a whole circle: its start is its end too
+    bool turnedInPlace = false;  // the last segment turned the bed at the centre, the head still
     std::string_view command;   // of its segment lines
     double backReach = 0;       // how far back along it a point may seem to lie
     double t = 0;               // how far along it the points have come
