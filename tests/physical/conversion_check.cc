@@ -571,7 +571,7 @@ class Checker {
     chords_.push_back(options_.exact && walk_.path.arc ? walk_.t - tBefore : distanceBetween(walk_.last, p.point));
     report_.figures.fedWithFlow += p.filament * polar_.firmware.flowFactor / 100;
     walk_.zChange += p.zChange;
-    walk_.turnedInPlace = walk_.radiusBefore <= walk_.reach && p.radius <= walk_.reach && p.angleStep != 0;
+    walk_.turnedInPlace = p.run.from[X] <= walk_.reach && p.radius <= walk_.reach && p.angleStep != 0;
     walk_.last = p.point;
   }
 
