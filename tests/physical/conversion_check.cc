@@ -439,8 +439,9 @@ class Checker {
     walk_.targetReach = walk_.reach;
     // Exact mode takes a point this near the centre for the centre itself,
     // where no angle is worth turning the bed to.
-    const double atCentre = options_.tolerance * EXACT_CENTRE_SHARE;
-    if (options_.exact && distanceBetween(path.to, {0, 0}) <= atCentre) walk_.targetReach += atCentre;
+    const double atCentre = options_.exact ? options_.tolerance * EXACT_CENTRE_SHARE : 0;
+    walk_.centreReach = walk_.reach + atCentre;
+    if (distanceBetween(path.to, {0, 0}) <= atCentre) walk_.targetReach += atCentre;
     walk_.allAtCentre = options_.exact && farthestFromCentre(path) <= atCentre;
     walk_.closes = path.arc && path.from.x == path.to.x && path.from.y == path.to.y;
     walk_.backReach = parameterReach(path, walk_.reach);
@@ -494,8 +495,9 @@ class Checker {
   // to its target, or, short of it, where the next line is no segment.
   bool endsHere(int written, int fewest) const {
     const bool atTarget = distanceBetween(walk_.last, walk_.path.to) <= walk_.targetReach;
-    if (written >= fewest && (walk_.t >= 1 - walk_.backReach || walk_.allAtCentre || (walk_.closes && !walk_.turnedInPlace)) &&
-        atTarget)
+    // A turn in place leads into a segment of the move; it never ends one.
+    if (written >= fewest && !walk_.turnedInPlace &&
+        (walk_.t >= 1 - walk_.backReach || walk_.allAtCentre || walk_.closes) && atTarget)
       return true;
     std::string_view text;
     const bool more = peek(text);
@@ -530,9 +532,11 @@ class Checker {
     checkCarriedWords(written == 1 ? carriedFirst_ : carriedRest_, text);
     const double tBefore = walk_.t;
 
-    const Nearest nearest = nearestOnPiece(walk_.path, p.point, walk_.reach, walk_.t - walk_.backReach);
+    // A point written at the centre stands for the path's points near it.
+    const double reach = p.radius <= walk_.reach ? walk_.centreReach : walk_.reach;
+    const Nearest nearest = nearestOnPiece(walk_.path, p.point, reach, walk_.t - walk_.backReach);
     report_.figures.largestDistance = std::max(report_.figures.largestDistance, nearest.distance);
-    if (!(nearest.distance <= walk_.reach)) {
+    if (!(nearest.distance <= reach)) {
       fail(Fault::OffPath, "segment " + std::to_string(written) + " lies " + std::to_string(nearest.distance) +
                                " from the path: " + shown(text));
     } else if (nearest.t < walk_.t - walk_.backReach) {
@@ -568,10 +572,13 @@ class Checker {
     // Exact mode cuts an arc into unequal pieces, whose chords are not in
     // proportion to their shares of it: those go by how far along the arc
     // each comes, as the default mode's equal pieces do.
-    chords_.push_back(options_.exact && walk_.path.arc ? walk_.t - tBefore : distanceBetween(walk_.last, p.point));
+    // A turn in place at the centre moves the head not at all.
+    walk_.turnedInPlace = p.run.from[X] <= walk_.reach && p.radius <= walk_.reach && p.angleStep != 0;
+    chords_.push_back(walk_.turnedInPlace                     ? 0
+                      : options_.exact && walk_.path.arc ? walk_.t - tBefore
+                                                         : distanceBetween(walk_.last, p.point));
     report_.figures.fedWithFlow += p.filament * polar_.firmware.flowFactor / 100;
     walk_.zChange += p.zChange;
-    walk_.turnedInPlace = p.run.from[X] <= walk_.reach && p.radius <= walk_.reach && p.angleStep != 0;
     walk_.last = p.point;
   }
 
@@ -767,6 +774,7 @@ class Checker {
     PathPiece path;
     double reach = 0;           // how far from the path a point may lie
     double targetReach = 0;     // how far from the target the last may lie
+    double centreReach = 0;     // how far from the path a point at the centre may lie
     bool allAtCentre = false;   // exact mode writes the whole of it at the centre
     bool closes = false;        // a whole circle: its start is its end too
     bool turnedInPlace = false;  // the last segment turned the bed at the centre, the head still
