@@ -50,6 +50,9 @@ constexpr double SECONDS_PER_MINUTE = 60;
 // In exact mode a point within this share of the tolerance from the centre is
 // written at the centre.
 constexpr double EXACT_CENTRE_SHARE = 1e-2;
+// Angles summed from relative steps differ by their text's rounding: a turn
+// smaller than this is none.
+constexpr double TURN_ROUNDING = 1e-6;
 
 void splitLines(std::string_view text, std::vector<std::string_view>& lines) {
   for (std::size_t start = 0; start < text.size();) {
@@ -544,6 +547,11 @@ class Checker {
     } else {
       walk_.t = std::max(walk_.t, nearest.t);
     }
+    // Back at a whole circle's start, other than by a turn in place, the
+    // head has come round to its end.
+    const bool turnsInPlace = p.run.from[X] <= walk_.reach && p.radius <= walk_.reach &&
+                              std::fabs(p.angleStep) > TURN_ROUNDING;
+    if (walk_.closes && !turnsInPlace && distanceBetween(p.point, walk_.path.to) <= walk_.targetReach) walk_.t = 1;
 
     if (!(std::fabs(p.angleStep) <= HALF_TURN + 1e-6))
       fail(Fault::AngleStep, "the bed turns " + std::to_string(p.angleStep) + " degrees: " + shown(text));
@@ -573,7 +581,7 @@ class Checker {
     // proportion to their shares of it: those go by how far along the arc
     // each comes, as the default mode's equal pieces do.
     // A turn in place at the centre moves the head not at all.
-    walk_.turnedInPlace = p.run.from[X] <= walk_.reach && p.radius <= walk_.reach && p.angleStep != 0;
+    walk_.turnedInPlace = turnsInPlace;
     chords_.push_back(walk_.turnedInPlace                     ? 0
                       : options_.exact && walk_.path.arc ? walk_.t - tBefore
                                                          : distanceBetween(walk_.last, p.point));
