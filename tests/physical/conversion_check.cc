@@ -558,10 +558,10 @@ class Checker {
     if (!(polar_.angle() >= -1e-6)) fail(Fault::NegativeAngle, "angle below 0: " + shown(text));
     if (options_.exact) {
       if (speed_ != 100 || flow_ != 100) fail(Fault::Override, "an override in exact mode: " + shown(text));
-      // A move that stays in place in XY rises in its one segment. (An arc
-      // that sweeps nothing is as long as its chord.)
+      // A move that stays in place in XY, or inside the centre zone, rises in
+      // its one segment. (An arc that sweeps nothing is as long as its chord.)
       const double extent = std::max(lengthOf(walk_.path), distanceBetween(walk_.path.from, walk_.path.to));
-      const double done = extent <= walk_.reach ? 1 : std::clamp(walk_.t, 0.0, 1.0);
+      const double done = extent <= walk_.reach || walk_.allAtCentre ? 1 : std::clamp(walk_.t, 0.0, 1.0);
       const double zShare = walk_.zBefore + walk_.zMove * done;
       const double z = polar_.firmware.position[Z];
       if (!(std::fabs(z - zShare) <= 1e-6 * std::max(1.0, std::fabs(zShare))))
