@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 
 #include "converter/arc.h"
+#include "converter/degrees.h"
 #include "converter/number_text.h"
 #include "converter/refusal.h"
 #include "words/words.h"
@@ -233,7 +233,7 @@ void MoveConverter::home(std::string_view line) {
   const Point file = {x ? 0 : state_.lastKnownX, y ? 0 : state_.lastKnownY};
   // The printer's radius and angle (radians), homed ones at 0.
   const double radius = x ? 0 : homedElsewhere_ ? printerRadius_ : state_.lastKnownRadius;
-  const double angle = y ? 0 : homedElsewhere_ ? printerAngle_ : state_.lastKnownAngle * (std::numbers::pi / 180);
+  const double angle = y ? 0 : homedElsewhere_ ? printerAngle_ : state_.lastKnownAngle * RADIANS_PER_DEGREE;
   const double dx = radius * std::cos(angle) - file.x, dy = radius * std::sin(angle) - file.y;
   homedElsewhere_ = !(std::sqrt(dx * dx + dy * dy) <= 1e-9 * std::max(1.0, radius));
   printerRadius_ = radius;
@@ -244,7 +244,7 @@ void MoveConverter::home(std::string_view line) {
   state_.lastKnownX = file.x;
   state_.lastKnownY = file.y;
   state_.lastKnownRadius = std::sqrt(file.x * file.x + file.y * file.y);
-  state_.lastKnownAngle = std::atan2(file.y, file.x) * (180 / std::numbers::pi);
+  state_.lastKnownAngle = std::atan2(file.y, file.x) * DEGREES_PER_RADIAN;
   segments_.home(x, y);
 }
 
