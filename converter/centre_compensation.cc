@@ -4,6 +4,8 @@
 
 namespace converter {
 
+using format::OutputBuffer;
+
 void writeOverride(std::string_view command, int percent, OutputBuffer& out) {
   char* line = out.reserve(command.size() + 16);
   command.copy(line, command.size());

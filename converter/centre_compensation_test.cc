@@ -6,6 +6,8 @@
 
 namespace converter {
 
+using format::OutputBuffer;
+
 TEST(CentreCompensation, PercentagesFollowTheRadiusBands) {
   struct Case {
     double radius;

@@ -5,18 +5,27 @@
 #include <stdexcept>
 #include <string>
 
-#include "converter/move_kind.h"
-#include "converter/move_words.h"
-#include "converter/long_line.h"
+#include "words/move_kind.h"
+#include "words/move_words.h"
+#include "words/long_line.h"
 #include "converter/move_converter.h"
 #include "converter/refusal.h"
-#include "converter/text_source.h"
-#include "words/byte_masks.h"
+#include "words/text_source.h"
+#include "bytes/byte_masks.h"
 #include "words/words.h"
 
 namespace converter {
 
-using words::askByteMasks;
+using format::OutputBuffer;
+using words::LineCommand;
+using words::LineReader;
+using words::NotText;
+using words::checkedText;
+using words::commandOf;
+using words::letterOf;
+using words::writeLongLine;
+
+using bytes::askByteMasks;
 using words::trimView;
 using words::trimLeftView;
 
@@ -93,10 +102,16 @@ void convertLine(std::string_view line, std::int64_t lineNumber, MoveConverter& 
   if (command == LineCommand::Other || !moves.convert(line, command, lineNumber)) out.appendLine(line);
 }
 
+// The long line's text as the output buffer takes it.
+words::LongLineOut piecesInto(OutputBuffer& out) {
+  return {[&out](std::string_view piece) { out.appendPiece(piece); },
+          [&out](char c, std::uint64_t count) { out.appendRepeated(c, count); }};
+}
+
 void convertLongLine(LineReader& in, std::string_view head, std::int64_t lineNumber, MoveConverter& moves,
                      OutputBuffer& out, MachineState& state, const ConversionOptions& options) {
   if (head.front() == ';' && options.keepComments) {
-    writeLongLine(in, head, out, lineNumber);
+    writeLongLine(in, head, piecesInto(out), lineNumber);
     return;
   }
   if (head.front() == ';') {
@@ -108,7 +123,7 @@ void convertLongLine(LineReader& in, std::string_view head, std::int64_t lineNum
   const LineCommand command = commandOfLongLine(head, lineNumber);
   // Only a mode is left to follow: such a line is written as it is.
   if (command != LineCommand::Other) moves.convert(head, command, lineNumber);
-  if (writeLongLine(in, head, out, lineNumber).resetsExtruder) state.lastKnownE = 0;
+  if (writeLongLine(in, head, piecesInto(out), lineNumber).resetsExtruder) state.lastKnownE = 0;
 }
 
 std::string lineText(std::int64_t lineNumber) { return "line " + std::to_string(lineNumber) + ": "; }

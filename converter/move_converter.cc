@@ -6,11 +6,19 @@
 
 #include "converter/arc.h"
 #include "converter/degrees.h"
-#include "converter/number_text.h"
+#include "words/word_value.h"
 #include "converter/refusal.h"
 #include "words/words.h"
 
 namespace converter {
+
+using words::CarriedWord;
+using words::LineCommand;
+using words::MoveWords;
+using words::SegmentWords;
+using words::letterOf;
+using words::readMoveWords;
+using words::wordValue;
 
 using words::splitMoveWords;
 

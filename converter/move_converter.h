@@ -14,16 +14,16 @@
 #include "converter/conversion_options.h"
 #include "converter/exact_path.h"
 #include "converter/machine_state.h"
-#include "converter/move_kind.h"
-#include "converter/move_words.h"
-#include "converter/output_buffer.h"
+#include "words/move_kind.h"
+#include "words/move_words.h"
+#include "format/output_buffer.h"
 #include "converter/segment_writer.h"
 
 namespace converter {
 
 class MoveConverter {
  public:
-  MoveConverter(MachineState& state, OutputBuffer& out, std::ostream& console,
+  MoveConverter(MachineState& state, format::OutputBuffer& out, std::ostream& console,
                 const ConversionOptions& options = {})
       : state_(state), out_(out), console_(console), options_(options), segments_(state, out) {}
 
@@ -31,7 +31,7 @@ class MoveConverter {
   // wrote the line's replacement (or dropped it); false leaves the line to
   // be written as it is. Throws std::range_error for a line that cannot be
   // converted.
-  bool convert(std::string_view line, LineCommand command, std::int64_t lineNumber);
+  bool convert(std::string_view line, words::LineCommand command, std::int64_t lineNumber);
 
   // Ends the pass: overrides still in force are reset.
   void finishPass() {
@@ -55,19 +55,19 @@ class MoveConverter {
   void convertArc(std::string_view line, bool clockwise, std::int64_t lineNumber);
   bool renamePosition(std::string_view line, std::int64_t lineNumber);
   void home(std::string_view line);
-  void trackExtruder(const MoveWords& move);
-  Point targetOf(const MoveWords& move, std::string_view line, std::int64_t lineNumber) const;
+  void trackExtruder(const words::MoveWords& move);
+  Point targetOf(const words::MoveWords& move, std::string_view line, std::int64_t lineNumber) const;
   // Exact mode.
   void convertExact(const MovePath& path, std::string_view line, std::int64_t lineNumber);
   void followModalWords();
   double nextFeed(const ExactPoint& point, std::string_view line, std::int64_t lineNumber);
 
   MachineState& state_;
-  OutputBuffer& out_;
+  format::OutputBuffer& out_;
   std::ostream& console_;
   ConversionOptions options_;
   SegmentWriter segments_;
-  MoveModes modes_;
+  words::MoveModes modes_;
   bool otherPlane_ = false;  // G18/G19: arcs are not in XY
   // The file's coordinates plus this offset are the machine's, once a G92
   // has renamed the point.
@@ -79,11 +79,11 @@ class MoveConverter {
   double printerRadius_ = 0, printerAngle_ = 0;  // there, radians
   // Reused from line to line so that a line costs no allocation.
   std::vector<std::string_view> words_;
-  MoveWords move_;
+  words::MoveWords move_;
   // Exact mode: the move's words less F and Z, which each segment writes;
   // the slicer's modal feed and the one the machine holds (NaN: none yet);
   // Z as the machine holds it.
-  SegmentWords exactWords_;
+  words::SegmentWords exactWords_;
   double slicerFeed_ = NAN;
   double machineFeed_ = NAN;
   double z_ = 0;

@@ -10,6 +10,9 @@
 
 namespace converter {
 
+using format::OutputBuffer;
+using words::commandOf;
+
 namespace {
 
 struct Moves {

@@ -7,15 +7,24 @@
 
 #include "converter/centre_compensation.h"
 #include "converter/degrees.h"
-#include "converter/number_text.h"
+#include "format/number_text.h"
+#include "words/word_value.h"
 #include "converter/refusal.h"
-#include "words/sixteen_bytes.h"
+#include "bytes/sixteen_bytes.h"
 
 namespace converter {
 
-using words::SixteenBytes;
-using words::firstSixteenBytes;
-using words::storeText;
+using format::NUMBER_TEXT_CAPACITY;
+using format::fitsNumberText;
+using format::formatFixed10;
+using words::CarriedWord;
+using words::MoveModes;
+using words::SegmentWords;
+using words::wordValue;
+
+using bytes::SixteenBytes;
+using bytes::firstSixteenBytes;
+using bytes::storeText;
 
 namespace {
 

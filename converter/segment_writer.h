@@ -13,21 +13,21 @@
 #include "converter/arc.h"
 #include "converter/extrusion_extent.h"
 #include "converter/machine_state.h"
-#include "converter/output_buffer.h"
-#include "converter/segment_words.h"
+#include "format/output_buffer.h"
+#include "words/segment_words.h"
 
 namespace converter {
 
 class SegmentWriter {
  public:
-  SegmentWriter(MachineState& state, OutputBuffer& out) : state_(state), out_(out) {}
+  SegmentWriter(MachineState& state, format::OutputBuffer& out) : state_(state), out_(out) {}
   // It points into itself, at the line text of the move being written.
   SegmentWriter(const SegmentWriter&) = delete;
   SegmentWriter& operator=(const SegmentWriter&) = delete;
 
   // Starts a move of `segments` segments (at least 1) whose E word, if any,
   // holds `extruder`. `line` and `lineNumber` name the move in refusals.
-  void startMove(const SegmentWords& words, int segments, double extruder, MoveModes modes,
+  void startMove(const words::SegmentWords& words, int segments, double extruder, words::MoveModes modes,
                  std::string_view line, std::int64_t lineNumber);
 
   // Writes the next segment, ending at the Cartesian point (x, y).
@@ -47,7 +47,7 @@ class SegmentWriter {
   // Exact mode: starts a move whose segments end at fractions of its path;
   // a Z word, when `hasZ`, holds the position `zStart` + the rise so far, or
   // under relative moves the step since the last line.
-  void startExactMove(const SegmentWords& words, double extruder, MoveModes modes, bool hasZ,
+  void startExactMove(const words::SegmentWords& words, double extruder, words::MoveModes modes, bool hasZ,
                       double zStart, std::string_view line, std::int64_t lineNumber);
 
   // Exact mode: writes the next segment, ending at `radius` and the raw
@@ -98,7 +98,7 @@ class SegmentWriter {
     // The text of `words`, whose command and carried words take `keptBytes`
     // with a space each; words applied once only for the first segment, the
     // E word only with `extruderWord`.
-    void build(const SegmentWords& words, std::size_t keptBytes, bool firstSegment,
+    void build(const words::SegmentWords& words, std::size_t keptBytes, bool firstSegment,
                bool extruderWord);
   };
 
@@ -114,7 +114,7 @@ class SegmentWriter {
   void writeExactLine(double radius, double angle, const double* extruder, double z, double feed);
 
   MachineState& state_;
-  OutputBuffer& out_;
+  format::OutputBuffer& out_;
   AngleUnwrapper unwrapper_;
   double lastEmittedAngle_ = 0;
   // What the machine holds after the lines written so far: relative moves
@@ -123,7 +123,7 @@ class SegmentWriter {
   double machineAngle_ = 0;
 
   // The move being written.
-  MoveModes modes_;
+  words::MoveModes modes_;
   std::string_view line_;
   std::int64_t lineNumber_ = 0;
   // The first segment's line text, and the later ones' where they differ
@@ -134,7 +134,7 @@ class SegmentWriter {
   std::size_t lineRoom_ = 0;  // room a segment line may take while written
   // A move whose kept words are too long to copy (a huge comment) is
   // written from them a word at a time instead.
-  const SegmentWords* words_ = nullptr;
+  const words::SegmentWords* words_ = nullptr;
   bool wordByWord_ = false;
   bool laterExtruderWord_ = true;  // false: an amount applied is not written again
   // What each segment line's E word carries.
