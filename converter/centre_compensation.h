@@ -31,7 +31,7 @@ void writeOverride(std::string_view command, int percent, format::OutputBuffer& 
 // Writes "M220 S<speed>" and "M221 S<flow>" lines for a segment ending at
 // `radius`, each only when it differs from the value last written. Called
 // for every segment near the centre, where the lines themselves are rare.
-inline void writeCentreOverrides(double radius, MachineState& state, format::OutputBuffer& out) {
+inline void writeCentreOverrides(double radius, WrittenState& state, format::OutputBuffer& out) {
   const int speed = speedPercentForRadius(radius);
   const int flow = flowPercentForRadius(radius);
   if (speed != state.lastSpeedFactor) {
@@ -45,6 +45,6 @@ inline void writeCentreOverrides(double radius, MachineState& state, format::Out
 }
 
 // Writes "M220 S100" and "M221 S100" for the factors that are not 100.
-void resetCentreOverrides(MachineState& state, format::OutputBuffer& out);
+void resetCentreOverrides(WrittenState& state, format::OutputBuffer& out);
 
 }  // namespace converter

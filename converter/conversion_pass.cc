@@ -91,13 +91,13 @@ LineCommand commandOfLongLine(std::string_view head, std::int64_t lineNumber) {
 }
 
 void convertLine(std::string_view line, std::int64_t lineNumber, MoveConverter& moves, OutputBuffer& out,
-                 MachineState& state, const ConversionOptions& options) {
+                 const ConversionOptions& options) {
   if (!line.empty() && line.front() == ';') {
     // Hosts and printer screens read them: layer changes, times, thumbnails.
     if (options.keepComments) out.appendLine(line);
     return;
   }
-  if (resetsExtruder(line)) state.lastKnownE = 0;
+  if (resetsExtruder(line)) moves.resetExtruder();
   const LineCommand command = commandOf(line);
   if (command == LineCommand::Other || !moves.convert(line, command, lineNumber)) out.appendLine(line);
 }
@@ -109,7 +109,7 @@ words::LongLineOut piecesInto(OutputBuffer& out) {
 }
 
 void convertLongLine(LineReader& in, std::string_view head, std::int64_t lineNumber, MoveConverter& moves,
-                     OutputBuffer& out, MachineState& state, const ConversionOptions& options) {
+                     OutputBuffer& out, const ConversionOptions& options) {
   if (head.front() == ';' && options.keepComments) {
     writeLongLine(in, head, piecesInto(out), lineNumber);
     return;
@@ -123,7 +123,7 @@ void convertLongLine(LineReader& in, std::string_view head, std::int64_t lineNum
   const LineCommand command = commandOfLongLine(head, lineNumber);
   // Only a mode is left to follow: such a line is written as it is.
   if (command != LineCommand::Other) moves.convert(head, command, lineNumber);
-  if (writeLongLine(in, head, piecesInto(out), lineNumber).resetsExtruder) state.lastKnownE = 0;
+  if (writeLongLine(in, head, piecesInto(out), lineNumber).resetsExtruder) moves.resetExtruder();
 }
 
 std::string lineText(std::int64_t lineNumber) { return "line " + std::to_string(lineNumber) + ": "; }
@@ -141,9 +141,9 @@ std::string convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
     while (in.nextLine(raw)) {
       reading = ++lineNumber;
       if (in.lineIsCut()) {
-        convertLongLine(in, trimLeftView(raw), lineNumber, moves, out, state, options);
+        convertLongLine(in, trimLeftView(raw), lineNumber, moves, out, options);
       } else {
-        convertLine(trimView(raw), lineNumber, moves, out, state, options);
+        convertLine(trimView(raw), lineNumber, moves, out, options);
       }
       reading = lineNumber + 1;
     }
