@@ -231,7 +231,9 @@ void MoveConverter::home(std::string_view line) {
 
 // G92 X/Y renames the current point in the file's frame. Told to the
 // machine, it would set a radius and an angle from Cartesian numbers, so the
-// tool shifts its own frame instead and passes the other words on.
+// tool shifts its own frame instead and passes the other words on. G92 E
+// sets the extruder's position, as firmware does: an absolute E after it is
+// measured from there.
 bool MoveConverter::renamePosition(const Line& line) {
   words_.clear();
   const words::MoveLineWords split = words::splitMoveWords(line.text, words_);
@@ -242,6 +244,10 @@ bool MoveConverter::renamePosition(const Line& line) {
     const char letter = letterOf(words_[k]);
     // Exact mode shares Z along moves, from where the machine holds it.
     if (letter == 'Z') state_.z = wordValue(words_[k]);
+    if (letter == 'E') {
+      state_.lastKnownE = wordValue(words_[k]);
+      if (!std::isfinite(state_.lastKnownE)) refuseMove(line, "position is not a finite number");
+    }
     if (letter != 'X' && letter != 'Y') continue;
     const double value = wordValue(words_[k]);
     if (!std::isfinite(value)) refuseMove(line, "position is not a finite number");

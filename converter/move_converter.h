@@ -46,9 +46,6 @@ class MoveConverter {
   // Ends the pass: overrides still in force are reset.
   void finishPass();
 
-  // "G92 " and "E0" on a line: the extruder position is 0.
-  void resetExtruder() { state_.lastKnownE = 0; }
-
   // Ends the console's run of repeated lines with their count.
   void endConsole();
 
