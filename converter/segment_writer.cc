@@ -128,8 +128,8 @@ void SegmentWriter::LineText::build(const SegmentWords& words, std::size_t keptB
 }
 
 void SegmentWriter::refuseUnwritable(double value) const {
-  if (!std::isfinite(value)) refuse("segment value is not a finite number");
-  refuse("segment value too large to write");
+  if (!std::isfinite(value)) refuse(Refusal::SegmentValueNotFinite);
+  refuse(Refusal::SegmentValueTooLarge);
 }
 
 void SegmentWriter::startMove(const SegmentWords& words, int segments, double extruder, double fromE,
