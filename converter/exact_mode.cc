@@ -92,7 +92,6 @@ void ExactMode::startMove(const Move& move, bool hasZ) {
   words_.carried.clear();
   words_.extruderSlot = -1;
   bool inComment = false;
-  std::size_t keptBytes = words.command.size() + 1;
   for (int k = 0; k < static_cast<int>(words.carried.size()); ++k) {
     const std::string_view text = words.carried[k].text;
     inComment = inComment || text.front() == ';';
@@ -100,7 +99,6 @@ void ExactMode::startMove(const Move& move, bool hasZ) {
     if (letter == 'F' || letter == 'Z') continue;
     if (k == words.extruderSlot) words_.extruderSlot = static_cast<int>(words_.carried.size());
     words_.carried.push_back({text, false});
-    keptBytes += text.size() + 1;
   }
   modes_ = move.modes;
   segments_.startLines(move.modes, move.line);
@@ -113,7 +111,7 @@ void ExactMode::startMove(const Move& move, bool hasZ) {
   hasZ_ = hasZ;
   machineZ_ = 0;
   // X, Y, Z, E and F: a letter, a number and a space each.
-  lineRoom_ = keptBytes + 5 * (NUMBER_TEXT_CAPACITY + 2) + 1;
+  lineRoom_ = keptBytesOf(words_) + 5 * (NUMBER_TEXT_CAPACITY + 2) + 1;
 }
 
 // A turn in place carries no E word.

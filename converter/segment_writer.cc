@@ -144,8 +144,7 @@ void SegmentWriter::startMove(const SegmentWords& words, int segments, double ex
                stepE_ > 0;
   laterExtruderWord_ = laterSegmentsWriteExtruder(extruderSteps_, modes);
   words_ = &words;
-  std::size_t keptBytes = words.command.size() + 1;
-  for (const CarriedWord& word : words.carried) keptBytes += word.text.size() + 1;
+  const std::size_t keptBytes = keptBytesOf(words);
   wordByWord_ = keptBytes > LINE_TEXT_LIMIT;
   lineText_ = &firstLine_;
   if (wordByWord_) {
