@@ -53,9 +53,12 @@ def run_command(source, build, work):
         if words[0] == "xdg-open":
             page = local(words[1])
             continue
+        # The README's own words are mapped before the program's path is
+        # put in, which may itself lie under /tmp.
+        words = [local(w) for w in words]
         if words[0].startswith("build/"):
             words[0] = os.path.join(build, words[0][len("build/"):])
-        subprocess.run([local(w) for w in words], cwd=source, check=True, capture_output=True)
+        subprocess.run(words, cwd=source, check=True, capture_output=True)
     text = open(page).read().replace(work + "/", "/tmp/")
     open(page, "w").write(text)
     return page
