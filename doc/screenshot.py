@@ -36,10 +36,10 @@ SHARE_TOLERANCE = 0.01
 
 
 def readme_command(source):
-    """The Preview section's command, split at its `&&`s."""
+    """The preview section's command, split at its `&&`s."""
     readme = open(os.path.join(source, "README.md")).read()
-    section = readme.split("\n## Preview\n", 1)[1].split("\n## ", 1)[0]
-    line = next(l for l in section.splitlines() if l.startswith("    ") and "orvane-view" in l)
+    section = readme.split("\n## The preview\n", 1)[1].split("\n## ", 1)[0]
+    line = next(l for l in section.splitlines() if l.startswith("scripts/build") and "orvane-view" in l)
     return [shlex.split(part) for part in line.strip().split("&&")]
 
 

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""The refusal lists of README.md and doc/orvane.1 name the same refusals in
+"""The refusal lists of doc/options.md and doc/orvane.1 name the same refusals in
 the same order: every item of a list carries a tag (an HTML comment
-`<!-- refusal:NAME -->` in the README, a roff comment `.\\" refusal:NAME`
+`<!-- refusal:NAME -->` in doc/options.md, a roff comment `.\\" refusal:NAME`
 before its `.IP` in the man page), and the two files' tag lists must agree.
 
-    refusal_lists_test.py README.md doc/orvane.1
+    refusal_lists_test.py doc/options.md doc/orvane.1
 """
 import re
 import sys
