@@ -10,7 +10,7 @@ rm -f orvane-*-win64.zip
 cpack -G ZIP >/dev/null
 zip=$(ls orvane-*-win64.zip)
 listing=$(cmake -E tar tf "$zip" | sed "s,^[^/]*/,,")
-for name in orvane.exe orvane-view.exe README.md LICENSE WINDOWS.txt OrvaneConvert.py; do
+for name in orvane.exe orvane-view.exe README.md LICENSE WINDOWS.txt OrvaneConvert.py doc/windows.md; do
   grep -qx "$name" <<<"$listing" || { echo "$zip lacks $name:"; echo "$listing"; exit 1; }
 done
 # Only DLLs that come with every Windows.
