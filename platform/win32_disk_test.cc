@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -20,14 +21,21 @@ DiskInterface& disk = systemDisk();
 
 class Win32Disk : public testing::Test {
  protected:
+  // A folder of its own: Wine hands out process ids again at once, so the
+  // id alone could name the folder of a test that ran before.
   Win32Disk() {
-    folder_ = (std::filesystem::temp_directory_path() / ("orvane-disk " + std::to_string(::GetCurrentProcessId())))
+    folder_ = (std::filesystem::temp_directory_path() / ("orvane-disk " + std::to_string(::GetCurrentProcessId()) +
+                                                          "-" + std::to_string(std::random_device{}())))
                   .string();
     std::filesystem::create_directories(folder_);
   }
+  // Removed by its long name: past 260 characters the plain one fails.
   ~Win32Disk() override {
     std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
+    std::wstring name;
+    wideFromUtf8("\\\\?\\" + std::filesystem::absolute(folder_).string(), name);
+    for (wchar_t& c : name) c = c == L'/' ? L'\\' : c;
+    std::filesystem::remove_all(std::filesystem::path(name), ignored);
   }
   std::string at(const std::string& name) const { return folder_ + "/" + name; }
 

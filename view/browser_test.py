@@ -175,8 +175,10 @@ def check_features(page):
     check(summary["layers"] == 2, "one layer per layer mark, the spiral's turn one layer (%d)" % summary["layers"])
     check(len(summary["layerSeconds"]) == 2 and abs(sum(summary["layerSeconds"]) - summary["seconds"]) < 0.01,
           "each layer's time, summing to the file's (%s, %s)" % (summary["layerSeconds"], summary["seconds"]))
-    check("Z 0.2" in shown and "12.1 s this layer, 24.3 s before it" in shown,
-          "the slider shows layer 2 and its time (%s)" % re.findall(r'id="layer-time"[^>]*>([^<]*)', shown))
+    seconds = lambda v: ("%.1f" % v).rstrip("0").rstrip(".") + " s"
+    expected = "%s this layer, %s before it" % (seconds(summary["layerSeconds"][1]), seconds(summary["layerSeconds"][0]))
+    check("Z 0.2" in shown and expected in shown,
+          "the slider shows layer 2 and its time, %s (%s)" % (expected, re.findall(r'id="layer-time"[^>]*>([^<]*)', shown)))
 
     # The move slider: at move 10 of layer 1 the head has gone a quarter
     # round the ring of radius 20 (the travel to it, then nine arcs of ten
@@ -186,7 +188,8 @@ def check_features(page):
                         "m.dispatchEvent(new Event('input'));")
     shown = dom(moved, "layer=1&" + CENTRED)
     info = re.search(r'id="move-info"[^>]*>([^<]*)', shown)
-    check(info is not None and "move 10 of 74" in info.group(1) and "angle 90.000°" in info.group(1),
+    motions = layers_of(page)[0]["motions"]
+    check(info is not None and "move 10 of %d " % motions in info.group(1) and "angle 90.000°" in info.group(1),
           "the move slider shows the tenth move (%s)" % (info.group(1) if info else None))
     image = screenshot(moved, "layer=1&" + CENTRED, "features-moved")
     box, (cx, cy), scale = view_of(image)

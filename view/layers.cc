@@ -46,14 +46,15 @@ void wait(LayerSplit& split, const Step& step, std::vector<PlacedStep>& placed) 
   split.waiting.push_back(step);
   if (split.waiting.size() <= MOST_WAITING) return;
   placeWaiting(split, MOST_WAITING / 2, placed);
-  split.sinceMark -= std::min(split.sinceMark, MOST_WAITING / 2);
 }
 
 // What waits at the new layer's height since the last change of height
-// leads into it (a slicer may climb before its mark), and all that waits
-// since the mark; what waits before both belongs to the layer it leaves.
-std::size_t leadOf(const LayerSplit& split, double z, std::size_t from) {
-  std::size_t lead = from;
+// leads into it; what waits before that belongs to the layer it leaves,
+// whichever side of a layer mark it stands (Cura climbs before its mark,
+// KISSlicer travels at its lift's height after it): so a file cut by its
+// marks and its conversion cut by heights place their travel alike.
+std::size_t leadOf(const LayerSplit& split, double z) {
+  std::size_t lead = split.waiting.size();
   while (lead > 0 && sameHeight(split.waiting[lead - 1].z, z)) --lead;
   return lead;
 }
@@ -63,7 +64,7 @@ void splitByMarks(LayerSplit& split, const Step& step, std::vector<PlacedStep>& 
   if (step.kind != Step::Extrusion && (split.markPending || away)) return wait(split, step, placed);
   if (!split.markPending) return placeAll(split, step, placed);
   split.markPending = false;
-  if (split.haveLayer) placeWaiting(split, leadOf(split, step.z, split.sinceMark), placed);
+  if (split.haveLayer) placeWaiting(split, leadOf(split, step.z), placed);
   beginLayer(split, step.z);
   placeAll(split, step, placed);
 }
@@ -84,7 +85,7 @@ void splitByHeight(LayerSplit& split, const Step& step, std::vector<PlacedStep>&
   if (step.kind != Step::Extrusion) return wait(split, step, placed);
   // A new layer.
   if (split.haveLayer) {
-    placeWaiting(split, leadOf(split, step.z, split.waiting.size()), placed);
+    placeWaiting(split, leadOf(split, step.z), placed);
     if (!rises && !split.rising) split.layerHeight = std::abs(step.z - split.layerZ);
   }
   split.rising = rises;
@@ -98,7 +99,6 @@ void splitStep(LayerSplit& split, const Step& step, std::vector<PlacedStep>& pla
   if (step.afterLayerMark) {
     split.byMarks = true;
     split.markPending = true;
-    split.sinceMark = split.waiting.size();
   }
   (split.byMarks ? splitByMarks : splitByHeight)(split, step, placed);
 }

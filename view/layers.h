@@ -1,7 +1,6 @@
 // Cutting the head's path into layers, as a slicer's preview does. Where the
 // file marks its layers (`;LAYER:3`, `;LAYER_CHANGE`), a layer begins with
-// the first extrusion after a mark, and travel since the mark leads into
-// it. Otherwise a layer begins with the first extrusion at a new height;
+// the first extrusion after a mark. Otherwise a layer begins with the first extrusion at a new height;
 // where Z rises along the extrusion (a spiral vase, or exact mode raising Z
 // smoothly along a move's segments), a layer spans one layer height, the
 // last step between two flat layers (the first layer's height before one).
@@ -49,7 +48,6 @@ struct LayerSplit {
   std::vector<Step> waiting;
   bool byMarks = false;      // the file marks its layers
   bool markPending = false;  // a mark waits for its layer's first extrusion
-  std::size_t sinceMark = 0; // the waiting steps from there on lead into that layer
   double layerHeight = 0;    // the last step between two flat layers
   bool rising = false;       // Z rises along this layer's extrusion
 };

@@ -73,7 +73,9 @@ TEST(Layers, ByTheSlicersLayerMarks) {
   } cases[] = {
       {"a layer begins at the first extrusion after its mark, whatever its height",
        {"me0.2", "e0.4", "me0.4", "r0.5", "me0.5"}, {0, 0, 1, 1, 2}},
-      {"travel after the mark leads into the layer", {"me0.2", "mt0.4", "e0.4"}, {0, 1, 1}},
+      {"travel after the mark at the layer's height leads into it", {"me0.2", "mt0.4", "e0.4"}, {0, 1, 1}},
+      {"travel after the mark at a lift's height (KISSlicer) stays behind, as by height",
+       {"me0.2", "t0.5", "mt0.5", "e0.4"}, {0, 0, 0, 1}},
       {"a climb before the mark (Cura) leads into the layer", {"me0.2", "t0.4", "t0.4", "me0.4"}, {0, 1, 1, 1}},
       {"a hop before the mark stays behind", {"me0.2", "t0.8", "mt0.4", "e0.4"}, {0, 0, 1, 1}},
       {"a mark with no extrusion after it before the next", {"me0.2", "mt0.4", "mt0.6", "e0.6"}, {0, 0, 1, 1}},
