@@ -29,13 +29,30 @@ class Win32Disk : public testing::Test {
                   .string();
     std::filesystem::create_directories(folder_);
   }
-  // Removed by its long name: past 260 characters the plain one fails.
+  // Removed by its long name: past 260 characters the plain one fails,
+  // and std::filesystem's removal with it.
   ~Win32Disk() override {
-    std::error_code ignored;
     std::wstring name;
     wideFromUtf8("\\\\?\\" + std::filesystem::absolute(folder_).string(), name);
     for (wchar_t& c : name) c = c == L'/' ? L'\\' : c;
-    std::filesystem::remove_all(std::filesystem::path(name), ignored);
+    removeTree(name);
+  }
+  static void removeTree(const std::wstring& folder) {
+    WIN32_FIND_DATAW entry;
+    HANDLE found = ::FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (found != INVALID_HANDLE_VALUE) {
+      do {
+        const std::wstring name = entry.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const std::wstring path = folder + L"\\" + name;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+          removeTree(path);
+        else
+          ::DeleteFileW(path.c_str());
+      } while (::FindNextFileW(found, &entry));
+      ::FindClose(found);
+    }
+    ::RemoveDirectoryW(folder.c_str());
   }
   std::string at(const std::string& name) const { return folder_ + "/" + name; }
 
