@@ -358,7 +358,9 @@ TEST(Slicer, CuraScriptReturnsTheConvertedGcodeAndKeepsTheOriginal) {
         physical::checkConversion(sliced, saved, {.exact = c.exact, .keptComments = keptComments});
     EXPECT_TRUE(check.passed()) << c.name << "\n" << physical::describeFailures(check);
     EXPECT_GT(check.figures.straightMoves, 200u) << c.name;
-    if (!c.exact) EXPECT_GT(check.figures.segments, 2 * check.figures.straightMoves) << c.name;
+    if (!c.exact) {
+      EXPECT_GT(check.figures.segments, 2 * check.figures.straightMoves) << c.name;
+    }
   }
 }
 
