@@ -2,6 +2,9 @@
 # Cura is about to save is converted by the installed orvane for a printer
 # whose X axis is a radius and whose Y axis is an angle.
 #
+# Copyright (c) 2026 orvane maintainers. Published under the MIT licence, as
+# orvane is (its LICENSE file); Cura loads it as a script of its own.
+#
 # Cura finds it in a "scripts" folder of its resources: the Debian package
 # puts it in /usr/share/cura/resources/scripts; for any other Cura, copy it
 # into the scripts folder of Cura's data folder, such as
@@ -9,15 +12,24 @@
 # folder Help -> Show Configuration Folder opens), and restart Cura. Then Extensions -> Post Processing -> Modify G-Code -> Add a
 # script -> "Orvane polar conversion".
 #
+# On Windows: Help -> Show Configuration Folder opens
+# %APPDATA%\cura\<version>; copy this file into its "scripts" folder (make
+# it if it is missing). The program's path defaults to orvane.exe in
+# C:\Program Files\orvane, where the zip's folder is best unpacked; set
+# "orvane program" to wherever it is.
+#
 # The G-code goes to orvane through a file in ~/.cache/orvane/cura
 # ($XDG_CACHE_HOME/orvane/cura), whose backup, cura-export.bak, keeps the
 # last export's original there until the next export replaces it.
+import json
 import os
 import subprocess
 
 from ..Script import Script
 
 EXPORT_NAME = "cura-export.gcode"
+# Where the Debian package, or on Windows the zip unpacked as its note says, puts it.
+DEFAULT_PROGRAM = r"C:\Program Files\orvane\orvane.exe" if os.name == "nt" else "/usr/bin/orvane"
 
 
 def exportFolder():
@@ -44,15 +56,15 @@ class OrvaneConvert(Script):
             "settings": {
                 "orvane_path": {
                     "label": "orvane program",
-                    "description": "The full path of the installed orvane: /usr/bin/orvane from the Debian package, /usr/local/bin/orvane from an install into /usr/local.",
+                    "description": "The full path of the installed orvane: /usr/bin/orvane from the Debian package, /usr/local/bin/orvane from an install into /usr/local, C:\\\\Program Files\\\\orvane\\\\orvane.exe on Windows.",
                     "type": "str",
-                    "default_value": "/usr/bin/orvane"
+                    "default_value": "%s"
                 },
                 "exact": {
                     "label": "Exact motion",
-                    "description": "Convert with --exact: segments placed by the path and a feed per segment, so that the head keeps the slicer's path and speed.",
+                    "description": "Convert with --exact: segments placed by the path and a feed per segment, so that the head keeps the slicer's path and speed (recommended; off gives the older default mode).",
                     "type": "bool",
-                    "default_value": false
+                    "default_value": true
                 },
                 "keep_comments": {
                     "label": "Keep comments",
@@ -61,15 +73,15 @@ class OrvaneConvert(Script):
                     "default_value": false
                 }
             }
-        }"""
+        }""" % json.dumps(DEFAULT_PROGRAM)[1:-1]
 
     def setting(self, key, default):
         value = self.getSettingValueByKey(key)
         return default if value is None else value
 
     def commandLine(self, path):
-        words = [self.setting("orvane_path", "/usr/bin/orvane")]
-        if self.setting("exact", False):
+        words = [self.setting("orvane_path", DEFAULT_PROGRAM)]
+        if self.setting("exact", True):
             words.append("--exact")
         if self.setting("keep_comments", False):
             words.append("--keep-comments")

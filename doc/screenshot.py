@@ -36,10 +36,10 @@ SHARE_TOLERANCE = 0.01
 
 
 def readme_command(source):
-    """The Preview section's command, split at its `&&`s."""
+    """The preview section's command, split at its `&&`s."""
     readme = open(os.path.join(source, "README.md")).read()
-    section = readme.split("\n## Preview\n", 1)[1].split("\n## ", 1)[0]
-    line = next(l for l in section.splitlines() if l.startswith("    ") and "orvane-view" in l)
+    section = readme.split("\n## The preview\n", 1)[1].split("\n## ", 1)[0]
+    line = next(l for l in section.splitlines() if l.startswith("scripts/build") and "orvane-view" in l)
     return [shlex.split(part) for part in line.strip().split("&&")]
 
 
@@ -53,9 +53,12 @@ def run_command(source, build, work):
         if words[0] == "xdg-open":
             page = local(words[1])
             continue
+        # The README's own words are mapped before the program's path is
+        # put in, which may itself lie under /tmp.
+        words = [local(w) for w in words]
         if words[0].startswith("build/"):
             words[0] = os.path.join(build, words[0][len("build/"):])
-        subprocess.run([local(w) for w in words], cwd=source, check=True, capture_output=True)
+        subprocess.run(words, cwd=source, check=True, capture_output=True)
     text = open(page).read().replace(work + "/", "/tmp/")
     open(page, "w").write(text)
     return page

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -20,14 +21,38 @@ DiskInterface& disk = systemDisk();
 
 class Win32Disk : public testing::Test {
  protected:
+  // A folder of its own: Wine hands out process ids again at once, so the
+  // id alone could name the folder of a test that ran before.
   Win32Disk() {
-    folder_ = (std::filesystem::temp_directory_path() / ("orvane-disk " + std::to_string(::GetCurrentProcessId())))
+    folder_ = (std::filesystem::temp_directory_path() / ("orvane-disk " + std::to_string(::GetCurrentProcessId()) +
+                                                          "-" + std::to_string(std::random_device{}())))
                   .string();
     std::filesystem::create_directories(folder_);
   }
+  // Removed by its long name: past 260 characters the plain one fails,
+  // and std::filesystem's removal with it.
   ~Win32Disk() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
+    std::wstring name;
+    wideFromUtf8("\\\\?\\" + std::filesystem::absolute(folder_).string(), name);
+    for (wchar_t& c : name) c = c == L'/' ? L'\\' : c;
+    removeTree(name);
+  }
+  static void removeTree(const std::wstring& folder) {
+    WIN32_FIND_DATAW entry;
+    HANDLE found = ::FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (found != INVALID_HANDLE_VALUE) {
+      do {
+        const std::wstring name = entry.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const std::wstring path = folder + L"\\" + name;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+          removeTree(path);
+        else
+          ::DeleteFileW(path.c_str());
+      } while (::FindNextFileW(found, &entry));
+      ::FindClose(found);
+    }
+    ::RemoveDirectoryW(folder.c_str());
   }
   std::string at(const std::string& name) const { return folder_ + "/" + name; }
 

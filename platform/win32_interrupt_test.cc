@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -39,7 +40,10 @@ std::string aPrint() {
 struct Scratch {
   std::string path;
   Scratch() {
-    path = (std::filesystem::temp_directory_path() / ("orvane-interrupt-" + std::to_string(::GetCurrentProcessId())))
+    // Wine hands out process ids again at once: the id alone could name an
+    // earlier test's folder.
+    path = (std::filesystem::temp_directory_path() /
+            ("orvane-interrupt-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(std::random_device{}())))
                .string();
     std::filesystem::create_directories(path);
   }

@@ -2,8 +2,11 @@
 fixture's geometry puts them, the layer slider changing the picture, a
 marked place for a whole turn in one motion, the next-mark key reaching every
 marked place across the layers, the view after selecting one containing it,
-the address bringing back the same view, and the speed colours with their
-legend.
+the address bringing back the same view, the speed colours with their
+legend; and on a file with the slicer's comments, the layer slider with each
+layer's time, the move slider stepping the head through a layer, the feature
+colours, the scale bar in the file's unit, the labels drawn over the path,
+and the whole bed at the bed's radius.
 
     browser_test.py ORVANE_VIEW FIXTURES WORK
 
@@ -28,6 +31,7 @@ BED = (252, 250, 244)        # the canvas's background
 EXTRUSION = (31, 95, 191)
 MARK = (214, 0, 160)
 HALF_SPEED_OR_SLOWER = (29, 26, 94)  # the speed colours' slowest band
+FIRST_FEATURE, SECOND_FEATURE = (31, 119, 180), (214, 39, 40)  # the feature colours' first two
 WINDOW = (1200, 900)
 VIEW_RADIUS = 30             # set by the fragment: the canvas spans 2 × 30 units
 CENTRED = "x=0&y=0&radius=%d" % VIEW_RADIUS
@@ -159,11 +163,79 @@ def check_ring(image, radius, name, view_radius=VIEW_RADIUS, colour=EXTRUSION, t
     check(len(angles) >= 355, "%s: the ring goes all the way round (%d of 360 degrees)" % (name, len(angles)))
 
 
+def check_features(page):
+    """The slicer's layers, times, moves and feature types, the file's unit and bed."""
+    # The layer slider moved as a user moves it: layer 2 (the spiral's turn,
+    # one layer by the slicer's mark) and its time beside it.
+    slid = with_script(page, "features-slid",
+                       "const s = document.getElementById('layer-slider'); s.value = '2';"
+                       "s.dispatchEvent(new Event('input'));")
+    shown = dom(slid, CENTRED)
+    summary = json.loads(re.search(r'id="summary-data">(.*?)</script>', open(page).read(), re.S).group(1))
+    check(summary["layers"] == 2, "one layer per layer mark, the spiral's turn one layer (%d)" % summary["layers"])
+    check(len(summary["layerSeconds"]) == 2 and abs(sum(summary["layerSeconds"]) - summary["seconds"]) < 0.01,
+          "each layer's time, summing to the file's (%s, %s)" % (summary["layerSeconds"], summary["seconds"]))
+    seconds = lambda v: ("%.1f" % v).rstrip("0").rstrip(".") + " s"
+    expected = "%s this layer, %s before it" % (seconds(summary["layerSeconds"][1]), seconds(summary["layerSeconds"][0]))
+    check("Z 0.2" in shown and expected in shown,
+          "the slider shows layer 2 and its time, %s (%s)" % (expected, re.findall(r'id="layer-time"[^>]*>([^<]*)', shown)))
+
+    # The move slider: at move 10 of layer 1 the head has gone a quarter
+    # round the ring of radius 20 (the travel to it, then nine arcs of ten
+    # degrees), and the bed stands at 90 degrees.
+    moved = with_script(page, "features-moved",
+                        "const m = document.getElementById('move-slider'); m.value = '10';"
+                        "m.dispatchEvent(new Event('input'));")
+    shown = dom(moved, "layer=1&" + CENTRED)
+    info = re.search(r'id="move-info"[^>]*>([^<]*)', shown)
+    motions = layers_of(page)[0]["motions"]
+    check(info is not None and "move 10 of %d " % motions in info.group(1) and "angle 90.000°" in info.group(1),
+          "the move slider shows the tenth move (%s)" % (info.group(1) if info else None))
+    image = screenshot(moved, "layer=1&" + CENTRED, "features-moved")
+    box, (cx, cy), scale = view_of(image)
+    head = [(x, y) for x, y in pixels_like(image, box, MARK, 40) if math.hypot(x + 0.5 - cx, y + 0.5 - (cy - 20 * scale)) < 6]
+    check(len(head) > 30, "the head drawn at radius 20, angle 90 (%d pixels)" % len(head))
+
+    # Feature colours: the perimeter at radius 20 in the first colour, the
+    # infill at radius 10 in the second, with their names in the key.
+    coloured = screenshot(page, "layer=1&colour=feature&travel=0&" + CENTRED, "features-coloured")
+    check_ring(coloured, 20, "the perimeter in its feature colour", colour=FIRST_FEATURE, tolerance=60)
+    check_ring(coloured, 10, "the infill in its feature colour", colour=SECOND_FEATURE, tolerance=60)
+    key = re.search(r'<div id="feature-key"[^>]*>(.*?)</div>', dom(page, "layer=1&colour=feature"), re.S)
+    check(key is not None and "Perimeter" in key.group(1) and "Infill" in key.group(1),
+          "the feature colours' key names the slicer's types")
+
+    # What the canvas writes, in order with its strokes: the scale bar in
+    # millimetres, the band labels after the path, so that it cannot hide them.
+    traced = with_script(page, "features-traced",
+                         "const calls = []; const c = CanvasRenderingContext2D.prototype;"
+                         "const fill = c.fillText, stroke = c.stroke;"
+                         "c.fillText = function (t, x, y) { calls.push('T:' + t); return fill.apply(this, arguments); };"
+                         "c.stroke = function () { calls.push('S:' + this.strokeStyle); return stroke.apply(this, arguments); };"
+                         "window.dispatchEvent(new Event('resize'));"
+                         "document.title = 'CALLS ' + calls.join('|') + ' END';")
+    calls = html.unescape(re.search(r"CALLS (.*?) END", dom(traced, "layer=1&" + CENTRED)).group(1)).split("|")
+    check(any(c.startswith("T:") and c.endswith(" mm") for c in calls), "the scale bar is in mm (%s)" % calls)
+    extrusion = "S:#%02x%02x%02x" % EXTRUSION
+    label = next((i for i, c in enumerate(calls) if c.startswith("T:speed band")), -1)
+    check(extrusion in calls and label > max(i for i, c in enumerate(calls) if c == extrusion),
+          "the band labels are drawn after the path")
+    check("T:bed r 84.85" in calls, "the bed's circle is labelled with its radius")
+
+    # The whole bed: the view spans the bed's radius (its corners, 84.85) with 5 % to spare.
+    whole = with_script(page, "features-whole",
+                        "document.dispatchEvent(new KeyboardEvent('keydown', {key: '0', bubbles: true}));"
+                        "document.title = 'HASH ' + location.hash + ' END';")
+    fields = hash_fields(html.unescape(re.search(r"HASH (.*?) END", dom(whole, "layer=1")).group(1)))
+    check(abs(float(fields.get("radius", 0)) - 84.8528 * 1.05) < 0.01,
+          "the whole bed is the bed's radius, not the print's (%s)" % fields)
+
+
 def main():
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     pages = {}
-    for fixture in ("rings", "full_turn", "marks"):
+    for fixture in ("rings", "full_turn", "marks", "features"):
         gcode = os.path.join(work, fixture + ".gcode")
         shutil.copy(os.path.join(fixtures, fixture + ".gcode"), gcode)
         subprocess.run([orvane_view, gcode], check=True, capture_output=True)
@@ -227,6 +299,7 @@ def main():
     check('"markCount":1' in open(pages["full_turn"]).read(), "the summary counts one marked place")
 
     check_marks(pages["marks"])
+    check_features(pages["features"])
 
     # A file without moves: a page that says so.
     empty = os.path.join(work, "empty.gcode")

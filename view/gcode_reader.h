@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "words/line_reader.h"
 #include "view/head_path.h"
@@ -22,7 +25,23 @@ struct GcodeReader {
   double filamentWithFlow = 0;    // the same with each move's M221 factor
   double seconds = 0;             // every move's planned cruise time
   std::uint64_t untimedMoves = 0; // moves without a feed rate, left out of it
+  double secondsSinceStep = 0;    // of the moves since the last step
+  bool layerMarked = false;       // a layer mark since the last step
+  // The feature types the file names (`;TYPE:Skirt`), in their order of
+  // first appearance, and the one in force (-1 before any).
+  std::vector<std::string> features;
+  int feature = -1;
+  bool inches = false;     // G20 in force
+  double bedRadius = 0;    // from a `; bed_shape = x,y,...` line: its farthest point from 0,0
 };
+
+// What a comment line tells the preview.
+struct CommentMeaning {
+  bool layerMark = false;      // `;LAYER:3`, `;LAYER_CHANGE`, `; layer 3, Z = 0.6`
+  std::string_view feature;    // `;TYPE:Skirt`, `; feature skirt`: the type's name
+  double bedRadius = 0;        // `; bed_shape = -60x-60,60x-60,...`: its farthest point from 0,0
+};
+CommentMeaning meaningOf(std::string_view comment);
 
 // Reads lines until one gives a step of the path: a move in X or Y (travel
 // or extrusion), or a G92 that renames X or Y. False at the end of the file.

@@ -1,5 +1,6 @@
 #include "view/layers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace view {
@@ -34,26 +35,72 @@ void placeWaiting(LayerSplit& split, std::size_t count, std::vector<PlacedStep>&
 
 bool sameHeight(double a, double b) { return std::abs(a - b) <= 1e-6; }
 
-void splitStep(LayerSplit& split, const Step& step, std::vector<PlacedStep>& placed) {
-  bool atLayer = split.haveLayer && sameHeight(step.z, split.layerZ);
-  if (atLayer) {
-    placeWaiting(split, split.waiting.size(), placed);
-    place(split, step, placed);
-    return;
-  }
-  if (step.kind != Step::Extrusion) {
-    split.waiting.push_back(step);
-    if (split.waiting.size() > MOST_WAITING) placeWaiting(split, MOST_WAITING / 2, placed);
-    return;
-  }
-  // A new layer: what waits at its height since the last change of height
-  // leads into it; what waits before that belongs to the layer it leaves.
-  std::size_t lead = split.waiting.size();
-  while (lead > 0 && sameHeight(split.waiting[lead - 1].z, step.z)) --lead;
-  if (split.haveLayer) placeWaiting(split, lead, placed);
-  beginLayer(split, step.z);
+namespace {
+
+void placeAll(LayerSplit& split, const Step& step, std::vector<PlacedStep>& placed) {
   placeWaiting(split, split.waiting.size(), placed);
   place(split, step, placed);
+}
+
+void wait(LayerSplit& split, const Step& step, std::vector<PlacedStep>& placed) {
+  split.waiting.push_back(step);
+  if (split.waiting.size() <= MOST_WAITING) return;
+  placeWaiting(split, MOST_WAITING / 2, placed);
+}
+
+// What waits at the new layer's height since the last change of height
+// leads into it; what waits before that belongs to the layer it leaves,
+// whichever side of a layer mark it stands (Cura climbs before its mark,
+// KISSlicer travels at its lift's height after it): so a file cut by its
+// marks and its conversion cut by heights place their travel alike.
+std::size_t leadOf(const LayerSplit& split, double z) {
+  std::size_t lead = split.waiting.size();
+  while (lead > 0 && sameHeight(split.waiting[lead - 1].z, z)) --lead;
+  return lead;
+}
+
+void splitByMarks(LayerSplit& split, const Step& step, std::vector<PlacedStep>& placed) {
+  const bool away = split.haveLayer && !sameHeight(step.z, split.layerZ);
+  if (step.kind != Step::Extrusion && (split.markPending || away)) return wait(split, step, placed);
+  if (!split.markPending) return placeAll(split, step, placed);
+  split.markPending = false;
+  if (split.haveLayer) placeWaiting(split, leadOf(split, step.z), placed);
+  beginLayer(split, step.z);
+  placeAll(split, step, placed);
+}
+
+bool risesAlong(const Step& step) {
+  return step.kind == Step::Extrusion && !sameHeight(step.motion.from[Z], step.motion.to[Z]);
+}
+
+void splitByHeight(LayerSplit& split, const Step& step, std::vector<PlacedStep>& placed) {
+  const bool rises = risesAlong(step);
+  const double band = split.layerHeight > 0 ? split.layerHeight : split.layerZ;
+  const bool withinBand = (split.rising || rises) && step.z > split.layerZ &&
+                          step.z < split.layerZ + band - 1e-6;
+  if (split.haveLayer && (sameHeight(step.z, split.layerZ) || withinBand)) {
+    split.rising = split.rising || rises;
+    return placeAll(split, step, placed);
+  }
+  if (step.kind != Step::Extrusion) return wait(split, step, placed);
+  // A new layer.
+  if (split.haveLayer) {
+    placeWaiting(split, leadOf(split, step.z), placed);
+    if (!rises && !split.rising) split.layerHeight = std::abs(step.z - split.layerZ);
+  }
+  split.rising = rises;
+  beginLayer(split, step.z);
+  placeAll(split, step, placed);
+}
+
+}  // namespace
+
+void splitStep(LayerSplit& split, const Step& step, std::vector<PlacedStep>& placed) {
+  if (step.afterLayerMark) {
+    split.byMarks = true;
+    split.markPending = true;
+  }
+  (split.byMarks ? splitByMarks : splitByHeight)(split, step, placed);
 }
 
 void finishSplit(LayerSplit& split, std::vector<PlacedStep>& placed) {

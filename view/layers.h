@@ -1,8 +1,12 @@
-// Cutting the head's path into layers by height, as a slicer's preview does:
-// a layer begins with the first extrusion at a new height. Travel away from
-// the layer's height (a Z hop, the climb to the next layer) waits until it
-// is known where it belongs: to the next layer when that layer begins at
-// the travel's height, to the current one otherwise.
+// Cutting the head's path into layers, as a slicer's preview does. Where the
+// file marks its layers (`;LAYER:3`, `;LAYER_CHANGE`), a layer begins with
+// the first extrusion after a mark. Otherwise a layer begins with the first extrusion at a new height;
+// where Z rises along the extrusion (a spiral vase, or exact mode raising Z
+// smoothly along a move's segments), a layer spans one layer height, the
+// last step between two flat layers (the first layer's height before one).
+// Travel away from the layer's height (a Z hop, the climb to the next
+// layer) waits until it is known where it belongs: to the next layer when
+// that layer begins at the travel's height, to the current one otherwise.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +26,9 @@ struct Step {
   };
   Kind kind = Travel;
   std::uint64_t line = 0;
+  bool afterLayerMark = false;  // a layer mark came since the step before
+  int feature = -1;             // the file's feature type (GcodeReader::features), -1 for none
+  double seconds = 0;  // the planned time of the moves since the step before, this one's included
   double z = 0;   // the height at its end
   Motion motion;
   Position machine{};  // Frame: the machine's position
@@ -39,6 +46,10 @@ struct LayerSplit {
   double layerZ = 0;
   bool startPending = false;
   std::vector<Step> waiting;
+  bool byMarks = false;      // the file marks its layers
+  bool markPending = false;  // a mark waits for its layer's first extrusion
+  double layerHeight = 0;    // the last step between two flat layers
+  bool rising = false;       // Z rises along this layer's extrusion
 };
 
 // Heights this close are one layer: relative Z steps add up with rounding.

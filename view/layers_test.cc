@@ -8,16 +8,23 @@
 namespace view {
 namespace {
 
-// Steps written as "e0.2" (extrusion at Z 0.2) or "t0.6" (travel at 0.6);
-// the result as the layer each step lands in, by its line.
+// Steps written as "e0.2" (extrusion at Z 0.2), "r0.3" (extrusion rising
+// from the last step's height to 0.3) or "t0.6" (travel at 0.6), an "m"
+// before one when a layer mark comes before it; the result as the layer
+// each step lands in, by its line.
 std::vector<int> layersOf(const std::vector<std::string>& steps) {
   LayerSplit split;
   std::vector<PlacedStep> placed;
   std::uint64_t line = 0;
-  for (const std::string& s : steps) {
+  double z = 0;
+  for (std::string s : steps) {
     Step step;
-    step.kind = s[0] == 'e' ? Step::Extrusion : Step::Travel;
+    step.afterLayerMark = s[0] == 'm';
+    if (step.afterLayerMark) s.erase(0, 1);
+    step.kind = s[0] == 't' ? Step::Travel : Step::Extrusion;
     step.z = std::stod(s.substr(1));
+    step.motion.from[Z] = s[0] == 'r' ? z : step.z;
+    step.motion.to[Z] = z = step.z;
     step.line = ++line;
     splitStep(split, step, placed);
   }
@@ -44,11 +51,34 @@ TEST(Layers, ByTheHeightOfTheExtrusion) {
        {"e0.2", "t0.4", "t0.4", "e0.4"}, {0, 1, 1, 1}},
       {"a Z hop within a layer stays in it", {"e0.2", "t0.6", "t0.6", "t0.2", "e0.2"}, {0, 0, 0, 0, 0}},
       {"a hop, then the next layer: the hop stays behind", {"e0.2", "t0.8", "t0.4", "e0.4"}, {0, 0, 1, 1}},
-      {"spiral vase: every height its own layer", {"e0.2", "e0.21", "e0.22"}, {0, 1, 2}},
+      {"flat extrusion at every new height: each its own layer", {"e0.2", "e0.21", "e0.22"}, {0, 1, 2}},
+      {"spiral vase raised along every move: a layer per layer height",
+       {"e0.2", "e0.4", "r0.45", "r0.5", "r0.55", "r0.6", "r0.65"}, {0, 1, 1, 1, 1, 2, 2}},
+      {"raised on a move's first segment alone (the default mode)",
+       {"e0.2", "e0.4", "r0.5", "e0.5", "r0.6", "e0.6", "r0.7"}, {0, 1, 1, 1, 2, 2, 2}},
+      {"a spiral from the first layer: its height is the band", {"r0.2", "r0.3", "r0.4", "r0.5"}, {0, 0, 1, 1}},
       {"travel left at the end goes to the last layer", {"e0.2", "t5", "t5"}, {0, 0, 0}},
       {"a file of travel alone is one layer", {"t0", "t1", "t2"}, {0, 0, 0}},
       {"back down (one object after another)", {"e0.2", "e0.4", "t0.2", "e0.2"}, {0, 1, 2, 2}},
       {"relative steps adding up with rounding are one height", {"e0.6", "t1", "e0.6000000001"}, {0, 0, 0}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(layersOf(c.steps), c.layers) << c.what;
+}
+
+TEST(Layers, ByTheSlicersLayerMarks) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> steps;
+    std::vector<int> layers;
+  } cases[] = {
+      {"a layer begins at the first extrusion after its mark, whatever its height",
+       {"me0.2", "e0.4", "me0.4", "r0.5", "me0.5"}, {0, 0, 1, 1, 2}},
+      {"travel after the mark at the layer's height leads into it", {"me0.2", "mt0.4", "e0.4"}, {0, 1, 1}},
+      {"travel after the mark at a lift's height (KISSlicer) stays behind, as by height",
+       {"me0.2", "t0.5", "mt0.5", "e0.4"}, {0, 0, 0, 1}},
+      {"a climb before the mark (Cura) leads into the layer", {"me0.2", "t0.4", "t0.4", "me0.4"}, {0, 1, 1, 1}},
+      {"a hop before the mark stays behind", {"me0.2", "t0.8", "mt0.4", "e0.4"}, {0, 0, 1, 1}},
+      {"a mark with no extrusion after it before the next", {"me0.2", "mt0.4", "mt0.6", "e0.6"}, {0, 0, 1, 1}},
   };
   for (const Case& c : cases) EXPECT_EQ(layersOf(c.steps), c.layers) << c.what;
 }

@@ -27,10 +27,16 @@ constexpr const char* BODY = R"html(<header><h1 id="title">orvane-view</h1><div 
 <aside>
 <h2>Layer</h2>
 <div class="row"><input type="range" id="layer-slider" min="1" max="1" value="1" aria-label="layer"><input type="number" id="layer-number" min="1" value="1" aria-label="layer number"><span id="layer-count"></span></div>
+<canvas id="layer-times" height="24" aria-label="each layer's time"></canvas>
+<div id="layer-time" class="keys"></div>
 <div id="layer-info"></div>
+<h2>Moves</h2>
+<div class="row"><input type="range" id="move-slider" min="0" max="0" value="0" aria-label="move"></div>
+<div id="move-info" class="keys"></div>
 <h2>Colours</h2>
-<div class="row"><select id="colour" aria-label="colours"><option value="kind">extrusion and travel</option><option value="speed">head speed over the slicer&rsquo;s</option><option value="factor">speed factor (M220)</option><option value="flow">flow factor (M221)</option></select><label><input type="checkbox" id="show-travel" checked> travel</label></div>
+<div class="row"><select id="colour" aria-label="colours"><option value="kind">extrusion and travel</option><option value="speed">head speed over the slicer&rsquo;s</option><option value="factor">speed factor (M220)</option><option value="flow">flow factor (M221)</option><option value="feature">feature type (the slicer&rsquo;s)</option></select><label><input type="checkbox" id="show-travel" checked> travel</label></div>
 <div id="scale-box" hidden><div id="scale"></div><div id="scale-labels"><span id="scale-low"></span><span id="scale-high"></span></div><div id="scale-range" class="keys"></div></div>
+<div id="feature-key" class="legend" hidden></div>
 <div class="legend">
 <span class="swatch" style="background:#1f5fbf"></span><span>extrusion</span>
 <span class="swatch" style="background:repeating-linear-gradient(90deg,#e68200 0 4px,transparent 4px 7px)"></span><span>travel</span>
@@ -44,7 +50,7 @@ constexpr const char* BODY = R"html(<header><h1 id="title">orvane-view</h1><div 
 <div class="row"><span class="keys">view:</span><button id="fit-view">fit to print</button><button id="bed-view">whole bed</button></div>
 <p class="keys">Marked: extrusion further than <span id="tolerance"></span> from the original&rsquo;s extrusion, travel further than that from any of its path, one motion turning the angle by more than 90&deg;, a G92 renaming the radius or the angle.</p>
 <ol id="marks"></ol>
-<p class="keys"><kbd>&larr;</kbd> <kbd>&rarr;</kbd> layer, <kbd>PgUp</kbd> <kbd>PgDn</kbd> ten layers, <kbd>Home</kbd> <kbd>End</kbd>, <kbd>n</kbd> <kbd>p</kbd> next and previous marked place (every one, across the layers), <kbd>t</kbd> travel, <kbd>c</kbd> colours, wheel to zoom, drag to pan, <kbd>f</kbd> fit to print, <kbd>0</kbd> whole bed. The address keeps the view.</p>
+<p class="keys"><kbd>&larr;</kbd> <kbd>&rarr;</kbd> layer, <kbd>PgUp</kbd> <kbd>PgDn</kbd> ten layers, <kbd>Home</kbd> <kbd>End</kbd>, <kbd>n</kbd> <kbd>p</kbd> next and previous marked place (every one, across the layers), <kbd>,</kbd> <kbd>.</kbd> previous and next move, <kbd>t</kbd> travel, <kbd>c</kbd> colours, wheel to zoom, drag to pan, <kbd>f</kbd> fit to print, <kbd>0</kbd> whole bed. The address keeps the view.</p>
 </aside>
 </main>
 )html";
@@ -88,6 +94,7 @@ void writePageLayer(const LayerRecord& layer, std::string& out) {
   field(out, "first", std::to_string(layer.firstLine));
   field(out, "last", std::to_string(layer.lastLine));
   field(out, "motions", std::to_string(layer.motions));
+  field(out, "seconds", jsonNumber(layer.seconds));
   field(out, "compared", layer.compared ? "true" : "false");
   out += "\"marks\":[";
   for (std::size_t i = 0; i < layer.marks.size(); ++i) {
@@ -107,6 +114,8 @@ void writePageLayer(const LayerRecord& layer, std::string& out) {
   out += base64(layer.drawing);
   out += "\",\"o\":\"";
   out += base64(layer.original);
+  out += "\",\"m\":\"";
+  out += base64(layer.moves);
   out += '"';
   out += "}\n";
 }
@@ -130,6 +139,20 @@ void writePageEnd(const PageNames& names, const PreviewSummary& s,
   field(out, "marks", jsonList(std::vector<std::uint64_t>(s.marks.begin(), s.marks.end())));
   field(out, "markedLayers", jsonList(std::vector<std::uint64_t>(markedLayers.begin(), markedLayers.end())));
   field(out, "extent", jsonNumber(s.extent));
+  field(out, "bedRadius", jsonNumber(s.bedRadius));
+  std::string seconds = "[";
+  for (double v : s.layerSeconds) {
+    if (seconds.size() > 1) seconds += ',';
+    seconds += jsonNumber(std::round(v * 1000) / 1000);
+  }
+  field(out, "layerSeconds", seconds + "]");
+  field(out, "unit", s.inches ? "\"in\"" : "\"mm\"");
+  std::string features = "[";
+  for (const std::string& name : s.features) {
+    if (features.size() > 1) features += ',';
+    features += jsonString(name);
+  }
+  field(out, "features", features + "]");
   std::string box = "null";
   if (s.lowX <= s.highX) {
     box = "[";

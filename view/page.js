@@ -14,6 +14,10 @@
   const SPEED_BAND_LIMIT = 4;
   const SPEED_COLOURS = ['#1d1a5e', '#313695', '#4575b4', '#74add1', '#1a9850', '#fdae61', '#f46d43', '#d73027', '#a50026'];
   const NO_SPEED_COLOUR = '#8a8778';
+  // The slicer's feature types (;TYPE:), one colour each, in their order.
+  const FEATURE_COLOURS = ['#1f77b4', '#d62728', '#2ca02c', '#9467bd', '#ff7f0e', '#17becf', '#8c564b',
+    '#e377c2', '#bcbd22', '#7f7f7f', '#393b79', '#637939'];
+  const NO_FEATURE_COLOUR = '#5c5b55';
   const KINDS = ['off the original\u2019s path', 'travel off the original\u2019s path',
     'turn over 90\u00b0', 'G92 rename', 'no layer in the original'];
 
@@ -25,7 +29,7 @@
     return parsed.get(i);
   }
 
-  // Runs: kind, speed and flow in tenths, speed band, count, then zigzag
+  // Runs: kind, speed and flow in tenths, speed band, feature plus one, count, then zigzag
   // varint steps in thousandths of a unit. A kind of 2 or 3 (travel or
   // extrusion) goes on from the last run's last point in its factors: its
   // band, the count after that point, the steps.
@@ -47,14 +51,48 @@
       const kind = varint(), last = runs[runs.length - 1];
       const continues = kind >= 2 && last !== undefined;
       const speed = continues ? last.speed : varint() / 10, flow = continues ? last.flow : varint() / 10;
-      const band = varint() - SPEED_BAND_LIMIT, count = varint() + (continues ? 1 : 0);
+      const band = varint() - SPEED_BAND_LIMIT;
+      const feature = continues ? last.feature : varint() - 1;
+      const count = varint() + (continues ? 1 : 0);
       const xs = new Float64Array(count), ys = new Float64Array(count);
       let i = 0;
       if (continues) { xs[0] = x / 1000; ys[0] = y / 1000; i = 1; } else { x = y = 0; }
       for (; i < count; ++i) { x += signed(); y += signed(); xs[i] = x / 1000; ys[i] = y / 1000; }
-      runs.push({ extrusion: kind % 2 === 1, speed, flow, band, xs, ys });
+      runs.push({ extrusion: kind % 2 === 1, speed, flow, band, feature, xs, ys });
     }
     return runs;
+  }
+  // Move ends: the line's step shifted left with the extrusion bit, then
+  // radius and angle steps in thousandths (of a unit, of a degree).
+  function decodeMoves(text) {
+    const binary = atob(text);
+    let at = 0;
+    const varint = () => {
+      let v = 0, scale = 1, b;
+      do { b = binary.charCodeAt(at++); v += (b & 127) * scale; scale *= 128; } while (b & 128 && at < binary.length);
+      return v;
+    };
+    const signed = () => { const u = varint(); return u % 2 ? -(u + 1) / 2 : u / 2; };
+    const moves = [];
+    let line = 0, radius = 0, angle = 0;
+    while (at < binary.length) {
+      const word = varint();
+      line += Math.floor(word / 2);
+      radius += signed();
+      angle += signed();
+      const r = radius / 1000, a = angle / 1000, t = a * Math.PI / 180;
+      moves.push({ line, radius: r, angle: a, extrusion: word % 2 === 1, x: r * Math.cos(t), y: r * Math.sin(t) });
+    }
+    return moves;
+  }
+  function movesOf(i) {
+    const key = 'm' + i;
+    if (!decoded.has(key)) {
+      if (decoded.size > 16) decoded.delete(decoded.keys().next().value);
+      const text = layer(i).m;
+      decoded.set(key, text ? decodeMoves(text) : []);
+    }
+    return decoded.get(key);
   }
   function runsOf(i, which) {
     const key = which + i;
@@ -72,14 +110,19 @@
   const count = layerText.length;
   // The view: the point at the canvas's centre and the distance from there
   // to its edge, in units.
-  function wholeBed() { return { x: 0, y: 0, radius: Math.max(summary.extent || 0, SPEED_BAND) * 1.05 }; }
+  // The whole bed: its radius where the file gives one, else the print's.
+  function wholeBed() {
+    const radius = summary.bedRadius > 0 ? summary.bedRadius : Math.max(summary.extent || 0, SPEED_BAND);
+    return { x: 0, y: 0, radius: radius * 1.05 };
+  }
   function fitPrint() {
     const b = summary.printBox;
     if (!b) return wholeBed();
     const half = Math.max(b[2] - b[0], b[3] - b[1]) / 2;
     return { x: (b[0] + b[2]) / 2, y: (b[1] + b[3]) / 2, radius: Math.max(1, half * 1.15) };
   }
-  const state = { layer: 0, colour: 'kind', travel: true, selected: -1, view: fitPrint(), size: 100, pointer: null };
+  const state = { layer: 0, move: 0, colour: 'kind', travel: true, selected: -1, view: fitPrint(), size: 100, pointer: null };
+  const UNIT = summary.unit || 'mm';
 
   function fmt(v, digits) { return Number(v).toLocaleString('en-US', { maximumFractionDigits: digits }); }
   function el(tag, cls, text) {
@@ -180,7 +223,7 @@
     ctx.setLineDash([]);
   }
 
-  function circle(r, colour, dash, label) {
+  function circle(r, colour, dash) {
     ctx.strokeStyle = colour;
     ctx.lineWidth = 1;
     ctx.setLineDash(dash);
@@ -188,11 +231,19 @@
     ctx.arc(sx(0), sy(0), r * scale(), 0, 2 * Math.PI);
     ctx.stroke();
     ctx.setLineDash([]);
-    if (label) {
-      ctx.fillStyle = colour;
-      ctx.font = '11px system-ui, sans-serif';
-      ctx.fillText(label, sx(0) + r * scale() * 0.7071 + 3, sy(0) - r * scale() * 0.7071 - 3);
-    }
+  }
+
+  // A circle's label, drawn over the print with a thin halo of the bed's
+  // colour: no line hides it, and it hides little of the drawing.
+  function circleLabel(r, colour, label) {
+    ctx.font = '11px system-ui, sans-serif';
+    const x = sx(0) + r * scale() * 0.7071 + 3, y = sy(0) - r * scale() * 0.7071 - 3;
+    ctx.lineJoin = 'round';
+    ctx.lineWidth = 2.5;
+    ctx.strokeStyle = COLOUR.bed;
+    ctx.strokeText(label, x, y);
+    ctx.fillStyle = colour;
+    ctx.fillText(label, x, y);
   }
 
   // A bar of a round length, about a sixth of the canvas wide.
@@ -211,7 +262,7 @@
     ctx.moveTo(x, y - 5); ctx.lineTo(x, y); ctx.lineTo(x + w, y); ctx.lineTo(x + w, y - 5);
     ctx.stroke();
     ctx.fillStyle = COLOUR.centre;
-    ctx.fillText(fmt(length, 6) + ' units', x + 4, y - 6);
+    ctx.fillText(fmt(length, 6) + ' ' + UNIT, x + 4, y - 6);
     ctx.fillText(note, x + w + 14, y);
   }
 
@@ -263,8 +314,9 @@
       ctx.textAlign = 'start';
       return;
     }
-    circle(SPEED_BAND, COLOUR.band, [6, 4], 'speed band r < ' + SPEED_BAND);
-    circle(FLOW_BAND, COLOUR.band, [2, 3], 'flow band r < ' + FLOW_BAND);
+    if (summary.bedRadius > 0) circle(summary.bedRadius, COLOUR.band, []);
+    circle(SPEED_BAND, COLOUR.band, [6, 4]);
+    circle(FLOW_BAND, COLOUR.band, [2, 3]);
     if (summary.extent > 0) circle(summary.extent, COLOUR.centre, []);
     ctx.strokeStyle = COLOUR.centre;
     ctx.lineWidth = 1;
@@ -274,14 +326,80 @@
     ctx.stroke();
 
     strokeRuns(runsOf(state.layer, 'o'), () => COLOUR.original + '|4');
+    // Stepping through the moves, the layer stays faint under the moves so far.
+    ctx.globalAlpha = state.move > 0 ? 0.25 : 1;
     strokeRuns(runsOf(state.layer, 'd'), (run) => {
       if (!run.extrusion) return state.travel ? (state.colour === 'speed' ? speedColour(run) : COLOUR.travel) + '|1|dash' : null;
       if (state.colour === 'speed') return speedColour(run) + '|1.5';
+      if (state.colour === 'feature') return featureColour(run.feature) + '|1.5';
       return (state.colour === 'kind' ? COLOUR.extrusion : factorColour(run)) + '|1.5';
     });
+    ctx.globalAlpha = 1;
+    if (state.move > 0) drawMovesSoFar();
 
+    circleLabel(SPEED_BAND, COLOUR.band, 'speed band r < ' + SPEED_BAND);
+    circleLabel(FLOW_BAND, COLOUR.band, 'flow band r < ' + FLOW_BAND);
+    if (summary.bedRadius > 0) circleLabel(summary.bedRadius, COLOUR.band, 'bed r ' + fmt(summary.bedRadius, 2));
     drawMarks();
     scaleBar();
+  }
+
+  function featureColour(feature) {
+    return feature >= 0 ? FEATURE_COLOURS[feature % FEATURE_COLOURS.length] : NO_FEATURE_COLOUR;
+  }
+
+  // The moves of the layer up to the slider's, the head at the last, the
+  // radius it stands at and, in a dial, the bed's angle.
+  function drawMovesSoFar() {
+    const moves = movesOf(state.layer), upTo = Math.min(state.move, moves.length);
+    if (!upTo) return;
+    for (const extrusion of [false, true]) {
+      ctx.strokeStyle = extrusion ? COLOUR.extrusion : COLOUR.travel;
+      ctx.lineWidth = extrusion ? 2 : 1;
+      ctx.setLineDash(extrusion ? [] : [4, 3]);
+      ctx.beginPath();
+      for (let i = 1; i < upTo; ++i) {
+        if (moves[i].extrusion !== extrusion) continue;
+        ctx.moveTo(sx(moves[i - 1].x), sy(moves[i - 1].y));
+        ctx.lineTo(sx(moves[i].x), sy(moves[i].y));
+      }
+      ctx.stroke();
+    }
+    ctx.setLineDash([]);
+    const head = moves[upTo - 1];
+    ctx.strokeStyle = COLOUR.mark;
+    ctx.lineWidth = 1;
+    ctx.beginPath();
+    ctx.moveTo(sx(0), sy(0));
+    ctx.lineTo(sx(head.x), sy(head.y));
+    ctx.stroke();
+    ctx.fillStyle = COLOUR.mark;
+    ctx.beginPath();
+    ctx.arc(sx(head.x), sy(head.y), 5, 0, 2 * Math.PI);
+    ctx.fill();
+    const cx = state.size - 44, cy = 44, r = 30, t = head.angle * Math.PI / 180;
+    ctx.fillStyle = 'rgba(252, 250, 244, 0.9)';
+    ctx.fillRect(cx - r - 8, cy - r - 8, 2 * r + 16, 2 * r + 30);
+    circleAt(cx, cy, r);
+    ctx.beginPath();
+    ctx.moveTo(cx, cy);
+    ctx.lineTo(cx + r * Math.cos(t), cy - r * Math.sin(t));
+    ctx.stroke();
+    ctx.font = '11px system-ui, sans-serif';
+    ctx.textAlign = 'center';
+    ctx.fillStyle = COLOUR.centre;
+    ctx.fillText('bed ' + fmt(((head.angle % 360) + 360) % 360, 1) + '°', cx, cy + r + 16);
+    ctx.textAlign = 'start';
+  }
+
+  function circleAt(x, y, r) {
+    ctx.strokeStyle = COLOUR.centre;
+    ctx.lineWidth = 1;
+    ctx.beginPath();
+    ctx.arc(x, y, r, 0, 2 * Math.PI);
+    ctx.stroke();
+    ctx.strokeStyle = COLOUR.mark;
+    ctx.lineWidth = 2;
   }
 
   // Where the pointer is on the bed, in the printer's terms and the slicer's.
@@ -305,8 +423,9 @@
     const l = layer(state.layer);
     let original = 'no original';
     if (summary.original !== null) original = l.compared ? 'compared with the original' : 'no layer at this height in the original';
-    $('layer-info').textContent = 'Z ' + fmt(l.z, 4) + ' \u00b7 lines ' + fmt(l.first, 0) + '\u2013' + fmt(l.last, 0) +
-      ' \u00b7 ' + fmt(l.motions, 0) + ' motions \u00b7 ' + original;
+    $('layer-info').textContent = 'Z ' + fmt(l.z, 4) + ' \u00b7 ' + duration(l.seconds || 0) + ' \u00b7 lines ' +
+      fmt(l.first, 0) + '\u2013' + fmt(l.last, 0) + ' \u00b7 ' + fmt(l.motions, 0) + ' motions \u00b7 ' + original;
+    showMoveInfo();
     const list = $('marks');
     list.replaceChildren();
     l.marks.forEach((m, i) => {
@@ -319,12 +438,53 @@
     if (!l.marks.length) list.append(el('li', '', 'none in this layer'));
   }
 
+  function showMoveInfo() {
+    const moves = movesOf(state.layer);
+    const moveSlider = $('move-slider');
+    moveSlider.max = String(moves.length);
+    moveSlider.value = String(state.move);
+    moveSlider.disabled = !moves.length;
+    const stride = moves.length && layer(state.layer).motions > moves.length ? ' (every ' +
+      fmt(Math.round(layer(state.layer).motions / moves.length), 0) + 'th)' : '';
+    if (state.move === 0) {
+      $('move-info').textContent = 'whole layer; ' + fmt(moves.length, 0) + ' moves to step through' + stride;
+      return;
+    }
+    const m = moves[Math.min(state.move, moves.length) - 1];
+    $('move-info').textContent = 'move ' + fmt(state.move, 0) + ' of ' + fmt(moves.length, 0) + stride + ' \u00b7 line ' +
+      fmt(m.line, 0) + ' \u00b7 ' + (m.extrusion ? 'extrusion' : 'travel') + ' \u00b7 radius ' + m.radius.toFixed(3) +
+      ' \u00b7 angle ' + m.angle.toFixed(3) + '\u00b0';
+  }
+
+  // Each layer's time beside the slider, as a bar under it.
+  function drawLayerTimes() {
+    const strip = $('layer-times'), seconds = summary.layerSeconds || [];
+    const width = strip.clientWidth || 200, height = 24, ratio = window.devicePixelRatio || 1;
+    strip.width = Math.round(width * ratio);
+    strip.height = Math.round(height * ratio);
+    const c = strip.getContext('2d');
+    c.setTransform(ratio, 0, 0, ratio, 0, 0);
+    c.clearRect(0, 0, width, height);
+    const most = Math.max(...seconds, 0);
+    if (!seconds.length || !(most > 0)) return;
+    const w = width / seconds.length;
+    seconds.forEach((s, i) => {
+      c.fillStyle = i === state.layer ? COLOUR.mark : '#8a8778';
+      const h = Math.max(1, (s / most) * height);
+      c.fillRect(i * w, height - h, Math.max(1, w - (w > 3 ? 1 : 0)), h);
+    });
+    let before = 0;
+    for (let i = 0; i < state.layer && i < seconds.length; ++i) before += seconds[i];
+    $('layer-time').textContent = duration(seconds[state.layer] || 0) + ' this layer, ' + duration(before) + ' before it';
+  }
+
   // Numbers in the address: enough digits to show the same view again.
   const short = (v) => String(+v.toPrecision(7));
   function writeHash() {
     const p = new URLSearchParams();
     p.set('layer', String(state.layer + 1));
     if (state.selected >= 0) p.set('mark', String(state.selected + 1));
+    if (state.move > 0) p.set('move', String(state.move));
     if (state.colour !== 'kind') p.set('colour', state.colour);
     if (!state.travel) p.set('travel', '0');
     const fit = fitPrint(), v = state.view;
@@ -343,19 +503,22 @@
     $('show-travel').checked = state.travel;
     showLegend();
     if (count) showInfo();
+    drawLayerTimes();
     draw();
     writeHash();
   }
 
   function showLayer(i) {
     const next = Math.max(0, Math.min(count - 1, i));
-    if (next !== state.layer) state.selected = -1;
+    if (next !== state.layer) { state.selected = -1; state.move = 0; }
     state.layer = next;
     update();
   }
 
   function showLegend() {
-    const factor = state.colour !== 'kind';
+    $('feature-key').hidden = state.colour !== 'feature';
+    if (state.colour === 'feature') showFeatureLegend();
+    const factor = state.colour !== 'kind' && state.colour !== 'feature';
     $('scale-box').hidden = !factor;
     if (!factor) return;
     if (state.colour === 'speed') return showSpeedLegend();
@@ -366,6 +529,23 @@
     $('scale-range').textContent = speed
       ? 'M220 speed factor; in this file ' + fmt(summary.lowestSpeed, 1) + ' to ' + fmt(summary.highestSpeed, 1) + ' %'
       : 'M221 flow factor; in this file ' + fmt(summary.lowestFlow, 1) + ' to ' + fmt(summary.highestFlow, 1) + ' %';
+  }
+
+  function showFeatureLegend() {
+    const key = $('feature-key');
+    key.replaceChildren();
+    const names = summary.features || [];
+    if (!names.length) key.append(el('span', 'keys', 'The file and its original name no feature types (;TYPE: comments).'));
+    names.forEach((name, i) => {
+      const swatch = el('span', 'swatch');
+      swatch.style.background = featureColour(i);
+      key.append(swatch, el('span', '', name));
+    });
+    if (names.length) {
+      const swatch = el('span', 'swatch');
+      swatch.style.background = NO_FEATURE_COLOUR;
+      key.append(swatch, el('span', '', 'none named'));
+    }
   }
 
   function showSpeedLegend() {
@@ -411,7 +591,7 @@
 
   function readHash() {
     const p = new URLSearchParams(location.hash.slice(1));
-    if (p.has('colour') && ['kind', 'speed', 'factor', 'flow'].includes(p.get('colour'))) state.colour = p.get('colour');
+    if (p.has('colour') && ['kind', 'speed', 'factor', 'flow', 'feature'].includes(p.get('colour'))) state.colour = p.get('colour');
     if (p.has('travel')) state.travel = p.get('travel') !== '0';
     const fit = fitPrint();
     const numberOf = (name, fallback) => (p.has(name) && Number.isFinite(Number(p.get(name))) ? Number(p.get(name)) : fallback);
@@ -423,6 +603,8 @@
       slider.value = String(wanted);
       slider.dispatchEvent(new Event('input'));
     }
+    const move = parseInt(p.get('move'), 10);
+    state.move = count && move >= 1 ? Math.min(move, movesOf(state.layer).length) : 0;
     const mark = parseInt(p.get('mark'), 10);
     state.selected = count && mark >= 1 && mark <= layer(state.layer).marks.length ? mark - 1 : -1;
     update();
@@ -434,6 +616,7 @@
   slider.disabled = number.disabled = !count;
   slider.addEventListener('input', () => showLayer(Number(slider.value) - 1));
   number.addEventListener('change', () => showLayer(Number(number.value) - 1));
+  $('move-slider').addEventListener('input', (e) => { state.move = Number(e.target.value); update(); });
   $('colour').addEventListener('change', (e) => { state.colour = e.target.value; update(); });
   $('show-travel').addEventListener('change', (e) => { state.travel = e.target.checked; update(); });
   $('previous-mark').addEventListener('click', () => stepMarked(-1));
@@ -450,7 +633,11 @@
     else if (e.key === 'n') stepMarked(1);
     else if (e.key === 'p') stepMarked(-1);
     else if (e.key === 't') { state.travel = !state.travel; update(); }
-    else if (e.key === 'c') { state.colour = { kind: 'speed', speed: 'factor', factor: 'flow', flow: 'kind' }[state.colour]; update(); }
+    else if (e.key === 'c') { state.colour = { kind: 'speed', speed: 'factor', factor: 'flow', flow: 'feature', feature: 'kind' }[state.colour]; update(); }
+    else if (e.key === '.' || e.key === ',') {
+      state.move = Math.max(0, Math.min(movesOf(state.layer).length, state.move + (e.key === '.' ? 1 : -1)));
+      update();
+    }
     else if (e.key === 'f') { state.view = fitPrint(); update(); }
     else if (e.key === '0') { state.view = wholeBed(); update(); }
     else return;

@@ -60,6 +60,7 @@ void encodeRun(const RunStyle& style, const std::vector<Point>& points, std::str
   putVarint(tenths(style.speedFactor), bytes);
   putVarint(tenths(style.flowFactor), bytes);
   putVarint(static_cast<std::uint64_t>(style.speedBand + SPEED_BAND_LIMIT), bytes);
+  putVarint(static_cast<std::uint64_t>(style.feature + 1), bytes);
   putVarint(points.size(), bytes);
   std::int64_t x = 0, y = 0;
   for (const Point& p : points) {
@@ -81,21 +82,47 @@ void encodeContinuation(const RunStyle& style, const std::vector<Point>& points,
   }
 }
 
+void encodeMove(const MoveEnd& move, MoveEnd& last, std::string& bytes) {
+  putVarint((move.line - last.line) << 1 | (move.extrusion ? 1 : 0), bytes);
+  putSigned(quantise(move.radius) - quantise(last.radius), bytes);
+  putSigned(quantise(move.angle) - quantise(last.angle), bytes);
+  last = move;
+}
+
+std::vector<MoveEnd> decodeMoves(std::string_view bytes) {
+  std::vector<MoveEnd> moves;
+  std::size_t at = 0;
+  std::uint64_t line = 0;
+  std::int64_t radius = 0, angle = 0;
+  for (std::uint64_t word; getVarint(bytes, at, word);) {
+    std::int64_t dr, da;
+    if (!getSigned(bytes, at, dr) || !getSigned(bytes, at, da)) break;
+    line += word >> 1;
+    radius += dr;
+    angle += da;
+    moves.push_back({line, radius / STEPS_PER_UNIT, angle / STEPS_PER_UNIT, (word & 1) == 1});
+  }
+  return moves;
+}
+
 std::vector<DecodedRun> decodeRuns(std::string_view bytes) {
   std::vector<DecodedRun> runs;
   std::size_t at = 0;
   std::int64_t x = 0, y = 0;  // the last point, in steps
   while (at < bytes.size()) {
-    std::uint64_t kind, speed = 0, flow = 0, band, count;
+    std::uint64_t kind, speed = 0, flow = 0, band, feature = 0, count;
     if (!getVarint(bytes, at, kind)) break;
     const bool continues = kind >= 2;
     if (continues && (runs.empty() || runs.back().points.empty())) break;
     if (!continues && (!getVarint(bytes, at, speed) || !getVarint(bytes, at, flow))) break;
-    if (!getVarint(bytes, at, band) || !getVarint(bytes, at, count)) break;
+    if (!getVarint(bytes, at, band) || (!continues && !getVarint(bytes, at, feature)) ||
+        !getVarint(bytes, at, count))
+      break;
     DecodedRun run;
     run.style = continues ? runs.back().style : RunStyle{kind == 1, speed / 10.0, flow / 10.0};
     run.style.extrusion = kind % 2 == 1;
     run.style.speedBand = static_cast<int>(band) - SPEED_BAND_LIMIT;
+    if (!continues) run.style.feature = static_cast<int>(feature) - 1;
     if (continues)
       run.points.push_back(runs.back().points.back());
     else

@@ -19,12 +19,13 @@ struct RunStyle {
   bool extrusion = false;
   double speedFactor = 100, flowFactor = 100;  // percent
   int speedBand = 0;  // the head's speed over the asked (speed_ratio.h)
+  int feature = -1;   // the slicer's feature type (PreviewSummary::features), -1 for none
   bool operator==(const RunStyle&) const = default;
 };
 
 // Appends one run to `bytes`: kind, speed and flow factors in tenths of a
-// percent, speed band (from 0 for the slowest), point count, the first
-// point, then each step.
+// percent, speed band (from 0 for the slowest), feature type plus one,
+// point count, the first point, then each step.
 void encodeRun(const RunStyle& style, const std::vector<Point>& points, std::string& bytes);
 
 // Appends a run that goes on from the last point of the run before it, in
@@ -39,6 +40,20 @@ struct DecodedRun {
   std::vector<Point> points;
 };
 std::vector<DecodedRun> decodeRuns(std::string_view bytes);
+
+// Where one move of the file ends, for the page's move slider: in the
+// machine's own axes, radius and angle (degrees).
+struct MoveEnd {
+  std::uint64_t line = 0;
+  double radius = 0, angle = 0;
+  bool extrusion = false;
+};
+
+// Appends `move` as its steps from `last` (line count shifted left, the
+// extrusion bit; then radius and angle in thousandths), and makes it the
+// last.
+void encodeMove(const MoveEnd& move, MoveEnd& last, std::string& bytes);
+std::vector<MoveEnd> decodeMoves(std::string_view bytes);
 
 std::string base64(std::string_view bytes);
 std::string fromBase64(std::string_view text);

@@ -14,6 +14,7 @@ struct Segment {
   Point a, b;
   bool extrusion = false;
   double askedSpeed = 0;  // the head's speed the file asks for along it, units per second
+  int feature = -1;       // the file's feature type there (GcodeReader::features)
 };
 
 struct PathGrid {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <optional>
 #include <span>
 
@@ -35,6 +36,9 @@ constexpr double ASKED_SPEED_REACH = 0.25;
 // it, serves again while this close, which spares most searches.
 constexpr double ASKED_SPEED_KEPT = 0.05;
 constexpr std::uint32_t NO_SEGMENT = UINT32_MAX;
+// The move slider steps through at most this many moves of a layer (about
+// 20 bytes of page each), every second one of a layer with more, and so on.
+constexpr std::size_t MOVES_PER_LAYER = 4000;
 
 double distance(Point a, Point b) {
   double dx = a.x - b.x, dy = a.y - b.y;
@@ -100,6 +104,8 @@ Point startOf(const Step& step, Kinematics kinematics) {
 // The original file, read one layer ahead of need.
 struct OriginalLayer {
   double z = 0;
+  double top = 0;       // the highest Z its extrusion reaches
+  bool rises = false;   // Z rises along its extrusion (a spiral): it spans up to the next layer
   std::vector<Segment> segments;
   std::string drawing;
 };
@@ -111,7 +117,7 @@ struct OriginalSide {
   std::vector<PlacedStep> placed;
   std::size_t next = 0;
   bool ended = false;
-  std::optional<OriginalLayer> ahead;
+  std::deque<OriginalLayer> ahead;  // read, not yet matched or passed over
   std::size_t layers = 0;
   std::vector<Point> points;
   Drawing drawing;
@@ -139,6 +145,7 @@ std::optional<OriginalLayer> readOriginalLayer(OriginalSide& s, bool trace) {
   if (p == nullptr) return std::nullopt;
   OriginalLayer layer;
   layer.z = p->z;
+  layer.top = p->z;
   bool first = true;
   for (; p != nullptr && (first || !p->startsLayer); p = peekPlaced(s)) {
     first = false;
@@ -150,8 +157,12 @@ std::optional<OriginalLayer> readOriginalLayer(OriginalSide& s, bool trace) {
       bool extrusion = step.kind == Step::Extrusion;
       double asked = askedSpeedOf(step.motion);
       for (Point to : s.points) {
-        layer.segments.push_back({from, to, extrusion, asked});
+        layer.segments.push_back({from, to, extrusion, asked, step.feature});
         from = to;
+      }
+      if (extrusion) {
+        layer.top = std::max(layer.top, step.z);
+        layer.rises = layer.rises || !sameHeight(step.motion.from[Z], step.motion.to[Z]);
       }
       if (extrusion) drawPath(s.drawing, RunStyle{true}, startOf(step, Kinematics::Cartesian), s.points);
     }
@@ -163,18 +174,31 @@ std::optional<OriginalLayer> readOriginalLayer(OriginalSide& s, bool trace) {
 }
 
 // The original's layer at height `z`: layers below it that the converted
-// file lacks are passed over; none when the original's next layer is higher.
+// file lacks are passed over; none when the original's next layer is
+// higher. A layer whose Z rises along its extrusion spans the heights up to
+// the next one's, and serves every converted layer that begins there (its
+// spiral cut elsewhere, or raised smoothly).
 std::optional<OriginalLayer> originalLayerAt(OriginalSide& s, double z) {
   for (;;) {
-    if (!s.ahead) s.ahead = readOriginalLayer(s, true);
-    if (!s.ahead) return std::nullopt;
-    if (sameHeight(s.ahead->z, z)) {
-      std::optional<OriginalLayer> found = std::move(s.ahead);
-      s.ahead.reset();
+    while (s.ahead.size() < 2) {
+      std::optional<OriginalLayer> read = readOriginalLayer(s, true);
+      if (!read) break;
+      s.ahead.push_back(std::move(*read));
+    }
+    if (s.ahead.empty()) return std::nullopt;
+    OriginalLayer& first = s.ahead.front();
+    if (sameHeight(first.z, z)) {
+      OriginalLayer found = std::move(first);
+      s.ahead.pop_front();
       return found;
     }
-    if (s.ahead->z > z) return std::nullopt;
-    s.ahead.reset();
+    // Raised smoothly, the converted spiral may reach the layer's band a
+    // little below the original's first point in it.
+    const bool justBelow = first.rises && first.z - z <= (first.top - first.z) / 2;
+    if (first.z > z) return justBelow ? std::optional<OriginalLayer>(first) : std::nullopt;
+    const bool spans = first.rises && (s.ahead.size() > 1 ? z < s.ahead[1].z - 1e-6 : z <= first.top + 1e-6);
+    if (spans) return first;  // a copy: the next converted layer may begin in it too
+    s.ahead.pop_front();
   }
 }
 
@@ -186,6 +210,10 @@ struct ConvertedLayer {
   PathCompare compare;
   bool noLayerMarked = false;
   std::vector<Point> points;
+  // Every `moveStride`th move's end, for the page's move slider: the
+  // stride doubles whenever the layer holds more than MOVES_PER_LAYER.
+  std::vector<MoveEnd> moves;
+  std::uint64_t moveStride = 1, movesSeen = 0;
 };
 
 struct Pass {
@@ -198,6 +226,7 @@ struct Pass {
   // The last asked speed the original gave, for travel and for extrusion.
   std::array<double, 2> lastAsked{NAN, NAN};
   std::array<std::uint32_t, 2> lastSegment{NO_SEGMENT, NO_SEGMENT};  // in this layer's grid
+  int lastFeature = -1;  // the original's feature type at the last extrusion it gave a segment for
   machine::RatioSpread spread;
 };
 
@@ -206,9 +235,12 @@ void finishLayer(Pass& pass) {
   ConvertedLayer& l = pass.layer;
   finishCompare(l.compare, l.record.marks);
   l.record.drawing = finishDrawing(l.drawing);
+  MoveEnd last;
+  for (const MoveEnd& m : l.moves) encodeMove(m, last, l.record.moves);
   std::stable_sort(l.record.marks.begin(), l.record.marks.end(),
                    [](const Mark& a, const Mark& b) { return a.line < b.line; });
   for (const Mark& m : l.record.marks) ++pass.summary.marks[m.kind];
+  pass.summary.layerSeconds.push_back(l.record.seconds);
   pass.onLayer(l.record);
   pass.inLayer = false;
 }
@@ -222,6 +254,9 @@ void startLayer(Pass& pass, double z) {
   l.grid = PathGrid{};
   l.compare = PathCompare{};
   l.noLayerMarked = false;
+  l.moves.clear();
+  l.moveStride = 1;
+  l.movesSeen = 0;
   pass.lastSegment = {NO_SEGMENT, NO_SEGMENT};
   if (pass.original) {
     if (auto found = originalLayerAt(*pass.original, z)) {
@@ -286,7 +321,10 @@ double askedSpeedFor(Pass& pass, const Step& step, bool extrusion, Point at) {
     if (segment != NO_SEGMENT && serves(segment + 1)) ++segment;
     else if (segment == NO_SEGMENT || !serves(segment))
       if (!nearestOfKind(grid, at, ASKED_SPEED_REACH, extrusion, segment)) segment = NO_SEGMENT;
-    if (segment != NO_SEGMENT) last = grid.segments[segment].askedSpeed;
+    if (segment != NO_SEGMENT) {
+      last = grid.segments[segment].askedSpeed;
+      if (extrusion) pass.lastFeature = grid.segments[segment].feature;
+    }
   }
   return std::isnan(last) ? askedSpeedOf(step.motion) : last;
 }
@@ -295,10 +333,11 @@ double askedSpeedFor(Pass& pass, const Step& step, bool extrusion, Point at) {
 // each (an arc, rare in a converted file, whole, in the band of most of its
 // length); the points are traced again piece by piece where the band
 // changes.
-void drawMotion(ConvertedLayer& l, const Step& step, bool extrusion, Point start, const SpeedProfile& profile) {
+void drawMotion(ConvertedLayer& l, const Step& step, bool extrusion, int feature, Point start,
+                const SpeedProfile& profile) {
   std::array<int, SPEED_PIECES> band{};
   for (int i = 0; i < SPEED_PIECES; ++i) band[i] = speedBandOf(profile.ratio[i]);
-  RunStyle style{extrusion, step.speedFactor, step.flowFactor, band[0]};
+  RunStyle style{extrusion, step.speedFactor, step.flowFactor, band[0], extrusion ? feature : -1};
   if (step.motion.arc || std::all_of(band.begin(), band.end(), [&](int b) { return b == band[0]; })) {
     if (step.motion.arc)
       style.speedBand = band[std::max_element(profile.length.begin(), profile.length.end()) - profile.length.begin()];
@@ -322,11 +361,22 @@ void drawMotion(ConvertedLayer& l, const Step& step, bool extrusion, Point start
   }
 }
 
+void keepMoveEnd(ConvertedLayer& l, const Step& step, bool extrusion) {
+  if (l.movesSeen++ % l.moveStride != 0) return;
+  l.moves.push_back({step.line, step.motion.to[X], step.motion.to[Y], extrusion});
+  if (l.moves.size() <= MOVES_PER_LAYER) return;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < l.moves.size(); i += 2) l.moves[kept++] = l.moves[i];
+  l.moves.resize(kept);
+  l.moveStride *= 2;
+}
+
 void placeStep(Pass& pass, const Step& step) {
   ConvertedLayer& l = pass.layer;
   LayerRecord& r = l.record;
   if (r.firstLine == 0) r.firstLine = step.line;
   r.lastLine = std::max(r.lastLine, step.line);
+  r.seconds += step.seconds;
   if (step.kind == Step::Frame) {
     markRename(pass, step);
     return;
@@ -350,7 +400,8 @@ void placeStep(Pass& pass, const Step& step) {
 
   const double asked = askedSpeedFor(pass, step, extrusion, l.points[l.points.size() / 2]);
   const SpeedProfile profile = speedProfileOf(step.motion, Kinematics::Polar, asked);
-  drawMotion(l, step, extrusion, start, profile);
+  drawMotion(l, step, extrusion, step.feature >= 0 ? step.feature : pass.lastFeature, start, profile);
+  keepMoveEnd(l, step, extrusion);
   if (extrusion)
     for (int i = 0; i < SPEED_PIECES; ++i) pass.spread.add(profile.ratio[i], profile.length[i]);
 
@@ -415,9 +466,12 @@ PreviewSummary buildPreview(LineReader& gcode, LineReader* original, const Layer
   s.speedLow = pass.spread.percentile(0.05);
   s.speedMedian = pass.spread.percentile(0.5);
   s.speedHigh = pass.spread.percentile(0.95);
+  s.features = reader.features;
+  s.inches = reader.inches;
+  s.bedRadius = reader.bedRadius;
   if (pass.original) {
     OriginalSide& o = *pass.original;
-    if (o.ahead) o.ahead.reset();
+    o.ahead.clear();
     while (readOriginalLayer(o, false)) {
       if (onProgress) onProgress();
     }
@@ -426,6 +480,8 @@ PreviewSummary buildPreview(LineReader& gcode, LineReader* original, const Layer
     s.originalFilamentWithFlow = o.reader.filamentWithFlow;
     s.originalSeconds = o.reader.seconds;
     s.originalUntimedMoves = o.reader.untimedMoves;
+    if (s.features.empty()) s.features = o.reader.features;
+    if (s.bedRadius == 0) s.bedRadius = o.reader.bedRadius;
   }
   return s;
 }

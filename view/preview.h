@@ -21,6 +21,8 @@ struct LayerRecord {
   double z = 0;
   std::uint64_t firstLine = 0, lastLine = 0;
   std::uint64_t motions = 0;  // motions in X or Y drawn in it
+  double seconds = 0;         // the planned time of its moves
+  std::string moves;          // its moves' ends for stepping through them (page_data's encodeMoves)
   std::string drawing;        // runs (page_data's encodeRun), simplified for drawing
   std::string original;       // the original's extrusion at this height, the same way
   bool compared = false;      // the original has this layer
@@ -38,6 +40,10 @@ struct PreviewSummary {
   std::array<std::uint64_t, Mark::KINDS> marks{};
   std::uint64_t markCount() const;
   double extent = 0;  // the largest distance of a drawn point from the centre
+  std::vector<double> layerSeconds;   // each layer's planned time, in order
+  std::vector<std::string> features;  // the slicer's feature types, the file's own or else the original's
+  bool inches = false;                // the file set G20 before its first move
+  double bedRadius = 0;               // the bed's, where a `; bed_shape =` line gives it; else 0
   // The box around the extrusion drawn (empty: lowX > highX, no extrusion).
   double lowX = INFINITY, lowY = INFINITY, highX = -INFINITY, highY = -INFINITY;
   double lowestSpeed = 100, highestSpeed = 100, lowestFlow = 100, highestFlow = 100;

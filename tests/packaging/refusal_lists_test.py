@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
-"""The refusal lists of README.md and doc/orvane.1 name the same refusals in
+"""The refusal lists of doc/options.md and doc/orvane.1 name the same refusals in
 the same order: every item of a list carries a tag (an HTML comment
-`<!-- refusal:NAME -->` in the README, a roff comment `.\\" refusal:NAME`
+`<!-- refusal:NAME -->` in doc/options.md, a roff comment `.\\" refusal:NAME`
 before its `.IP` in the man page), and the two files' tag lists must agree.
 The list of refusals that restore the file names every tag of the code's
 table of refusals (converter/refusal.cc), and nothing else but the few
 refusals made outside it.
 
-    refusal_lists_test.py README.md doc/orvane.1 converter/refusal.cc
+    refusal_lists_test.py doc/options.md doc/orvane.1 converter/refusal.cc
 """
 import re
 import sys

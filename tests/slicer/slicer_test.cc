@@ -309,9 +309,12 @@ TEST(Slicer, CuraScriptReturnsTheConvertedGcodeAndKeepsTheOriginal) {
     const char* name;
     std::vector<std::string> settings;
     bool converts;
+    bool exact = true;  // the script's default
+    bool keptComments = false;
   } cases[] = {
       {"by default", {std::string("orvane_path=") + ORVANE_BINARY}, true},
-      {"keeping comments", {std::string("orvane_path=") + ORVANE_BINARY, "keep_comments=true"}, true},
+      {"keeping comments", {std::string("orvane_path=") + ORVANE_BINARY, "keep_comments=true"}, true, true, true},
+      {"in the default mode", {std::string("orvane_path=") + ORVANE_BINARY, "exact=false"}, true, false},
       {"with no orvane there", {"orvane_path=/nonexistent/orvane"}, false},
       {"when the conversion fails", {"orvane_path=/bin/false"}, false},
   };
@@ -349,12 +352,95 @@ TEST(Slicer, CuraScriptReturnsTheConvertedGcodeAndKeepsTheOriginal) {
     EXPECT_EQ(readFile(folder + "cura-export.bak"), sliced) << c.name;
     EXPECT_FALSE(fileExists(folder + "cura-export.gcode")) << c.name;
     const bool keptComments = saved.find("\n;LAYER:0\n") != std::string::npos;
-    EXPECT_EQ(keptComments, c.settings.size() > 1) << c.name;
+    EXPECT_EQ(keptComments, c.keptComments) << c.name;
     // The same independent checks as the other slicers' exports.
     const physical::CheckReport check =
-        physical::checkConversion(sliced, saved, {.keptComments = keptComments});
+        physical::checkConversion(sliced, saved, {.exact = c.exact, .keptComments = keptComments});
     EXPECT_TRUE(check.passed()) << c.name << "\n" << physical::describeFailures(check);
     EXPECT_GT(check.figures.straightMoves, 200u) << c.name;
-    EXPECT_GT(check.figures.segments, 2 * check.figures.straightMoves) << c.name;
+    if (!c.exact) {
+      EXPECT_GT(check.figures.segments, 2 * check.figures.straightMoves) << c.name;
+    }
+  }
+}
+
+namespace {
+
+// The preview's layers of `gcode` converted in `dir` (orvane, then
+// orvane-view with its backup as the original): the count its console
+// gives, and whether the page marks a layer the original lacks.
+struct PreviewLayers {
+  int layers = -1;
+  bool noLayerMarked = true;
+};
+
+PreviewLayers previewLayers(const ScratchDir& dir, const std::string& name, bool exact) {
+  std::vector<std::string> convert = {ORVANE_BINARY};
+  if (exact) convert.push_back("--exact");
+  convert.push_back(name + ".gcode");
+  const Slicing converted = runSlicer(convert, dir);
+  EXPECT_EQ(converted.exitStatus, 0) << converted.output;
+  const Slicing viewed = runSlicer({ORVANE_VIEW_BINARY, name + ".gcode"}, dir);
+  EXPECT_EQ(viewed.exitStatus, 0) << viewed.output;
+  PreviewLayers result;
+  std::smatch found;
+  if (std::regex_search(viewed.output, found, std::regex("Wrote [^:]+: ([0-9]+) layers")))
+    result.layers = std::stoi(found[1]);
+  result.noLayerMarked = readFile(dir / (name + ".html")).find("the original has no layer") != std::string::npos;
+  return result;
+}
+
+int countOf(const std::string& text, const std::string& mark) {
+  int count = 0;
+  for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) ++count;
+  return count;
+}
+
+}  // namespace
+
+// A spiral vase, whose Z rises all along its wall (and in exact mode along
+// every segment): the preview shows the slicer's layers, one per turn, and
+// finds each in the original.
+TEST(Slicer, APreviewOfASpiralVaseShowsTheSlicersLayers) {
+  struct Vase {
+    const char* name;
+    std::string program;
+    std::vector<std::string> commandLine;
+    const char* layerMark;
+  };
+  std::vector<Vase> vases;
+  const std::string prusa = findProgram("prusa-slicer");
+  if (!prusa.empty())
+    vases.push_back({"prusa", prusa,
+                     {prusa, "--datadir", "settings", "--loglevel", "1", "--load", "slicer.ini", "--center", "0,0",
+                      "--export-gcode", "-o", "prusa.gcode", "cylinder.stl"},
+                     "\n;LAYER_CHANGE\n"});
+  const std::string engine = findProgram("CuraEngine");
+  const std::string root = curaRoot();
+  if (!engine.empty() && !root.empty()) {
+    const std::string definitions = root + "/usr/share/cura/resources/definitions/";
+    vases.push_back({"cura", engine,
+                     {engine, "slice", "-j", definitions + "fdmprinter.def.json", "-s", "machine_center_is_zero=true",
+                      "-s", "machine_shape=elliptic", "-s", "machine_width=120", "-s", "machine_depth=120", "-s",
+                      "magic_spiralize=true", "-e0", "-j", definitions + "fdmextruder.def.json", "-l", "cylinder.stl",
+                      "-o", "cura.gcode"},
+                     "\n;LAYER:"});
+  }
+  if (vases.empty()) GTEST_SKIP() << notInstalled("PrusaSlicer or CuraEngine (prusa-slicer, cura-engine)");
+  for (const Vase& vase : vases) {
+    for (bool exact : {false, true}) {
+      ScratchDir dir;
+      std::filesystem::create_directories(dir / "settings");
+      writeFile(dir / "cylinder.stl", cylinderStl(12, 6.0, 48));
+      writeFile(dir / "slicer.ini", BED_AROUND_THE_CENTRE + std::string("spiral_vase = 1\nperimeters = 1\n") +
+                                        "top_solid_layers = 0\nbottom_solid_layers = 3\nfill_density = 0\n");
+      const Slicing slicing = runSlicer(vase.commandLine, dir);
+      ASSERT_EQ(slicing.exitStatus, 0) << slicing.output;
+      const int slicersLayers = countOf(readFile(dir / (std::string(vase.name) + ".gcode")), vase.layerMark);
+      ASSERT_GT(slicersLayers, 10) << vase.name;
+      const PreviewLayers preview = previewLayers(dir, vase.name, exact);
+      EXPECT_EQ(preview.layers, slicersLayers) << vase.name << (exact ? " --exact" : "");
+      EXPECT_FALSE(preview.noLayerMarked) << vase.name << (exact ? " --exact" : "");
+    }
   }
 }

@@ -33,6 +33,9 @@ without_date() { sed '3s/.*/; <date>/' "$1"; }
 
 now() { echo "${EPOCHREALTIME/./}"; }  # microseconds
 
+# The conversion's options for run_in (none: the default mode).
+options=""
+
 # Runs one tool on a fresh copy of $1 named $2 in folder $3; leaves the
 # exit status in $3.status and the console in $3.console. An earlier
 # backup, when $4 is given, is put there first.
@@ -44,10 +47,10 @@ run_in() {
   local started status=0
   started=$(now)
   if [ "$tool" = native ]; then
-    (cd "$folder" && "$native" "$name" > "$folder.console" 2>&1) || status=$?
+    (cd "$folder" && "$native" $options "$name" > "$folder.console" 2>&1) || status=$?
     native_micros=$((native_micros + $(now) - started))
   else
-    (cd "$folder" && "$wine" "$exe" "$name" > "$folder.console" 2>&1 < /dev/null) || status=$?
+    (cd "$folder" && "$wine" "$exe" $options "$name" > "$folder.console" 2>&1 < /dev/null) || status=$?
     wine_micros=$((wine_micros + $(now) - started))
   fi
   echo "$status" > "$folder.status"
@@ -92,6 +95,25 @@ for f in "${files[@]}"; do
   cmp -s "$f" "$work/windows/part.bak" || fail "$(basename "$f"): the backup is not the original"
 done
 echo "converted ${#files[@]} files: native $((native_micros / 1000)) ms, under Wine $((wine_micros / 1000)) ms"
+
+# Exact mode: MinGW's atan2 and trigonometry round a few angles near the
+# centre otherwise than glibc's, in the tenth decimal; every number within
+# 1e-9 of the native one, every other word and line the same.
+options=--exact
+for f in "${files[@]}"; do
+  run_in native "$f" part.gcode "$work/native"
+  run_in windows "$f" part.gcode "$work/windows"
+  label="$(basename "$f") --exact"
+  cmp -s "$work/native.status" "$work/windows.status" ||
+    fail "$label: exit status $(cat "$work/native.status") native, $(cat "$work/windows.status") under Wine"
+  cmp -s "$work/native.console" "$work/windows.console" || fail "$label: console differs"
+  [ "$(cat "$work/native.status")" = 0 ] || continue
+  differing=$(python3 "$source_dir/tests/windows/numbers_within.py" 1e-9 \
+    <(without_date "$work/native/part.gcode") <(without_date "$work/windows/part.gcode")) ||
+    fail "$label: $differing"
+  [ -z "$differing" ] || echo "$label: $differing"
+done
+options=""
 
 example="$source_dir/examples/square.gcode"
 # Names with spaces and other letters, in a folder of such a name.

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The Windows zip holds both programs, the README and the Windows note, and
+# The Windows zip holds both programs, the README, the licence, the Windows
+# note and the Cura script, and
 # the programs need no DLL beyond the system's own.
 #   zip_test.sh BUILD_DIR
 set -euo pipefail
@@ -9,7 +10,7 @@ rm -f orvane-*-win64.zip
 cpack -G ZIP >/dev/null
 zip=$(ls orvane-*-win64.zip)
 listing=$(cmake -E tar tf "$zip" | sed "s,^[^/]*/,,")
-for name in orvane.exe orvane-view.exe README.md WINDOWS.txt; do
+for name in orvane.exe orvane-view.exe README.md LICENSE WINDOWS.txt OrvaneConvert.py doc/windows.md; do
   grep -qx "$name" <<<"$listing" || { echo "$zip lacks $name:"; echo "$listing"; exit 1; }
 done
 # Only DLLs that come with every Windows.
