@@ -211,7 +211,9 @@ TEST(Hostile, EveryInputConvertsOrIsRefusedNamingItsLine) {
     }
     EXPECT_TRUE(sameBytes(readFile(dir / "part.bak"), c.input)) << c.name;
     // Memory does not follow the file, nor its longest line.
-    if (!ORVANE_SANITIZED) EXPECT_LT(run.peakMemoryKb, 32 * 1024) << c.name;
+    if (!ORVANE_SANITIZED) {
+      EXPECT_LT(run.peakMemoryKb, 32 * 1024) << c.name;
+    }
   }
 }
 
