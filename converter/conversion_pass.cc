@@ -20,9 +20,9 @@ using words::askByteMasks;
 using words::trimView;
 using words::trimLeftView;
 
-void writeHeader(OutputBuffer& out, std::time_t now) {
+void writeHeader(OutputBuffer& out, std::time_t now, const ConversionOptions& options) {
   // ctime's text ends in a line feed of its own, hence the empty fourth line.
-  out.appendLines("; " + VER_STRING + "\n; \n; " + std::ctime(&now) + "\n; \n");
+  out.appendLines("; " + VER_STRING + "\n; \n; " + std::ctime(&now) + "\n; \n" + optionsLine(options));
 }
 
 namespace {
@@ -117,7 +117,7 @@ std::string lineText(std::int64_t lineNumber) { return "line " + std::to_string(
 
 std::string convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
                   std::ostream& console, std::time_t now, const ConversionOptions& options) {
-  writeHeader(out, now);
+  writeHeader(out, now, options);
   MoveConverter moves(state, out, console, options);
   std::string_view raw;
   std::int64_t lineNumber = 0;
