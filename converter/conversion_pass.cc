@@ -84,10 +84,13 @@ LineCommand commandOfLongLine(std::string_view head, std::int64_t lineNumber) {
 void convertLine(std::string_view line, std::int64_t lineNumber, MoveConverter& moves, OutputBuffer& out,
                  MachineState& state, const ConversionOptions& options) {
   if (!line.empty() && line.front() == ';') {
+    if (options.exact) moves.readComment(line);
     // Hosts and printer screens read them: layer changes, times, thumbnails.
     if (options.keepComments) out.appendLine(line);
     return;
   }
+  // Exact mode plans the acceleration itself.
+  if (options.exact && line.starts_with("M20") && moves.readAcceleration(line)) return;
   if (resetsExtruder(line)) state.lastKnownE = 0;
   const LineCommand command = commandOf(line);
   if (command == LineCommand::Other || !moves.convert(line, command, lineNumber)) out.appendLine(line);

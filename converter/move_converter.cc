@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "converter/arc.h"
@@ -86,6 +87,17 @@ bool MoveConverter::convert(std::string_view line, LineCommand command, std::int
   return false;
 }
 
+void MoveConverter::finishPass() {
+  if (options_.exact) {
+    const std::string restore = acceleration_.lineRestoring();
+    if (!restore.empty()) out_.appendLine(restore);
+  }
+  segments_.finishPass();
+  endConsole();
+  const std::string turns = turnRate_.summary();
+  if (!turns.empty()) console_ << turns << std::endl;
+}
+
 void MoveConverter::trackExtruder(const MoveWords& move) {
   if (!move.hasE) return;
   if (modes_.relativeExtruder) {
@@ -145,6 +157,7 @@ bool MoveConverter::convertMove(std::string_view line, std::int64_t lineNumber) 
     return false;
   }
   const Point target = targetOf(move_, line, lineNumber);
+  refuseBeyondBed({false, {state_.lastKnownX, state_.lastKnownY}, target, {}}, line, lineNumber);
   if (options_.exact) {
     convertExact({false, {state_.lastKnownX, state_.lastKnownY}, target, {}}, line, lineNumber);
     return true;
@@ -195,6 +208,7 @@ void MoveConverter::convertArc(std::string_view line, bool clockwise, std::int64
   // its segments would be many units long.
   if (!endsOnItsCircle(arc))
     refuseMove(lineNumber, "arc start and end are not on one circle about its centre", line);
+  refuseBeyondBed({true, start, target, arc}, line, lineNumber);
   if (options_.exact) {
     convertExact({true, start, target, arc}, line, lineNumber);
     return;
@@ -238,9 +252,10 @@ void MoveConverter::home(std::string_view line) {
   homedElsewhere_ = !(std::sqrt(dx * dx + dy * dy) <= 1e-9 * std::max(1.0, radius));
   printerRadius_ = radius;
   printerAngle_ = angle;
-  if (x) frameOffset_.x = 0;
-  if (y) frameOffset_.y = 0;
-  frameShifted_ = frameOffset_.x != 0 || frameOffset_.y != 0;
+  // Homing clears a G92 shift: the file's frame is the slicer's again.
+  if (x) frameOffset_.x = -options_.printer.centreX;
+  if (y) frameOffset_.y = -options_.printer.centreY;
+  frameShifted_ = frameOffset_.x != 0 || frameOffset_.y != 0 || options_.printer.centreGiven;
   state_.lastKnownX = file.x;
   state_.lastKnownY = file.y;
   state_.lastKnownRadius = std::sqrt(file.x * file.x + file.y * file.y);
@@ -295,6 +310,33 @@ bool MoveConverter::renamePosition(std::string_view line, std::int64_t lineNumbe
   return true;
 }
 
+// The farthest the slicer's path of a move gets from the centre: at an end
+// of a line; on an arc also where it sweeps past the point of its circle
+// farthest from the centre.
+static double farthestRadius(const MovePath& path) {
+  auto radiusOf = [](Point p) { return std::sqrt(p.x * p.x + p.y * p.y); };
+  double farthest = std::max(radiusOf(path.start), radiusOf(path.end));
+  if (!path.isArc) return farthest;
+  const Arc& arc = path.arc;
+  const double away = std::atan2(arc.centre.y, arc.centre.x);
+  // How far round from the start, in the arc's own direction, that point is.
+  double along = std::remainder(away - arc.startDirection, 2 * M_PI);
+  if (arc.sweep < 0) along = -along;
+  if (along < 0) along += 2 * M_PI;
+  if (along <= std::fabs(arc.sweep)) farthest = std::max(farthest, radiusOf(arc.at(along / std::fabs(arc.sweep))));
+  return farthest;
+}
+
+void MoveConverter::refuseBeyondBed(const MovePath& path, std::string_view line, std::int64_t lineNumber) const {
+  const double reach = options_.printer.bedRadius;
+  if (std::isnan(reach)) return;
+  const double farthest = farthestRadius(path);
+  if (farthest <= reach) return;
+  char reason[160];
+  std::snprintf(reason, sizeof reason, "move reaches radius %.3f, beyond the bed's radius %g", farthest, reach);
+  refuseMove(lineNumber, reason, line);
+}
+
 // Exact mode. A move line's F sets the slicer's feed, from which each
 // segment's is worked out; its Z is the end of a rise shared along the path.
 void MoveConverter::convertExact(const MovePath& path, std::string_view line, std::int64_t lineNumber) {
@@ -327,27 +369,44 @@ void MoveConverter::convertExact(const MovePath& path, std::string_view line, st
   const double zStart = relative ? 0 : from;
   const double rise = !hasZ ? 0 : relative ? zWord : zWord - from;
   if (hasZ) z_ = relative ? z_ + zWord : zWord;
+  const bool extrudes = move_.hasE && (modes_.relativeExtruder ? move_.e > 0 : move_.e > state_.lastKnownE);
   segments_.startExactMove(exactWords_, move_.e, modes_, hasZ, 0, line, lineNumber);
   ExactCut cut(path, segments_.lastRawAngle(), rise, options_.tolerance);
   ExactPoint point;
+  double radius = std::sqrt(path.start.x * path.start.x + path.start.y * path.start.y);
+  double angle = segments_.lastRawAngle(), t = 0;
   for (double segments = 1; cut.next(point); ++segments) {
     if (!(segments < SEGMENT_COUNT_LIMIT)) refuseMove(lineNumber, "move too long to cut into segments", line);
     // The last segment ends on the word itself: a position, or the whole step.
     const double z = point.t >= 1 ? zWord : zStart + rise * point.t;
-    segments_.writeExactSegment(point.radius, point.angle, point.t, point.turn, z, nextFeed(point, line, lineNumber));
+    // The segment as the firmware will run it, for its limits.
+    const double dr = point.radius - radius, turn = std::fabs(std::remainder(point.angle - angle, 360.0));
+    const double dz = rise * (point.t - t);
+    const SegmentShape shape = {std::sqrt(dr * dr + turn * turn + dz * dz), turn, point.feedFactor, radius,
+                                point.radius, !point.turn && extrudes};
+    radius = point.radius, angle = point.angle, t = point.t;
+    const double feed = nextFeed(point, shape, line, lineNumber);
+    const std::string acceleration = acceleration_.lineBefore(shape);
+    if (!acceleration.empty()) out_.appendLine(acceleration);
+    segments_.writeExactSegment(point.radius, point.angle, point.t, point.turn, z, feed);
   }
   segments_.finishMove(path.end.x, path.end.y);
 }
 
 // The feed to write on a segment, or NaN where the one in force will do.
 // Without a feed from the slicer yet, the firmware's own is left alone.
-double MoveConverter::nextFeed(const ExactPoint& point, std::string_view line, std::int64_t lineNumber) {
+double MoveConverter::nextFeed(const ExactPoint& point, const SegmentShape& shape, std::string_view line,
+                               std::int64_t lineNumber) {
   if (std::isnan(slicerFeed_)) return NAN;
-  const double wanted = point.turn ? TURN_FEED : writtenFeed(slicerFeed_ * point.feedFactor);
+  const double slicers = point.turn ? TURN_FEED : writtenFeed(slicerFeed_ * point.feedFactor);
   // A feed of nothing is one the firmware ignores: the head would not run
   // at the slicer's speed.
-  if (!(wanted > 0)) refuseMove(lineNumber, "feed too small for exact mode", line);
-  if (!std::isnan(machineFeed_) && std::fabs(wanted - machineFeed_) <= FEED_STEP * machineFeed_) return NAN;
+  if (!(slicers > 0)) refuseMove(lineNumber, "feed too small for exact mode", line);
+  const double wanted = turnRate_.limitedFeed(shape, slicers);
+  // Near a lowered feed the one in force may not run faster.
+  if (!std::isnan(machineFeed_) && std::fabs(wanted - machineFeed_) <= FEED_STEP * machineFeed_ &&
+      (wanted == slicers || machineFeed_ <= wanted))
+    return NAN;
   machineFeed_ = wanted;
   return wanted;
 }
@@ -355,6 +414,8 @@ double MoveConverter::nextFeed(const ExactPoint& point, std::string_view line, s
 // Exact mode, a G0/G1 line passed on: its F and Z are followed; without an
 // F of its own it runs at the modal feed, which must be the slicer's again.
 void MoveConverter::followModalWords() {
+  const std::string restore = acceleration_.lineRestoring();
+  if (!restore.empty()) out_.appendLine(restore);
   bool hasFeed = false;
   for (const CarriedWord& word : move_.segment.carried) {
     if (word.text.front() == ';') break;

@@ -12,6 +12,7 @@
 
 #include "converter/arc.h"
 #include "converter/conversion_options.h"
+#include "converter/exact_limits.h"
 #include "converter/exact_path.h"
 #include "converter/machine_state.h"
 #include "converter/move_kind.h"
@@ -25,7 +26,17 @@ class MoveConverter {
  public:
   MoveConverter(MachineState& state, OutputBuffer& out, std::ostream& console,
                 const ConversionOptions& options = {})
-      : state_(state), out_(out), console_(console), options_(options), segments_(state, out) {}
+      : state_(state),
+        out_(out),
+        console_(console),
+        options_(options),
+        segments_(state, out),
+        acceleration_(options.printer),
+        turnRate_(options.printer) {
+    // The file's frame is the slicer's: the turntable's centre is at --centre.
+    frameOffset_ = {-options.printer.centreX, -options.printer.centreY};
+    frameShifted_ = options.printer.centreGiven;
+  }
 
   // Handles a trimmed line whose command is `command`. Returns true when it
   // wrote the line's replacement (or dropped it); false leaves the line to
@@ -33,11 +44,15 @@ class MoveConverter {
   // converted.
   bool convert(std::string_view line, LineCommand command, std::int64_t lineNumber);
 
-  // Ends the pass: overrides still in force are reset.
-  void finishPass() {
-    segments_.finishPass();
-    endConsole();
-  }
+  // Exact mode, a line starting "M20" (M204, M201): true when it was taken
+  // in and is not to be written as it is.
+  bool readAcceleration(std::string_view line) { return acceleration_.readLine(line); }
+  // Exact mode, a comment line: it may name the firmware's flavour.
+  void readComment(std::string_view line) { acceleration_.readComment(line); }
+
+  // Ends the pass: overrides still in force are reset, and the planned
+  // acceleration given back.
+  void finishPass();
 
   // Ends the console's run of repeated lines with their count.
   void endConsole();
@@ -60,7 +75,9 @@ class MoveConverter {
   // Exact mode.
   void convertExact(const MovePath& path, std::string_view line, std::int64_t lineNumber);
   void followModalWords();
-  double nextFeed(const ExactPoint& point, std::string_view line, std::int64_t lineNumber);
+  double nextFeed(const ExactPoint& point, const SegmentShape& shape, std::string_view line,
+                  std::int64_t lineNumber);
+  void refuseBeyondBed(const MovePath& path, std::string_view line, std::int64_t lineNumber) const;
 
   MachineState& state_;
   OutputBuffer& out_;
@@ -87,6 +104,8 @@ class MoveConverter {
   double slicerFeed_ = NAN;
   double machineFeed_ = NAN;
   double z_ = 0;
+  AccelerationPlan acceleration_;
+  TurnRateLimit turnRate_;
   std::uint64_t emptyWordLines_ = 0;  // printed or counted
 };
 

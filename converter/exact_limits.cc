@@ -1,0 +1,142 @@
+#include "converter/exact_limits.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "converter/segment_writer.h"  // writtenFeed
+
+namespace converter {
+
+namespace {
+
+// An acceleration is written when it moves this share off the one in force:
+// the head then accelerates within a few per cent of the planned value.
+constexpr double ACCELERATION_STEP = 0.05;
+
+// The value of the word `letter` on `line` (before its comment), or NaN.
+double wordOf(std::string_view line, char letter) {
+  const std::size_t comment = line.find(';');
+  if (comment != std::string_view::npos) line = line.substr(0, comment);
+  for (std::size_t k = 1; k < line.size(); ++k) {
+    const char c = line[k];
+    if ((c == letter || c == letter + ('a' - 'A')) && (line[k - 1] == ' ' || line[k - 1] == '\t')) {
+      const std::string number(line.substr(k + 1, line.find_first_of(" \t", k) - k - 1));
+      char* end = nullptr;
+      const double value = std::strtod(number.c_str(), &end);
+      if (end != number.c_str() && *end == '\0' && std::isfinite(value) && value > 0) return value;
+    }
+  }
+  return NAN;
+}
+
+bool isCommand(std::string_view line, std::string_view command) {
+  return line.starts_with(command) && (line.size() == command.size() || line[command.size()] == ' ' ||
+                                       line[command.size()] == '\t' || line[command.size()] == ';');
+}
+
+double smaller(double a, double b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::min(a, b); }
+
+}  // namespace
+
+bool AccelerationPlan::readLine(std::string_view line) {
+  // Without --accel the file's acceleration lines are left as they are.
+  if (std::isnan(fallback_)) return false;
+  if (isCommand(line, "M204")) {
+    const double s = wordOf(line, 'S'), p = wordOf(line, 'P'), t = wordOf(line, 'T');
+    // Klipper takes the smaller of P and T; Marlin and RepRapFirmware run
+    // printing moves at P.
+    const double value = !std::isnan(s) ? s : smaller(p, t);
+    if (std::isnan(value)) return false;  // R alone, or nothing the tool reads: passed on
+    if (std::isnan(s)) printAndTravel_ = true;
+    fileAcceleration_ = value;
+    inForce_ = NAN;  // the file's line is not written: the next segment writes its own
+    return true;
+  }
+  if (isCommand(line, "M201")) fileLimit_ = smaller(wordOf(line, 'X'), wordOf(line, 'Y'));
+  return false;
+}
+
+void AccelerationPlan::readComment(std::string_view line) {
+  if (line.find("FLAVOR:RepRap") != std::string_view::npos ||
+      line.find("gcode_flavor = reprapfirmware") != std::string_view::npos)
+    printAndTravel_ = true;
+}
+
+double AccelerationPlan::planned() const {
+  if (std::isnan(fallback_)) return NAN;
+  if (!std::isnan(fileAcceleration_)) return smaller(fileAcceleration_, fileLimit_);
+  if (!std::isnan(fileLimit_)) return fileLimit_;
+  return fallback_;
+}
+
+std::string AccelerationPlan::lineOf(double acceleration) {
+  inForce_ = writtenFeed(acceleration);
+  char text[200];
+  const int decimals = feedDecimals(inForce_);
+  if (printAndTravel_) {
+    std::snprintf(text, sizeof text, "M204 P%.*f T%.*f", decimals, inForce_, decimals, inForce_);
+  } else {
+    std::snprintf(text, sizeof text, "M204 S%.*f", decimals, inForce_);
+  }
+  return text;
+}
+
+std::string AccelerationPlan::lineBefore(const SegmentShape& segment) {
+  const double plan = planned();
+  if (std::isnan(plan)) return "";
+  double wanted = segment.factor > 0 ? plan * segment.factor : std::isnan(inForce_) ? plan : inForce_;
+  // The angle axis takes the acceleration's share turn / length of it.
+  const double cap = segment.turn > 0 ? turnLimit_ * segment.firmwareLength / segment.turn : NAN;
+  if (!std::isnan(cap) && wanted > cap) wanted = cap;
+  if (!std::isnan(inForce_) && std::fabs(wanted - inForce_) <= ACCELERATION_STEP * inForce_ &&
+      !(inForce_ > cap))
+    return "";
+  return lineOf(wanted);
+}
+
+std::string AccelerationPlan::lineRestoring() {
+  const double plan = planned();
+  if (std::isnan(plan) || std::isnan(inForce_) || inForce_ == writtenFeed(plan)) return "";
+  return lineOf(plan);
+}
+
+double TurnRateLimit::limitedFeed(const SegmentShape& segment, double feed) {
+  const double head = segment.factor > 0 ? segment.firmwareLength / segment.factor : 0;
+  if (segment.extrudes) extrudedLength_ += head;
+  if (std::isnan(limit_) || !(segment.turn > 0) || !(feed > 0)) return feed;
+  // The firmware runs the segment's length at the feed; the angle axis
+  // covers its turn meanwhile.
+  const double fastest = limit_ * 60 * segment.firmwareLength / segment.turn;
+  if (feed <= fastest) return feed;
+  double lowered = writtenFeed(fastest);
+  const double unit = 1 / FEED_SCALES[feedDecimals(lowered)];
+  while (lowered > fastest && lowered > unit) lowered = writtenFeed(lowered - unit);
+  extraSeconds_ += 60 * segment.firmwareLength * (1 / lowered - 1 / feed);
+  if (segment.extrudes) {
+    loweredLength_ += head;
+    nearest_ = std::min({nearest_, segment.startRadius, segment.endRadius});
+    farthest_ = std::max({farthest_, segment.startRadius, segment.endRadius});
+  }
+  return lowered;
+}
+
+std::string TurnRateLimit::summary() const {
+  if (!(extraSeconds_ > 0)) return "";
+  char text[400];
+  const double share = extrudedLength_ > 0 ? 100 * loweredLength_ / extrudedLength_ : 0;
+  if (loweredLength_ > 0) {
+    std::snprintf(text, sizeof text,
+                  "Turntable limit (%g degrees/s): %.2f %% of the extrusion ran below the slicer's speed, "
+                  "between radius %.2f and %.2f; the print takes %.1f s longer",
+                  limit_, share, nearest_, farthest_, extraSeconds_);
+  } else {
+    std::snprintf(text, sizeof text,
+                  "Turntable limit (%g degrees/s): no extrusion ran below the slicer's speed; the moves "
+                  "without extrusion take %.1f s longer",
+                  limit_, extraSeconds_);
+  }
+  return text;
+}
+
+}  // namespace converter

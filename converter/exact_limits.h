@@ -1,0 +1,79 @@
+// Exact mode and the machine: the acceleration each segment carries so that
+// the head accelerates at the slicer's planned value, and the turntable's
+// limits, which lower a segment's feed (or acceleration) where the angle
+// axis could not follow. The firmware plans both in its own mixed units
+// (millimetres and degrees), so a segment's factor, its firmware length
+// over its head length, scales the acceleration as it scales the feed.
+#pragma once
+
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "converter/conversion_options.h"
+
+namespace converter {
+
+// One exact segment as the firmware runs it.
+struct SegmentShape {
+  double firmwareLength;  // sqrt(Δr² + Δθ² + Δz²), mixed units
+  double turn;            // |Δθ|, degrees
+  double factor;          // firmware length over head length; 0 for a turn in place
+  double startRadius, endRadius;
+  bool extrudes;
+};
+
+// The acceleration a file plans with and the one the written lines leave in
+// force.
+class AccelerationPlan {
+ public:
+  explicit AccelerationPlan(const PrinterFacts& facts) : fallback_(facts.accel), turnLimit_(facts.maxTurnAccel) {}
+
+  // A line of the file that starts with "M20": its M204 sets the planned
+  // value, and is not passed on (true); its M201 X/Y caps it and is (false).
+  bool readLine(std::string_view line);
+  // A comment line: a RepRapFirmware flavour comment asks for M204 P… T….
+  void readComment(std::string_view line);
+
+  // The planned value, once --accel is given (without it the file's lines
+  // are passed on and nothing is written): the file's M204 (capped by its
+  // M201 X/Y), else its M201, else --accel.
+  double planned() const;
+
+  // The acceleration line to write before `segment`, or "" when the one in
+  // force will do (within ACCELERATION_STEP, and not above the turntable's
+  // limit).
+  std::string lineBefore(const SegmentShape& segment);
+  // The line that gives the planned value back, before a line that runs at
+  // it and at the end; "" when it is in force.
+  std::string lineRestoring();
+
+ private:
+  std::string lineOf(double acceleration);
+
+  double fileAcceleration_ = NAN, fileLimit_ = NAN;
+  double fallback_, turnLimit_;
+  double inForce_ = NAN;  // NaN: the firmware's own, or the file's own line's
+  bool printAndTravel_ = false;  // M204 P… T…
+};
+
+// The turntable's speed limit over a print: lowers feeds and sums what it
+// cost.
+class TurnRateLimit {
+ public:
+  explicit TurnRateLimit(const PrinterFacts& facts) : limit_(facts.maxTurnRate) {}
+
+  // The feed (units/min, mixed) that keeps `segment` within the limit: `feed`
+  // itself, or lower, written as exact mode writes feeds.
+  double limitedFeed(const SegmentShape& segment, double feed);
+  // The console's line on what the limit cost; "" when it lowered nothing.
+  std::string summary() const;
+
+ private:
+  double limit_;
+  double extrudedLength_ = 0, loweredLength_ = 0;  // head lengths
+  double extraSeconds_ = 0;
+  double nearest_ = INFINITY, farthest_ = 0;  // of the lowered extrusion
+};
+
+}  // namespace converter
