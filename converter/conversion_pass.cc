@@ -5,18 +5,27 @@
 #include <stdexcept>
 #include <string>
 
-#include "converter/move_kind.h"
-#include "converter/move_words.h"
-#include "converter/long_line.h"
+#include "words/move_kind.h"
+#include "words/move_words.h"
+#include "words/long_line.h"
 #include "converter/move_converter.h"
 #include "converter/refusal.h"
-#include "converter/text_source.h"
-#include "words/byte_masks.h"
+#include "words/text_source.h"
+#include "bytes/byte_masks.h"
 #include "words/words.h"
 
 namespace converter {
 
-using words::askByteMasks;
+using format::OutputBuffer;
+using words::LineCommand;
+using words::LineReader;
+using words::NotText;
+using words::checkedText;
+using words::commandOf;
+using words::letterOf;
+using words::writeLongLine;
+
+using bytes::askByteMasks;
 using words::trimView;
 using words::trimLeftView;
 
@@ -82,7 +91,7 @@ LineCommand commandOfLongLine(std::string_view head, std::int64_t lineNumber) {
 }
 
 void convertLine(std::string_view line, std::int64_t lineNumber, MoveConverter& moves, OutputBuffer& out,
-                 MachineState& state, const ConversionOptions& options) {
+                 const ConversionOptions& options) {
   if (!line.empty() && line.front() == ';') {
     if (options.exact) moves.readComment(line);
     // Hosts and printer screens read them: layer changes, times, thumbnails.
@@ -91,15 +100,21 @@ void convertLine(std::string_view line, std::int64_t lineNumber, MoveConverter& 
   }
   // Exact mode plans the acceleration itself.
   if (options.exact && line.starts_with("M20") && moves.readAcceleration(line)) return;
-  if (resetsExtruder(line)) state.lastKnownE = 0;
+  if (resetsExtruder(line)) moves.resetExtruder();
   const LineCommand command = commandOf(line);
   if (command == LineCommand::Other || !moves.convert(line, command, lineNumber)) out.appendLine(line);
 }
 
+// The long line's text as the output buffer takes it.
+words::LongLineOut piecesInto(OutputBuffer& out) {
+  return {[&out](std::string_view piece) { out.appendPiece(piece); },
+          [&out](char c, std::uint64_t count) { out.appendRepeated(c, count); }};
+}
+
 void convertLongLine(LineReader& in, std::string_view head, std::int64_t lineNumber, MoveConverter& moves,
-                     OutputBuffer& out, MachineState& state, const ConversionOptions& options) {
+                     OutputBuffer& out, const ConversionOptions& options) {
   if (head.front() == ';' && options.keepComments) {
-    writeLongLine(in, head, out, lineNumber);
+    writeLongLine(in, head, piecesInto(out), lineNumber);
     return;
   }
   if (head.front() == ';') {
@@ -111,7 +126,7 @@ void convertLongLine(LineReader& in, std::string_view head, std::int64_t lineNum
   const LineCommand command = commandOfLongLine(head, lineNumber);
   // Only a mode is left to follow: such a line is written as it is.
   if (command != LineCommand::Other) moves.convert(head, command, lineNumber);
-  if (writeLongLine(in, head, out, lineNumber).resetsExtruder) state.lastKnownE = 0;
+  if (writeLongLine(in, head, piecesInto(out), lineNumber).resetsExtruder) moves.resetExtruder();
 }
 
 std::string lineText(std::int64_t lineNumber) { return "line " + std::to_string(lineNumber) + ": "; }
@@ -121,6 +136,11 @@ std::string lineText(std::int64_t lineNumber) { return "line " + std::to_string(
 std::string convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
                   std::ostream& console, std::time_t now, const ConversionOptions& options) {
   writeHeader(out, now, options);
+  if (options.printer.centreGiven) {
+    // The file's frame is the slicer's: the turntable's centre is at --centre.
+    state.frameShifted = true;
+    state.frameOffset = {-options.printer.centreX, -options.printer.centreY};
+  }
   MoveConverter moves(state, out, console, options);
   std::string_view raw;
   std::int64_t lineNumber = 0;
@@ -129,9 +149,9 @@ std::string convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
     while (in.nextLine(raw)) {
       reading = ++lineNumber;
       if (in.lineIsCut()) {
-        convertLongLine(in, trimLeftView(raw), lineNumber, moves, out, state, options);
+        convertLongLine(in, trimLeftView(raw), lineNumber, moves, out, options);
       } else {
-        convertLine(trimView(raw), lineNumber, moves, out, state, options);
+        convertLine(trimView(raw), lineNumber, moves, out, options);
       }
       reading = lineNumber + 1;
     }

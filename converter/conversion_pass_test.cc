@@ -9,6 +9,10 @@
 
 namespace converter {
 
+using format::OutputBuffer;
+using words::LineReader;
+using words::readFromMemory;
+
 namespace {
 
 struct Converted {

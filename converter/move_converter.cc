@@ -7,11 +7,19 @@
 
 #include "converter/arc.h"
 #include "converter/degrees.h"
-#include "converter/number_text.h"
+#include "words/word_value.h"
 #include "converter/refusal.h"
 #include "words/words.h"
 
 namespace converter {
+
+using words::CarriedWord;
+using words::LineCommand;
+using words::MoveWords;
+using words::SegmentWords;
+using words::letterOf;
+using words::readMoveWords;
+using words::wordValue;
 
 using words::splitMoveWords;
 
@@ -72,12 +80,12 @@ bool MoveConverter::convert(std::string_view line, LineCommand command, std::int
     case LineCommand::ClockwiseArc: convertArc(line, true, lineNumber); return true;
     case LineCommand::CounterClockwiseArc: convertArc(line, false, lineNumber); return true;
     case LineCommand::SetPosition: return renamePosition(line, lineNumber);
-    case LineCommand::AbsolutePositions: modes_ = {false, false}; return false;
-    case LineCommand::RelativePositions: modes_ = {true, true}; return false;
-    case LineCommand::AbsoluteExtruder: modes_.relativeExtruder = false; return false;
-    case LineCommand::RelativeExtruder: modes_.relativeExtruder = true; return false;
-    case LineCommand::XYPlane: otherPlane_ = false; return false;
-    case LineCommand::OtherPlane: otherPlane_ = true; return false;
+    case LineCommand::AbsolutePositions: state_.modes = {false, false}; return false;
+    case LineCommand::RelativePositions: state_.modes = {true, true}; return false;
+    case LineCommand::AbsoluteExtruder: state_.modes.relativeExtruder = false; return false;
+    case LineCommand::RelativeExtruder: state_.modes.relativeExtruder = true; return false;
+    case LineCommand::XYPlane: state_.otherPlane = false; return false;
+    case LineCommand::OtherPlane: state_.otherPlane = true; return false;
     case LineCommand::Home: home(line); return false;
     case LineCommand::NumberedMove:
       refuseMove(lineNumber, "a line number or checksum cannot be kept on rewritten moves", line);
@@ -87,20 +95,10 @@ bool MoveConverter::convert(std::string_view line, LineCommand command, std::int
   return false;
 }
 
-void MoveConverter::finishPass() {
-  if (options_.exact) {
-    const std::string restore = acceleration_.lineRestoring();
-    if (!restore.empty()) out_.appendLine(restore);
-  }
-  segments_.finishPass();
-  endConsole();
-  const std::string turns = turnRate_.summary();
-  if (!turns.empty()) console_ << turns << std::endl;
-}
 
 void MoveConverter::trackExtruder(const MoveWords& move) {
   if (!move.hasE) return;
-  if (modes_.relativeExtruder) {
+  if (state_.modes.relativeExtruder) {
     state_.lastKnownE += move.e;
   } else {
     state_.lastKnownE = move.e;
@@ -116,16 +114,16 @@ Point MoveConverter::targetOf(const MoveWords& move, std::string_view line,
   if (move.hasE && !std::isfinite(move.e))
     refuseMove(lineNumber, "extruder value is not a finite number", line);
   if (move.hasChecksum) refuseMove(lineNumber, "a line number or checksum cannot be kept on rewritten moves", line);
-  if (homedElsewhere_)
+  if (state_.homedElsewhere)
     refuseMove(lineNumber, "move after a G28 that homed the radius or the angle alone, which leaves the head off the file's point", line);
   Point target = {state_.lastKnownX, state_.lastKnownY};
-  if (modes_.relativeMoves) {
+  if (state_.modes.relativeMoves) {
     if (move.hasX) target.x += move.x;
     if (move.hasY) target.y += move.y;
   } else {
     // Adding a zero offset would turn a target of -0 into +0.
-    if (move.hasX) target.x = frameShifted_ ? move.x + frameOffset_.x : move.x;
-    if (move.hasY) target.y = frameShifted_ ? move.y + frameOffset_.y : move.y;
+    if (move.hasX) target.x = state_.frameShifted ? move.x + state_.frameOffset.x : move.x;
+    if (move.hasY) target.y = state_.frameShifted ? move.y + state_.frameOffset.y : move.y;
   }
   if (!std::isfinite(target.x) || !std::isfinite(target.y))
     refuseMove(lineNumber, "move target is not a finite number", line);
@@ -134,17 +132,17 @@ Point MoveConverter::targetOf(const MoveWords& move, std::string_view line,
 
 void MoveConverter::reportEmptyWords(std::size_t count) {
   for (; count > 0; --count)
-    if (++emptyWordLines_ <= REPEATS_SHOWN) console_ << words::EMPTY_WORD_LINE << std::endl;
+    if (++tally_.emptyWordLines <= REPEATS_SHOWN) console_ << words::EMPTY_WORD_LINE << std::endl;
 }
 
 void MoveConverter::endConsole() {
-  if (emptyWordLines_ > REPEATS_SHOWN)
-    console_ << "\u2026 and " << emptyWordLines_ - REPEATS_SHOWN << " more" << std::endl;
-  emptyWordLines_ = 0;
+  if (tally_.emptyWordLines > REPEATS_SHOWN)
+    console_ << "\u2026 and " << tally_.emptyWordLines - REPEATS_SHOWN << " more" << std::endl;
+  tally_.emptyWordLines = 0;
 }
 
 void MoveConverter::readWords(std::string_view line, bool arc, std::int64_t lineNumber) {
-  readMoveWords(line, arc, modes_.relativeMoves, words_, move_);
+  readMoveWords(line, arc, state_.modes.relativeMoves, words_, move_);
   reportEmptyWords(move_.emptyWords);
   if (move_.runTogether) refuseMove(lineNumber, RUN_TOGETHER, line);
 }
@@ -167,7 +165,8 @@ bool MoveConverter::convertMove(std::string_view line, std::int64_t lineNumber) 
   const int n = segmentCount(std::sqrt(dx * dx + dy * dy), lineNumber, line);
   const double stepX = dx / n;
   const double stepY = dy / n;
-  segments_.startMove(move_.segment, n, move_.e, modes_, line, lineNumber);
+  segments_.begin(state_.written);
+  segments_.startMove(move_.segment, n, move_.e, state_.lastKnownE, state_.modes, line, lineNumber);
   // Each segment starts where the last one ended.
   Point ends[SegmentWriter::BATCH];
   Point end = {state_.lastKnownX, state_.lastKnownY};
@@ -180,12 +179,12 @@ bool MoveConverter::convertMove(std::string_view line, std::int64_t lineNumber) 
     segments_.writeSegments(ends, batch);
     done += batch;
   }
-  segments_.finishMove(target.x, target.y);
+  endMoveAt(target);
   return true;
 }
 
 void MoveConverter::convertArc(std::string_view line, bool clockwise, std::int64_t lineNumber) {
-  if (otherPlane_) refuseMove(lineNumber, "arcs outside the XY plane (after G18 or G19) are not converted", line);
+  if (state_.otherPlane) refuseMove(lineNumber, "arcs outside the XY plane (after G18 or G19) are not converted", line);
   readWords(line, true, lineNumber);
   if (move_.hasTurns) refuseMove(lineNumber, "arcs of several turns (P word) are not converted", line);
   if ((move_.hasI && !std::isfinite(move_.i)) || (move_.hasJ && !std::isfinite(move_.j)) ||
@@ -215,15 +214,52 @@ void MoveConverter::convertArc(std::string_view line, bool clockwise, std::int64
   }
   // The head starts from the angle it stands at, which at the centre is
   // not the start point's.
-  const int n = arcSegmentsWithin(arc, start, segments_.lastRawAngle(), target,
+  const int n = arcSegmentsWithin(arc, start, state_.written.bedAngle, target,
                                   segmentCount(arc.length(), lineNumber, line), ARC_TOLERANCE);
-  segments_.startMove(move_.segment, n, move_.e, modes_, line, lineNumber);
+  segments_.begin(state_.written);
+  segments_.startMove(move_.segment, n, move_.e, state_.lastKnownE, state_.modes, line, lineNumber);
   for (int i = 1; i < n; ++i) {
     const Point p = arc.at(static_cast<double>(i) / n);
     segments_.writeSegment(p.x, p.y);
   }
   segments_.writeSegment(target.x, target.y);
-  segments_.finishMove(target.x, target.y);
+  endMoveAt(target);
+}
+
+// The move's end taken into the state: the exact target, not the last
+// segment's rounded end, so that rounding does not build up from move to
+// move; the printer's side as the segment lines left it.
+void MoveConverter::endMoveAt(Point target) {
+  const SegmentWriter::MoveEnd end = segments_.finishMove();
+  state_.written = segments_.written();
+  // The last segment often ends exactly there (an arc's always does): its
+  // radius and angle are the target's, bit for bit, and are not worked out
+  // again. The bits are compared, as atan2 tells -0 from +0.
+  if (sameBits(target.x, end.end.x) && sameBits(target.y, end.end.y)) {
+    state_.lastKnownRadius = end.radius;
+    state_.lastKnownAngle = state_.written.bedAngle;
+  } else {
+    state_.lastKnownRadius = std::sqrt(target.x * target.x + target.y * target.y);
+    state_.lastKnownAngle = std::atan2(target.y, target.x) * DEGREES_PER_RADIAN;
+  }
+  state_.lastKnownX = target.x;
+  state_.lastKnownY = target.y;
+  // The printer's own position moves on by an amount, which an absolute E
+  // word after M82 is measured from.
+  trackExtruder(move_);
+}
+
+void MoveConverter::finishPass() {
+  if (options_.exact) {
+    const std::string restore = acceleration_.lineRestoring();
+    if (!restore.empty()) out_.appendLine(restore);
+  }
+  segments_.begin(state_.written);
+  segments_.finishPass();
+  state_.written = segments_.written();
+  endConsole();
+  const std::string turns = turnRate_.summary();
+  if (!turns.empty()) console_ << turns << std::endl;
 }
 
 // G28 as the printer runs it: each homed axis (X, Y and Z when the line
@@ -242,25 +278,28 @@ void MoveConverter::home(std::string_view line) {
     z = z || letter == 'Z';
   }
   if (!x && !y && !z) x = y = z = true;
-  if (z) z_ = 0;  // where exact mode's next rise starts
+  if (z) state_.z = 0;  // where exact mode's next rise starts
   if (!x && !y) return;
   const Point file = {x ? 0 : state_.lastKnownX, y ? 0 : state_.lastKnownY};
   // The printer's radius and angle (radians), homed ones at 0.
-  const double radius = x ? 0 : homedElsewhere_ ? printerRadius_ : state_.lastKnownRadius;
-  const double angle = y ? 0 : homedElsewhere_ ? printerAngle_ : state_.lastKnownAngle * RADIANS_PER_DEGREE;
+  const double radius = x ? 0 : state_.homedElsewhere ? state_.printerRadius : state_.lastKnownRadius;
+  const double angle = y ? 0 : state_.homedElsewhere ? state_.printerAngle : state_.lastKnownAngle * RADIANS_PER_DEGREE;
   const double dx = radius * std::cos(angle) - file.x, dy = radius * std::sin(angle) - file.y;
-  homedElsewhere_ = !(std::sqrt(dx * dx + dy * dy) <= 1e-9 * std::max(1.0, radius));
-  printerRadius_ = radius;
-  printerAngle_ = angle;
+  state_.homedElsewhere = !(std::sqrt(dx * dx + dy * dy) <= 1e-9 * std::max(1.0, radius));
+  state_.printerRadius = radius;
+  state_.printerAngle = angle;
   // Homing clears a G92 shift: the file's frame is the slicer's again.
-  if (x) frameOffset_.x = -options_.printer.centreX;
-  if (y) frameOffset_.y = -options_.printer.centreY;
-  frameShifted_ = frameOffset_.x != 0 || frameOffset_.y != 0 || options_.printer.centreGiven;
+  if (x) state_.frameOffset.x = -options_.printer.centreX;
+  if (y) state_.frameOffset.y = -options_.printer.centreY;
+  state_.frameShifted = state_.frameOffset.x != 0 || state_.frameOffset.y != 0 || options_.printer.centreGiven;
   state_.lastKnownX = file.x;
   state_.lastKnownY = file.y;
   state_.lastKnownRadius = std::sqrt(file.x * file.x + file.y * file.y);
   state_.lastKnownAngle = std::atan2(file.y, file.x) * DEGREES_PER_RADIAN;
-  segments_.home(x, y);
+  // The printer's radius and angle are 0 where homed: the next lines are
+  // written from there.
+  if (x) state_.written.machineRadius = 0;
+  if (y) state_.written.machineAngle = state_.written.lastEmittedAngle = state_.written.bedAngle = 0;
 }
 
 // G92 X/Y renames the current point in the file's frame. Told to the
@@ -275,13 +314,13 @@ bool MoveConverter::renamePosition(std::string_view line, std::int64_t lineNumbe
   for (std::size_t k = 1; k < comment; ++k) {
     const char letter = letterOf(words_[k]);
     // Exact mode shares Z along moves, from where the machine holds it.
-    if (letter == 'Z' && options_.exact) z_ = wordValue(words_[k]);
+    if (letter == 'Z' && options_.exact) state_.z = wordValue(words_[k]);
     if (letter != 'X' && letter != 'Y') continue;
     const double value = wordValue(words_[k]);
     if (!std::isfinite(value)) refuseMove(lineNumber, "position is not a finite number", line);
-    frameShifted_ = true;
-    if (letter == 'X') frameOffset_.x = state_.lastKnownX - value;
-    if (letter == 'Y') frameOffset_.y = state_.lastKnownY - value;
+    state_.frameShifted = true;
+    if (letter == 'X') state_.frameOffset.x = state_.lastKnownX - value;
+    if (letter == 'Y') state_.frameOffset.y = state_.lastKnownY - value;
     renamed = true;
   }
   if (!renamed) return false;
@@ -355,7 +394,7 @@ void MoveConverter::convertExact(const MovePath& path, std::string_view line, st
     if (letter == 'F' || letter == 'Z') {
       const double value = wordValue(text);
       if (!std::isfinite(value)) refuseMove(lineNumber, "feed or Z is not a finite number", line);
-      if (letter == 'F') slicerFeed_ = value;
+      if (letter == 'F') state_.slicerFeed = value;
       if (letter == 'Z') hasZ = true, zWord = value;
       continue;
     }
@@ -363,18 +402,20 @@ void MoveConverter::convertExact(const MovePath& path, std::string_view line, st
     exactWords_.carried.push_back({text, false});
   }
   // Under relative moves Z is written as steps, from a rise counted from 0.
-  const bool relative = modes_.relativeMoves;
+  const bool relative = state_.modes.relativeMoves;
   // (A Z the machine was told as no number gives nothing to rise from.)
-  const double from = std::isfinite(z_) ? z_ : zWord;
+  const double from = std::isfinite(state_.z) ? state_.z : zWord;
   const double zStart = relative ? 0 : from;
   const double rise = !hasZ ? 0 : relative ? zWord : zWord - from;
-  if (hasZ) z_ = relative ? z_ + zWord : zWord;
-  const bool extrudes = move_.hasE && (modes_.relativeExtruder ? move_.e > 0 : move_.e > state_.lastKnownE);
-  segments_.startExactMove(exactWords_, move_.e, modes_, hasZ, 0, line, lineNumber);
-  ExactCut cut(path, segments_.lastRawAngle(), rise, options_.tolerance);
+  if (hasZ) state_.z = relative ? state_.z + zWord : zWord;
+  const bool extrudes = move_.hasE && (state_.modes.relativeExtruder ? move_.e > 0 : move_.e > state_.lastKnownE);
+  segments_.begin(state_.written);
+  segments_.startExactMove(exactWords_, move_.e, state_.lastKnownE, state_.modes, hasZ, 0, line, lineNumber);
+  ExactCut cut(path, state_.written.bedAngle, rise, options_.tolerance);
+  double feed = state_.written.feed;
   ExactPoint point;
   double radius = std::sqrt(path.start.x * path.start.x + path.start.y * path.start.y);
-  double angle = segments_.lastRawAngle(), t = 0;
+  double angle = state_.written.bedAngle, t = 0;
   for (double segments = 1; cut.next(point); ++segments) {
     if (!(segments < SEGMENT_COUNT_LIMIT)) refuseMove(lineNumber, "move too long to cut into segments", line);
     // The last segment ends on the word itself: a position, or the whole step.
@@ -385,29 +426,30 @@ void MoveConverter::convertExact(const MovePath& path, std::string_view line, st
     const SegmentShape shape = {std::sqrt(dr * dr + turn * turn + dz * dz), turn, point.feedFactor, radius,
                                 point.radius, !point.turn && extrudes};
     radius = point.radius, angle = point.angle, t = point.t;
-    const double feed = nextFeed(point, shape, line, lineNumber);
+    const double written = nextFeed(point, shape, feed, line, lineNumber);
     const std::string acceleration = acceleration_.lineBefore(shape);
     if (!acceleration.empty()) out_.appendLine(acceleration);
-    segments_.writeExactSegment(point.radius, point.angle, point.t, point.turn, z, feed);
+    segments_.writeExactSegment(point.radius, point.angle, point.t, point.turn, z, written);
   }
-  segments_.finishMove(path.end.x, path.end.y);
+  endMoveAt(path.end);
+  state_.written.feed = feed;
 }
 
 // The feed to write on a segment, or NaN where the one in force will do.
 // Without a feed from the slicer yet, the firmware's own is left alone.
-double MoveConverter::nextFeed(const ExactPoint& point, const SegmentShape& shape, std::string_view line,
-                               std::int64_t lineNumber) {
-  if (std::isnan(slicerFeed_)) return NAN;
-  const double slicers = point.turn ? TURN_FEED : writtenFeed(slicerFeed_ * point.feedFactor);
+double MoveConverter::nextFeed(const ExactPoint& point, const SegmentShape& shape, double& inForce,
+                               std::string_view line, std::int64_t lineNumber) {
+  if (std::isnan(state_.slicerFeed)) return NAN;
+  const double slicers = point.turn ? TURN_FEED : writtenFeed(state_.slicerFeed * point.feedFactor);
   // A feed of nothing is one the firmware ignores: the head would not run
   // at the slicer's speed.
   if (!(slicers > 0)) refuseMove(lineNumber, "feed too small for exact mode", line);
   const double wanted = turnRate_.limitedFeed(shape, slicers);
   // Near a lowered feed the one in force may not run faster.
-  if (!std::isnan(machineFeed_) && std::fabs(wanted - machineFeed_) <= FEED_STEP * machineFeed_ &&
-      (wanted == slicers || machineFeed_ <= wanted))
+  if (!std::isnan(inForce) && std::fabs(wanted - inForce) <= FEED_STEP * inForce &&
+      (wanted == slicers || inForce <= wanted))
     return NAN;
-  machineFeed_ = wanted;
+  inForce = wanted;
   return wanted;
 }
 
@@ -420,14 +462,14 @@ void MoveConverter::followModalWords() {
   for (const CarriedWord& word : move_.segment.carried) {
     if (word.text.front() == ';') break;
     const char letter = letterOf(word.text);
-    if (letter == 'F') hasFeed = true, slicerFeed_ = wordValue(word.text);
-    if (letter == 'Z') z_ = modes_.relativeMoves ? z_ + wordValue(word.text) : wordValue(word.text);
+    if (letter == 'F') hasFeed = true, state_.slicerFeed = wordValue(word.text);
+    if (letter == 'Z') state_.z = state_.modes.relativeMoves ? state_.z + wordValue(word.text) : wordValue(word.text);
   }
   if (hasFeed) {
-    machineFeed_ = slicerFeed_;
-  } else if (!std::isnan(slicerFeed_) && machineFeed_ != writtenFeed(slicerFeed_)) {
-    machineFeed_ = writtenFeed(slicerFeed_);
-    segments_.writeFeedLine(machineFeed_);
+    state_.written.feed = state_.slicerFeed;
+  } else if (!std::isnan(state_.slicerFeed) && state_.written.feed != writtenFeed(state_.slicerFeed)) {
+    state_.written.feed = writtenFeed(state_.slicerFeed);
+    segments_.writeFeedLine(state_.written.feed);
   }
 }
 }  // namespace converter

@@ -15,34 +15,38 @@
 #include "converter/exact_limits.h"
 #include "converter/exact_path.h"
 #include "converter/machine_state.h"
-#include "converter/move_kind.h"
-#include "converter/move_words.h"
-#include "converter/output_buffer.h"
+#include "converter/run_tally.h"
+#include "words/move_kind.h"
+#include "words/move_words.h"
+#include "format/output_buffer.h"
 #include "converter/segment_writer.h"
 
 namespace converter {
 
+// The one writer of the machine state: every line's effect on it is made
+// here, and the output modes' written side is taken in from them.
 class MoveConverter {
  public:
-  MoveConverter(MachineState& state, OutputBuffer& out, std::ostream& console,
-                const ConversionOptions& options = {})
+  // `tally` gathers what the run reports at its end; without one, the
+  // converter keeps its own.
+  MoveConverter(MachineState& state, format::OutputBuffer& out, std::ostream& console,
+                const ConversionOptions& options = {}, RunTally* tally = nullptr)
       : state_(state),
         out_(out),
         console_(console),
         options_(options),
-        segments_(state, out),
+        tally_(tally != nullptr ? *tally : ownTally_),
+        segments_(out, tally_.extent),
         acceleration_(options.printer),
-        turnRate_(options.printer) {
-    // The file's frame is the slicer's: the turntable's centre is at --centre.
-    frameOffset_ = {-options.printer.centreX, -options.printer.centreY};
-    frameShifted_ = options.printer.centreGiven;
-  }
+        turnRate_(options.printer) {}
+  MoveConverter(const MoveConverter&) = delete;
+  MoveConverter& operator=(const MoveConverter&) = delete;
 
   // Handles a trimmed line whose command is `command`. Returns true when it
   // wrote the line's replacement (or dropped it); false leaves the line to
   // be written as it is. Throws std::range_error for a line that cannot be
   // converted.
-  bool convert(std::string_view line, LineCommand command, std::int64_t lineNumber);
+  bool convert(std::string_view line, words::LineCommand command, std::int64_t lineNumber);
 
   // Exact mode, a line starting "M20" (M204, M201): true when it was taken
   // in and is not to be written as it is.
@@ -54,14 +58,17 @@ class MoveConverter {
   // acceleration given back.
   void finishPass();
 
+  // "G92 " and "E0" on a line: the extruder position is 0.
+  void resetExtruder() { state_.lastKnownE = 0; }
+
   // Ends the console's run of repeated lines with their count.
   void endConsole();
 
   // The angle last written on a Y word.
-  double lastEmittedAngle() const { return segments_.lastEmittedAngle(); }
+  double lastEmittedAngle() const { return state_.written.lastEmittedAngle; }
 
   // Where the moves converted so far extruded.
-  const ExtrusionExtent& extrusionExtent() const { return segments_.extrusionExtent(); }
+  const ExtrusionExtent& extrusionExtent() const { return tally_.extent; }
 
  private:
   void readWords(std::string_view line, bool arc, std::int64_t lineNumber);
@@ -70,43 +77,32 @@ class MoveConverter {
   void convertArc(std::string_view line, bool clockwise, std::int64_t lineNumber);
   bool renamePosition(std::string_view line, std::int64_t lineNumber);
   void home(std::string_view line);
-  void trackExtruder(const MoveWords& move);
-  Point targetOf(const MoveWords& move, std::string_view line, std::int64_t lineNumber) const;
+  void trackExtruder(const words::MoveWords& move);
+  Point targetOf(const words::MoveWords& move, std::string_view line, std::int64_t lineNumber) const;
+  void endMoveAt(Point target);
   // Exact mode.
   void convertExact(const MovePath& path, std::string_view line, std::int64_t lineNumber);
   void followModalWords();
-  double nextFeed(const ExactPoint& point, const SegmentShape& shape, std::string_view line,
+  double nextFeed(const ExactPoint& point, const SegmentShape& shape, double& inForce, std::string_view line,
                   std::int64_t lineNumber);
   void refuseBeyondBed(const MovePath& path, std::string_view line, std::int64_t lineNumber) const;
 
   MachineState& state_;
-  OutputBuffer& out_;
+  format::OutputBuffer& out_;
   std::ostream& console_;
   ConversionOptions options_;
+  RunTally ownTally_;
+  RunTally& tally_;
   SegmentWriter segments_;
-  MoveModes modes_;
-  bool otherPlane_ = false;  // G18/G19: arcs are not in XY
-  // The file's coordinates plus this offset are the machine's, once a G92
-  // has renamed the point.
-  bool frameShifted_ = false;
-  Point frameOffset_ = {0, 0};
-  // A G28 left the printer's head somewhere other than the file's point
-  // (it homed the radius or the angle alone): no move can be cut from it.
-  bool homedElsewhere_ = false;
-  double printerRadius_ = 0, printerAngle_ = 0;  // there, radians
   // Reused from line to line so that a line costs no allocation.
   std::vector<std::string_view> words_;
-  MoveWords move_;
-  // Exact mode: the move's words less F and Z, which each segment writes;
-  // the slicer's modal feed and the one the machine holds (NaN: none yet);
-  // Z as the machine holds it.
-  SegmentWords exactWords_;
-  double slicerFeed_ = NAN;
-  double machineFeed_ = NAN;
-  double z_ = 0;
+  words::MoveWords move_;
+  // Exact mode: the move's words less F and Z, which each segment writes.
+  words::SegmentWords exactWords_;
+  // Exact mode with --accel and the turntable's limits. (Cross-line state
+  // kept here until the output modes' interface holds it.)
   AccelerationPlan acceleration_;
   TurnRateLimit turnRate_;
-  std::uint64_t emptyWordLines_ = 0;  // printed or counted
 };
 
 }  // namespace converter

@@ -7,15 +7,24 @@
 
 #include "converter/centre_compensation.h"
 #include "converter/degrees.h"
-#include "converter/number_text.h"
+#include "format/number_text.h"
+#include "words/word_value.h"
 #include "converter/refusal.h"
-#include "words/sixteen_bytes.h"
+#include "bytes/sixteen_bytes.h"
 
 namespace converter {
 
-using words::SixteenBytes;
-using words::firstSixteenBytes;
-using words::storeText;
+using format::NUMBER_TEXT_CAPACITY;
+using format::fitsNumberText;
+using format::formatFixed10;
+using words::CarriedWord;
+using words::MoveModes;
+using words::SegmentWords;
+using words::wordValue;
+
+using bytes::SixteenBytes;
+using bytes::firstSixteenBytes;
+using bytes::storeText;
 
 namespace {
 
@@ -154,7 +163,7 @@ void SegmentWriter::LineText::build(const SegmentWords& words, std::size_t keptB
   size = static_cast<std::size_t>(p - start);
 }
 
-void SegmentWriter::startMove(const SegmentWords& words, int segments, double extruder,
+void SegmentWriter::startMove(const SegmentWords& words, int segments, double extruder, double fromE,
                               MoveModes modes, std::string_view line, std::int64_t lineNumber) {
   modes_ = modes;
   line_ = line;
@@ -165,7 +174,7 @@ void SegmentWriter::startMove(const SegmentWords& words, int segments, double ex
   // amount, write none.
   const bool retracting = writesExtruder && extruder < 0;
   extruder_ = extruder;
-  runningE_ = state_.lastKnownE;
+  runningE_ = fromE;
   if (!writesExtruder) {
     extruderSteps_ = ExtruderSteps::None;
   } else if (retracting) {
@@ -175,7 +184,7 @@ void SegmentWriter::startMove(const SegmentWords& words, int segments, double ex
     stepE_ = extruder / segments;  // an amount, shared out
   } else {
     extruderSteps_ = ExtruderSteps::Positions;
-    stepE_ = (extruder - state_.lastKnownE) / segments;  // a position, reached in steps
+    stepE_ = (extruder - fromE) / segments;  // a position, reached in steps
   }
   extruding_ = (extruderSteps_ == ExtruderSteps::Positions || extruderSteps_ == ExtruderSteps::Amounts) &&
                stepE_ > 0;
@@ -220,12 +229,12 @@ char* SegmentWriter::writeStep(char* p, double to, double& machine) {
 [[gnu::always_inline]] inline char* SegmentWriter::writeRadiusAndAngle(char* p, double radius,
                                                                        double angle) {
   if (modes_.relativeMoves) {
-    p = writeStep(p, radius, machineRadius_);
+    p = writeStep(p, radius, written_.machineRadius);
     std::memcpy(p, " Y", 2);
-    return writeStep(p + 2, angle, machineAngle_);
+    return writeStep(p + 2, angle, written_.machineAngle);
   }
-  machineRadius_ = radius;
-  machineAngle_ = angle;
+  written_.machineRadius = radius;
+  written_.machineAngle = angle;
   p += formatFixed10(radius, p);
   std::memcpy(p, " Y", 2);
   p += 2;
@@ -284,7 +293,7 @@ void SegmentWriter::writeSegments(const Point* ends, int count) {
     // Each angle is unwrapped against the one written before it, whatever
     // lines come between, so the batch's angles are known before any of
     // its lines is written.
-    double lastEmitted = lastEmittedAngle_;
+    double lastEmitted = written_.lastEmittedAngle;
     for (int i = 0; i < batch; ++i)
       lastEmitted = angles[i] = unwrapper_.unwrap(lastEmitted, rawAngles[i]);
     for (int i = 0; i < batch; ++i) writeSegmentLine(radii[i], angles[i]);
@@ -293,7 +302,7 @@ void SegmentWriter::writeSegments(const Point* ends, int count) {
       for (int i = 0; i < batch; ++i) extent_.add(radii[i], rawAngles[i]);
     lastEnd_ = ends[batch - 1];
     lastEndRadius_ = radii[batch - 1];
-    lastEndAngle_ = rawAngles[batch - 1];
+    written_.bedAngle = rawAngles[batch - 1];
     ends += batch;
     count -= batch;
   }
@@ -320,60 +329,37 @@ void SegmentWriter::writeSegmentLine(double radius, double angle) {
   }
 
   // Outside every band, with both factors back at 100, nothing can change.
-  if (radius < OUTSIDE_EVERY_BAND || state_.lastSpeedFactor != 100 || state_.lastFlowFactor != 100)
-    writeCentreOverrides(radius, state_, out_);
+  if (radius < OUTSIDE_EVERY_BAND || written_.lastSpeedFactor != 100 || written_.lastFlowFactor != 100)
+    writeCentreOverrides(radius, written_, out_);
   // The unwrap only adds turns, so a clockwise pass through angle 0 would
   // come out as almost a whole turn the other way: tell the machine it
   // stands one turn further on, and go the short way from there.
-  if (angle - lastEmittedAngle_ > HALF_TURN) writeAngleOrigin(lastEmittedAngle_ + FULL_TURN);
-  lastEmittedAngle_ = angle;
+  if (angle - written_.lastEmittedAngle > HALF_TURN) writeAngleOrigin(written_.lastEmittedAngle + FULL_TURN);
+  written_.lastEmittedAngle = angle;
   writeLine(radius, angle, extruder);
   lineText_ = laterText_;
 }
 
-void SegmentWriter::finishMove(double x, double y) {
-  // The exact target replaces the accumulated point, so rounding does not
-  // build up from move to move.
-  // The last segment often ends exactly there (an arc's always does): its
-  // radius and angle are the target's, bit for bit, and are not worked out
-  // again. The bits are compared, as atan2 tells -0 from +0.
-  if (std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(lastEnd_.x) &&
-      std::bit_cast<std::uint64_t>(y) == std::bit_cast<std::uint64_t>(lastEnd_.y)) {
-    state_.lastKnownRadius = lastEndRadius_;
-    state_.lastKnownAngle = lastEndAngle_;
-  } else {
-    state_.lastKnownRadius = std::sqrt(x * x + y * y);
-    state_.lastKnownAngle = std::atan2(y, x) * DEGREES_PER_RADIAN;
-  }
-  state_.lastKnownX = x;
-  state_.lastKnownY = y;
-  if (lastEmittedAngle_ > REBASE_ABOVE_DEGREES) {
+SegmentWriter::MoveEnd SegmentWriter::finishMove() {
+  if (written_.lastEmittedAngle > REBASE_ABOVE_DEGREES) {
     // The following angles are unwrapped against the reduced value, so the
     // machine is told that same value: same direction, no extra turn.
-    writeAngleOrigin(std::fmod(lastEmittedAngle_, FULL_TURN));
+    writeAngleOrigin(std::fmod(written_.lastEmittedAngle, FULL_TURN));
   }
-  if (extruderSteps_ == ExtruderSteps::None) return;
-  // The machine's own position moves on by an amount, which an absolute E
-  // word after M82 is measured from.
-  state_.lastKnownE = modes_.relativeExtruder ? state_.lastKnownE + extruder_ : extruder_;
+  return {lastEnd_, lastEndRadius_};
 }
 
-void SegmentWriter::finishPass() { resetCentreOverrides(state_, out_); }
-
-void SegmentWriter::home(bool radius, bool angle) {
-  if (radius) machineRadius_ = 0;
-  if (angle) machineAngle_ = lastEmittedAngle_ = lastEndAngle_ = 0;
-}
+void SegmentWriter::finishPass() { resetCentreOverrides(written_, out_); }
 
 void SegmentWriter::writeAngleOrigin(double angle) {
-  lastEmittedAngle_ = angle;
+  written_.lastEmittedAngle = angle;
   char* p = out_.reserve(NUMBER_TEXT_CAPACITY + 8);
   char* line = p;
   std::memcpy(p, "G92 Y", 5);
   p += 5;
   p += formatFixed10(angle, p);
   // The machine now holds the angle as it reads it from the line.
-  machineAngle_ = wordValue(std::string_view(line + 4, static_cast<std::size_t>(p - line - 4)));
+  written_.machineAngle = wordValue(std::string_view(line + 4, static_cast<std::size_t>(p - line - 4)));
   *p++ = '\n';
   out_.commit(p);
 }
@@ -381,11 +367,11 @@ void SegmentWriter::writeAngleOrigin(double angle) {
 // Exact mode: each line carries its own share of the extrusion by path, Z
 // as it rises, and the feed when it changes.
 
-void SegmentWriter::startExactMove(const SegmentWords& words, double extruder, MoveModes modes,
-                                   bool hasZ, double zStart, std::string_view line,
+void SegmentWriter::startExactMove(const SegmentWords& words, double extruder, double fromE,
+                                   MoveModes modes, bool hasZ, double zStart, std::string_view line,
                                    std::int64_t lineNumber) {
-  startMove(words, 1, extruder, modes, line, lineNumber);
-  startE_ = state_.lastKnownE;
+  startMove(words, 1, extruder, fromE, modes, line, lineNumber);
+  startE_ = fromE;
   doneFraction_ = 0;
   hasZ_ = hasZ;
   machineZ_ = zStart;
@@ -414,7 +400,7 @@ void SegmentWriter::writeExactSegment(double radius, double angle, double fracti
       break;
   }
   doneFraction_ = fraction;
-  const double unwrapped = unwrapper_.unwrap(lastEmittedAngle_, angle);
+  const double unwrapped = unwrapper_.unwrap(written_.lastEmittedAngle, angle);
   checkWritable(radius, lineNumber_, line_);
   checkWritable(unwrapped, lineNumber_, line_);
   checkWritable(extruder, lineNumber_, line_);
@@ -423,9 +409,9 @@ void SegmentWriter::writeExactSegment(double radius, double angle, double fracti
     refuseMove(lineNumber_, "feed too large to write", line_);
   // As in the default mode: a clockwise pass through angle 0 renames the
   // angle one turn on, so that the bed goes the short way.
-  if (unwrapped - lastEmittedAngle_ > HALF_TURN) writeAngleOrigin(lastEmittedAngle_ + FULL_TURN);
-  lastEmittedAngle_ = unwrapped;
-  lastEndAngle_ = angle;
+  if (unwrapped - written_.lastEmittedAngle > HALF_TURN) writeAngleOrigin(written_.lastEmittedAngle + FULL_TURN);
+  written_.lastEmittedAngle = unwrapped;
+  written_.bedAngle = angle;
   writeExactLine(radius, unwrapped, extruderWord ? &extruder : nullptr, z, feed);
   // A turn in place is no segment of the move's path: a retraction still
   // goes whole on the first that is.

@@ -13,22 +13,29 @@
 #include "converter/arc.h"
 #include "converter/extrusion_extent.h"
 #include "converter/machine_state.h"
-#include "converter/output_buffer.h"
-#include "converter/segment_words.h"
+#include "format/output_buffer.h"
+#include "words/segment_words.h"
 
 namespace converter {
 
 class SegmentWriter {
  public:
-  SegmentWriter(MachineState& state, OutputBuffer& out) : state_(state), out_(out) {}
+  // Segments that extrude are added to `extent`.
+  SegmentWriter(format::OutputBuffer& out, ExtrusionExtent& extent) : out_(out), extent_(extent) {}
   // It points into itself, at the line text of the move being written.
   SegmentWriter(const SegmentWriter&) = delete;
   SegmentWriter& operator=(const SegmentWriter&) = delete;
 
+  // The lines that follow are written from what `written` says the printer
+  // holds; written() is what they leave it holding.
+  void begin(const WrittenState& written) { written_ = written; }
+  const WrittenState& written() const { return written_; }
+
   // Starts a move of `segments` segments (at least 1) whose E word, if any,
-  // holds `extruder`. `line` and `lineNumber` name the move in refusals.
-  void startMove(const SegmentWords& words, int segments, double extruder, MoveModes modes,
-                 std::string_view line, std::int64_t lineNumber);
+  // holds `extruder`, from the extruder position `fromE`. `line` and
+  // `lineNumber` name the move in refusals.
+  void startMove(const words::SegmentWords& words, int segments, double extruder, double fromE,
+                 words::MoveModes modes, std::string_view line, std::int64_t lineNumber);
 
   // Writes the next segment, ending at the Cartesian point (x, y).
   void writeSegment(double x, double y) {
@@ -47,8 +54,8 @@ class SegmentWriter {
   // Exact mode: starts a move whose segments end at fractions of its path;
   // a Z word, when `hasZ`, holds the position `zStart` + the rise so far, or
   // under relative moves the step since the last line.
-  void startExactMove(const SegmentWords& words, double extruder, MoveModes modes, bool hasZ,
-                      double zStart, std::string_view line, std::int64_t lineNumber);
+  void startExactMove(const words::SegmentWords& words, double extruder, double fromE, words::MoveModes modes,
+                      bool hasZ, double zStart, std::string_view line, std::int64_t lineNumber);
 
   // Exact mode: writes the next segment, ending at `radius` and the raw
   // angle `angle`, `fraction` of the way along the move's path, with Z at
@@ -61,26 +68,21 @@ class SegmentWriter {
 
   // The raw angle of the last point written, the angle the bed stands at
   // (in exact mode also at the centre, where the point gives none).
-  double lastRawAngle() const { return lastEndAngle_; }
+  double lastRawAngle() const { return written_.bedAngle; }
 
-  // Ends the move at its exact target (x, y): the state takes the target,
-  // not the last segment's rounded end, and the angle is re-based when it
-  // has grown too large.
-  void finishMove(double x, double y);
+  // The last segment's end and its radius (NaN in exact mode).
+  struct MoveEnd {
+    Point end;
+    double radius;
+  };
+
+  // Ends the move: the angle is re-based when it has grown too large.
+  MoveEnd finishMove();
 
   // Ends the pass: the speed and flow factors go back to 100, so that the
   // next print does not start with this one's overrides.
   void finishPass();
 
-  // The angle last written on a Y word.
-  double lastEmittedAngle() const { return lastEmittedAngle_; }
-
-  // Where the segments written so far extruded.
-  const ExtrusionExtent& extrusionExtent() const { return extent_; }
-
-  // G28 homed the printer's radius (X) or angle (Y) to 0: the next lines
-  // are written from there.
-  void home(bool radius, bool angle);
 
  private:
   // The fixed text of a move's segment lines around their numbers, so that a
@@ -98,7 +100,7 @@ class SegmentWriter {
     // The text of `words`, whose command and carried words take `keptBytes`
     // with a space each; words applied once only for the first segment, the
     // E word only with `extruderWord`.
-    void build(const SegmentWords& words, std::size_t keptBytes, bool firstSegment,
+    void build(const words::SegmentWords& words, std::size_t keptBytes, bool firstSegment,
                bool extruderWord);
   };
 
@@ -113,17 +115,15 @@ class SegmentWriter {
   void writeAngleOrigin(double angle);
   void writeExactLine(double radius, double angle, const double* extruder, double z, double feed);
 
-  MachineState& state_;
-  OutputBuffer& out_;
+  format::OutputBuffer& out_;
+  ExtrusionExtent& extent_;
+  // A cache of the turns last found: it makes no byte of the output, so it
+  // is no part of the state.
   AngleUnwrapper unwrapper_;
-  double lastEmittedAngle_ = 0;
-  // What the machine holds after the lines written so far: relative moves
-  // are written as steps from these.
-  double machineRadius_ = 0;
-  double machineAngle_ = 0;
+  WrittenState written_;
 
   // The move being written.
-  MoveModes modes_;
+  words::MoveModes modes_;
   std::string_view line_;
   std::int64_t lineNumber_ = 0;
   // The first segment's line text, and the later ones' where they differ
@@ -134,7 +134,7 @@ class SegmentWriter {
   std::size_t lineRoom_ = 0;  // room a segment line may take while written
   // A move whose kept words are too long to copy (a huge comment) is
   // written from them a word at a time instead.
-  const SegmentWords* words_ = nullptr;
+  const words::SegmentWords* words_ = nullptr;
   bool wordByWord_ = false;
   bool laterExtruderWord_ = true;  // false: an amount applied is not written again
   // What each segment line's E word carries.
@@ -148,17 +148,15 @@ class SegmentWriter {
   double extruder_ = 0;  // the line's E value
   double stepE_ = 0;
   bool extruding_ = false;  // the move's segments feed filament
-  ExtrusionExtent extent_;
   double runningE_ = 0;  // the position the last segment line reached
   // Exact mode: the move's start position of E, the share done, Z.
   double startE_ = 0;
   double doneFraction_ = 0;
   bool hasZ_ = false;
   double machineZ_ = 0;  // under relative moves: the rise the lines have made
-  // The last segment's end, its radius and its raw angle.
+  // The last segment's end and its radius (its raw angle is the bed's).
   Point lastEnd_ = {NAN, NAN};
   double lastEndRadius_ = 0;
-  double lastEndAngle_ = 0;
 };
 
 // Exact mode writes a feed to a tenth, finer than firmware runs it, and a

@@ -6,7 +6,7 @@
 
 #include "converter/centre_compensation.h"
 #include "converter/converted_header.h"
-#include "converter/move_kind.h"
+#include "words/move_kind.h"
 #include "machine/kinematics.h"
 #include "machine/motion_time.h"
 #include "tests/physical/cartesian_reading.h"
@@ -15,10 +15,10 @@
 
 namespace physical {
 
-using converter::MoveKind;
+using words::MoveKind;
 using converter::VER_STRING;
 using converter::flowPercentForRadius;
-using converter::moveKindOf;
+using words::moveKindOf;
 using converter::speedPercentForRadius;
 
 namespace {

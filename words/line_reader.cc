@@ -1,9 +1,9 @@
-#include "converter/line_reader.h"
+#include "words/line_reader.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace converter {
+namespace words {
 
 namespace {
 
@@ -103,4 +103,4 @@ bool LineReader::fill() {
   return true;
 }
 
-}  // namespace converter
+}  // namespace words

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace converter {
+namespace words {
 
 struct CarriedWord {
   std::string_view text;
@@ -26,4 +26,4 @@ struct MoveModes {
   bool relativeExtruder = false;  // M83 or G91: E is an amount, not a position
 };
 
-}  // namespace converter
+}  // namespace words

@@ -1,10 +1,10 @@
-#include "converter/text_source.h"
+#include "words/text_source.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace converter {
+namespace words {
 
 namespace {
 
@@ -57,4 +57,4 @@ TEST(CheckedText, SkipsAByteOrderMarkDropsEndingNulsAndRefusesWhatIsNotText) {
       EXPECT_EQ(readThrough(c.text, chunk), c.read) << c.text << " chunk " << chunk;
 }
 
-}  // namespace converter
+}  // namespace words

@@ -5,9 +5,9 @@
 
 #include <stdexcept>
 
-#include "converter/line_reader.h"
+#include "words/line_reader.h"
 
-namespace converter {
+namespace words {
 
 // Thrown by a read of checkedText's source for the line being read: the
 // file holds a NUL or another control byte (it is binary or damaged), or a
@@ -22,4 +22,4 @@ class NotText : public std::runtime_error {
 
 LineReader::Read checkedText(LineReader::Read source);
 
-}  // namespace converter
+}  // namespace words

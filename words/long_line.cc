@@ -1,4 +1,4 @@
-#include "converter/long_line.h"
+#include "words/long_line.h"
 
 #include <stdexcept>
 #include <string>
@@ -7,7 +7,7 @@
 
 #include "words/words.h"
 
-namespace converter {
+namespace words {
 
 namespace {
 
@@ -53,8 +53,8 @@ class HeldBlanks {
     }
   }
 
-  void writeTo(OutputBuffer& out) {
-    for (const auto& [c, count] : runs_) out.appendRepeated(c, count);
+  void writeTo(const LongLineOut& out) {
+    for (const auto& [c, count] : runs_) out.repeated(c, count);
     runs_.clear();
   }
 
@@ -64,7 +64,7 @@ class HeldBlanks {
 
 }  // namespace
 
-LongLineFacts writeLongLine(LineReader& in, std::string_view head, OutputBuffer& out,
+LongLineFacts writeLongLine(LineReader& in, std::string_view head, const LongLineOut& out,
                             std::int64_t lineNumber) {
   PieceSearch g92("G92 "), e0("E0");
   HeldBlanks held;
@@ -72,15 +72,15 @@ LongLineFacts writeLongLine(LineReader& in, std::string_view head, OutputBuffer&
   for (bool more = true; more; more = in.lineIsCut() && in.nextPiece(piece)) {
     g92.add(piece);
     e0.add(piece);
-    const std::size_t textEnd = words::trimRightView(piece).size();
+    const std::size_t textEnd = trimRightView(piece).size();
     if (textEnd > 0) {
       held.writeTo(out);
-      out.appendPiece(piece.substr(0, textEnd));
+      out.piece(piece.substr(0, textEnd));
     }
     held.add(piece.substr(textEnd), lineNumber);
   }
-  out.appendPiece("\n");
+  out.piece("\n");
   return {g92.found() && e0.found()};
 }
 
-}  // namespace converter
+}  // namespace words

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace words {
+namespace bytes {
 
 // Bytes read as a little-endian number: the first in the lowest byte.
 template <class Word>
@@ -56,4 +56,4 @@ inline SixteenBytes firstSixteenBytes(const char* text, std::size_t size) {
   return w;
 }
 
-}  // namespace words
+}  // namespace bytes

@@ -1,11 +1,11 @@
-#include "words/sixteen_bytes.h"
+#include "bytes/sixteen_bytes.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-namespace words {
+namespace bytes {
 
 // Every size from none to past sixteen, each text alone in a heap block of
 // its own size, so that the sanitizers see any byte read past it.
@@ -30,4 +30,4 @@ TEST(SixteenBytes, StoredTextReadsBackInOrder) {
   EXPECT_EQ(loadWord<std::uint32_t>(out + 4), 0x38373635U);
 }
 
-}  // namespace words
+}  // namespace bytes

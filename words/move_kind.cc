@@ -1,10 +1,10 @@
-#include "converter/move_kind.h"
+#include "words/move_kind.h"
 
 #include <vector>
 
-#include "converter/move_words.h"
+#include "words/move_words.h"
 
-namespace converter {
+namespace words {
 
 namespace {
 
@@ -110,4 +110,4 @@ MoveKind moveKindOf(std::string_view line) {
   return move.hasX || move.hasY ? MoveKind::Straight : MoveKind::NotAMove;
 }
 
-}  // namespace converter
+}  // namespace words

@@ -1,8 +1,8 @@
-#include "converter/move_kind.h"
+#include "words/move_kind.h"
 
 #include <gtest/gtest.h>
 
-namespace converter {
+namespace words {
 
 TEST(MoveKind, CommandsAreReadAsFirmwareReadsThem) {
   struct Case {
@@ -69,4 +69,4 @@ TEST(MoveKind, AStraightMoveHasAnXOrAYWordBeforeAnyComment) {
   for (const Case& c : cases) EXPECT_EQ(moveKindOf(c.line), c.kind) << c.line;
 }
 
-}  // namespace converter
+}  // namespace words

@@ -1,4 +1,4 @@
-#include "converter/text_source.h"
+#include "words/text_source.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace converter {
+namespace words {
 
 namespace {
 
@@ -138,4 +138,4 @@ class CheckedText {
 
 LineReader::Read checkedText(LineReader::Read source) { return CheckedText(std::move(source)); }
 
-}  // namespace converter
+}  // namespace words

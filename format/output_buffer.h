@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace converter {
+namespace format {
 
 class OutputBuffer {
  public:
@@ -80,4 +80,4 @@ class OutputBuffer {
   std::size_t used_ = 0;
 };
 
-}  // namespace converter
+}  // namespace format

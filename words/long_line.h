@@ -5,10 +5,16 @@
 #include <cstdint>
 #include <string_view>
 
-#include "converter/line_reader.h"
-#include "converter/output_buffer.h"
+#include "words/line_reader.h"
+#include <functional>
 
-namespace converter {
+namespace words {
+
+// Where the text of a long line goes: pieces of it, and runs of one blank.
+struct LongLineOut {
+  std::function<void(std::string_view)> piece;
+  std::function<void(char, std::uint64_t)> repeated;
+};
 
 // What the pass asks of a line it does not hold whole.
 struct LongLineFacts {
@@ -19,7 +25,7 @@ struct LongLineFacts {
 // dropped already), reading the rest from `in`, trimmed and ended by a line
 // feed. Throws std::range_error naming `lineNumber` when its blanks are too
 // mixed to hold back until the line's end shows whether they trail.
-LongLineFacts writeLongLine(LineReader& in, std::string_view head, OutputBuffer& out,
+LongLineFacts writeLongLine(LineReader& in, std::string_view head, const LongLineOut& out,
                             std::int64_t lineNumber);
 
-}  // namespace converter
+}  // namespace words

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace converter {
+namespace words {
 
 class LineReader {
  public:
@@ -51,4 +51,4 @@ class LineReader {
 LineReader::Read readFromMemory(std::string_view bytes,
                                 std::size_t largestRead = static_cast<std::size_t>(-1));
 
-}  // namespace converter
+}  // namespace words

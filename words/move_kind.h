@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace converter {
+namespace words {
 
 enum class LineCommand {
   Other,
@@ -34,4 +34,4 @@ enum class MoveKind { NotAMove, Straight, ClockwiseArc, CounterClockwiseArc };
 // line with an X or a Y word before any comment.
 MoveKind moveKindOf(std::string_view line);
 
-}  // namespace converter
+}  // namespace words

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "converter/segment_words.h"
+#include "words/segment_words.h"
 
-namespace converter {
+namespace words {
 
 // readMoveWords sets every field afresh: a field added here is added there.
 struct MoveWords {
@@ -40,4 +40,4 @@ inline char letterOf(std::string_view word) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-}  // namespace converter
+}  // namespace words

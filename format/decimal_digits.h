@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
-#include "words/simd.h"
-#include "words/sixteen_bytes.h"  // storeText, for the digits' users
+#include "bytes/simd.h"
+#include "bytes/sixteen_bytes.h"  // storeText, for the digits' users
 
-namespace converter {
+namespace format {
 
 // The ASCII digit '0' in every byte of a word.
 constexpr std::uint64_t EIGHT_ZERO_DIGITS = 0x3030303030303030ULL;
@@ -67,4 +67,4 @@ inline SixteenDigits sixteenDigits(std::uint32_t high, std::uint32_t low) {
 }
 #endif
 
-}  // namespace converter
+}  // namespace format

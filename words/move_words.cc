@@ -1,15 +1,11 @@
-#include "converter/move_words.h"
+#include "words/move_words.h"
 
 #include <algorithm>
 
-#include "converter/number_text.h"
+#include "words/word_value.h"
 #include "words/words.h"
 
-namespace converter {
-
-using words::EMPTY_WORD_LINE;
-using words::MoveLineWords;
-using words::splitMoveWords;
+namespace words {
 
 namespace {
 
@@ -75,4 +71,4 @@ void readMoveWords(std::string_view line, bool arc, bool relativeMoves,
   for (std::size_t k = comment; k < words.size(); ++k) segment.carried.push_back({words[k], false});
 }
 
-}  // namespace converter
+}  // namespace words

@@ -1,11 +1,11 @@
-#include "converter/line_reader.h"
+#include "words/line_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace converter {
+namespace words {
 
 namespace {
 
@@ -68,4 +68,4 @@ TEST(LineReader, LinesLongerThanTheLimitComeInPiecesAfterTheirLeadingBlanks) {
   EXPECT_EQ(line, "end");
 }
 
-}  // namespace converter
+}  // namespace words

@@ -1,4 +1,4 @@
-#include "words/byte_masks.h"
+#include "bytes/byte_masks.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-namespace words {
+namespace bytes {
 
 namespace {
 
@@ -58,4 +58,4 @@ TEST(ByteMasks, EveryLengthMatchesTheBytesOneAtATime) {
   expectMasksOfEveryLength<4>(random);
 }
 
-}  // namespace words
+}  // namespace bytes

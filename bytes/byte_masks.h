@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "words/simd.h"
-#include "words/sixteen_bytes.h"
+#include "bytes/simd.h"
+#include "bytes/sixteen_bytes.h"
 
-namespace words {
+namespace bytes {
 
 // The blocks of a text of more than 16 * (BLOCKS - 1) and at most
 // 16 * BLOCKS bytes (BLOCKS 1 to 4), read without reading past it: whole
@@ -119,4 +119,4 @@ auto askByteMasks(std::string_view text, Ask ask, AskLong askLong) {
   return askLong(text);
 }
 
-}  // namespace words
+}  // namespace bytes

@@ -1,11 +1,10 @@
-// Number text read from words and written into moves.
+// Numbers written into moves as printf("%.10lf") writes them.
 #pragma once
 
 #include <cmath>
 #include <cstddef>
-#include <string_view>
 
-namespace converter {
+namespace format {
 
 // Room for one "%.10lf" number and its terminating NUL.
 constexpr std::size_t NUMBER_TEXT_CAPACITY = 128;
@@ -21,8 +20,5 @@ inline bool fitsNumberText(double value) { return std::fabs(value) < 1e115; }
 // returns the length. Values that fail fitsNumberText are cut to fit.
 std::size_t formatFixed10(double value, char* out);
 
-// The number a word carries: atof() of the text after its first character,
-// as glibc reads it on every system (numberValue), so "X" and "Xabc" read 0, "X0x1p3" reads 8 and "X\t5" reads 5.
-double wordValue(std::string_view word);
 
-}  // namespace converter
+}  // namespace format
