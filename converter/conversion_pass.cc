@@ -94,6 +94,7 @@ void convertLine(std::string_view line, std::int64_t lineNumber, MoveConverter& 
                  const ConversionOptions& options) {
   if (!line.empty() && line.front() == ';') {
     if (options.exact) moves.readComment(line);
+    if (line.starts_with("; bed_shape = ")) moves.readBed(line);
     // Hosts and printer screens read them: layer changes, times, thumbnails.
     if (options.keepComments) out.appendLine(line);
     return;
@@ -167,7 +168,9 @@ std::string convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
   }
   moves.finishPass();
   out.flush();
-  return bedOriginNote(moves.extrusionExtent());
+  // The centre given, the print is where the user put it.
+  if (options.printer.centreGiven) return "";
+  return bedOriginNote(moves.extrusionExtent(), moves.bed());
 }
 
 }  // namespace converter

@@ -53,6 +53,9 @@ class MoveConverter {
   bool readAcceleration(std::string_view line) { return acceleration_.readLine(line); }
   // Exact mode, a comment line: it may name the firmware's flavour.
   void readComment(std::string_view line) { acceleration_.readComment(line); }
+  // A "; bed_shape = " comment line: the slicer's bed.
+  void readBed(std::string_view line) { readBedShape(line, tally_.bed); }
+  const BedShape& bed() const { return tally_.bed; }
 
   // Ends the pass: overrides still in force are reset, and the planned
   // acceleration given back.

@@ -16,6 +16,8 @@ struct RunTally {
   // Where the segments written so far extruded, for the note on a print
   // sliced off the bed's centre.
   ExtrusionExtent extent;
+  // The slicer's bed, where the file's settings give it, for that note.
+  BedShape bed;
 };
 
 }  // namespace converter
