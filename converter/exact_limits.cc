@@ -101,18 +101,22 @@ std::string AccelerationPlan::lineRestoring() {
   return lineOf(plan);
 }
 
+void TurnRateLimit::stop() {
+  if (!std::isnan(limit_)) planner_.stop();
+}
+
 double TurnRateLimit::limitedFeed(const SegmentShape& segment, double feed) {
   const double head = segment.factor > 0 ? segment.firmwareLength / segment.factor : 0;
   if (segment.extrudes) extrudedLength_ += head;
-  if (std::isnan(limit_) || !(segment.turn > 0) || !(feed > 0)) return feed;
+  if (std::isnan(limit_)) return feed;
+  const bool lowers = segment.turn > 0 && feed > 0 && feed > limit_ * 60 * segment.firmwareLength / segment.turn;
+  if (!lowers) return feed;
   // The firmware runs the segment's length at the feed; the angle axis
   // covers its turn meanwhile.
   const double fastest = limit_ * 60 * segment.firmwareLength / segment.turn;
-  if (feed <= fastest) return feed;
   double lowered = writtenFeed(fastest);
   const double unit = 1 / FEED_SCALES[feedDecimals(lowered)];
   while (lowered > fastest && lowered > unit) lowered = writtenFeed(lowered - unit);
-  extraSeconds_ += 60 * segment.firmwareLength * (1 / lowered - 1 / feed);
   if (segment.extrudes) {
     loweredLength_ += head;
     nearest_ = std::min({nearest_, segment.startRadius, segment.endRadius});
@@ -121,20 +125,32 @@ double TurnRateLimit::limitedFeed(const SegmentShape& segment, double feed) {
   return lowered;
 }
 
+void TurnRateLimit::planSegment(const SegmentShape& segment, double slicers, double feed, double acceleration) {
+  if (std::isnan(limit_)) return;
+  if (acceleration > 0 && segment.firmwareLength > 0) {
+    planner_.addSegment(segment.firmwareLength, segment.dr, segment.dAngle, segment.dz, acceleration, slicers / 60,
+                        feed / 60);
+  } else {
+    // Unknown acceleration, or a turn in place: the cruise's cost.
+    extraSeconds_ += 60 * segment.firmwareLength * (1 / feed - 1 / slicers);
+  }
+}
+
 std::string TurnRateLimit::summary() const {
-  if (!(extraSeconds_ > 0)) return "";
+  const double extraSeconds = extraSeconds_ + planner_.extraSeconds();
+  if (!(extraSeconds > 0)) return "";
   char text[400];
   const double share = extrudedLength_ > 0 ? 100 * loweredLength_ / extrudedLength_ : 0;
   if (loweredLength_ > 0) {
     std::snprintf(text, sizeof text,
                   "Turntable limit (%g degrees/s): %.2f %% of the extrusion ran below the slicer's speed, "
                   "between radius %.2f and %.2f; the print takes %.1f s longer",
-                  limit_, share, nearest_, farthest_, extraSeconds_);
+                  limit_, share, nearest_, farthest_, extraSeconds);
   } else {
     std::snprintf(text, sizeof text,
                   "Turntable limit (%g degrees/s): no extrusion ran below the slicer's speed; the moves "
                   "without extrusion take %.1f s longer",
-                  limit_, extraSeconds_);
+                  limit_, extraSeconds);
   }
   return text;
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "converter/conversion_options.h"
+#include "converter/firmware_planner.h"
 
 namespace converter {
 
@@ -18,6 +19,7 @@ namespace converter {
 struct SegmentShape {
   double firmwareLength;  // sqrt(Δr² + Δθ² + Δz²), mixed units
   double turn;            // |Δθ|, degrees
+  double dr, dAngle, dz;  // the steps, Δθ signed
   double factor;          // firmware length over head length; 0 for a turn in place
   double startRadius, endRadius;
   bool extrudes;
@@ -44,6 +46,8 @@ class AccelerationPlan {
   // force will do (within ACCELERATION_STEP, and not above the turntable's
   // limit).
   std::string lineBefore(const SegmentShape& segment);
+  // The acceleration the written lines leave in force; NaN: not known.
+  double inForce() const { return inForce_; }
   // The line that gives the planned value back, before a line that runs at
   // it and at the end; "" when it is in force.
   std::string lineRestoring();
@@ -63,16 +67,26 @@ class TurnRateLimit {
  public:
   explicit TurnRateLimit(const PrinterFacts& facts) : limit_(facts.maxTurnRate) {}
 
+  // A line between moves that stops the motion, and the pass's end.
+  void stop();
+
   // The feed (units/min, mixed) that keeps `segment` within the limit: `feed`
   // itself, or lower, written as exact mode writes feeds.
   double limitedFeed(const SegmentShape& segment, double feed);
+  // The segment as written: at `feed` (the slicer's `slicers`) and the
+  // acceleration in force (NaN: unknown, and the cost is the cruise's).
+  void planSegment(const SegmentShape& segment, double slicers, double feed, double acceleration);
   // The console's line on what the limit cost; "" when it lowered nothing.
   std::string summary() const;
 
  private:
   double limit_;
   double extrudedLength_ = 0, loweredLength_ = 0;  // head lengths
-  double extraSeconds_ = 0;
+  double extraSeconds_ = 0;  // at cruise: where the acceleration is unknown, and turns in place
+  // Where it is known, as the firmware's planner would run the moves.
+  FirmwarePlanner planner_{SQUARE_CORNER_SPEED};
+  // Klipper's and Marlin's usual square corner velocity (units/s).
+  static constexpr double SQUARE_CORNER_SPEED = 5;
   double nearest_ = INFINITY, farthest_ = 0;  // of the lowered extrusion
 };
 

@@ -258,6 +258,7 @@ void MoveConverter::finishPass() {
   segments_.finishPass();
   state_.written = segments_.written();
   endConsole();
+  turnRate_.stop();
   const std::string turns = turnRate_.summary();
   if (!turns.empty()) console_ << turns << std::endl;
 }
@@ -423,12 +424,16 @@ void MoveConverter::convertExact(const MovePath& path, std::string_view line, st
     // The segment as the firmware will run it, for its limits.
     const double dr = point.radius - radius, turn = std::fabs(std::remainder(point.angle - angle, 360.0));
     const double dz = rise * (point.t - t);
-    const SegmentShape shape = {std::sqrt(dr * dr + turn * turn + dz * dz), turn, point.feedFactor, radius,
-                                point.radius, !point.turn && extrudes};
+    const double dAngle = std::remainder(point.angle - angle, 360.0);
+    const SegmentShape shape = {std::sqrt(dr * dr + turn * turn + dz * dz), turn, dr, dAngle, dz, point.feedFactor,
+                                radius, point.radius, !point.turn && extrudes};
     radius = point.radius, angle = point.angle, t = point.t;
     const double written = nextFeed(point, shape, feed, line, lineNumber);
     const std::string acceleration = acceleration_.lineBefore(shape);
     if (!acceleration.empty()) out_.appendLine(acceleration);
+    if (!std::isnan(feed) && !std::isnan(state_.slicerFeed))
+      turnRate_.planSegment(shape, point.turn ? TURN_FEED : writtenFeed(state_.slicerFeed * point.feedFactor), feed,
+                            acceleration_.inForce());
     segments_.writeExactSegment(point.radius, point.angle, point.t, point.turn, z, written);
   }
   endMoveAt(path.end);
@@ -456,6 +461,7 @@ double MoveConverter::nextFeed(const ExactPoint& point, const SegmentShape& shap
 // Exact mode, a G0/G1 line passed on: its F and Z are followed; without an
 // F of its own it runs at the modal feed, which must be the slicer's again.
 void MoveConverter::followModalWords() {
+  turnRate_.stop();
   const std::string restore = acceleration_.lineRestoring();
   if (!restore.empty()) out_.appendLine(restore);
   bool hasFeed = false;
