@@ -11,7 +11,6 @@
 #include "converter/move_converter.h"
 #include "converter/refusal.h"
 #include "words/text_source.h"
-#include "bytes/byte_masks.h"
 #include "words/words.h"
 
 namespace converter {
@@ -25,7 +24,6 @@ using words::commandOf;
 using words::letterOf;
 using words::writeLongLine;
 
-using bytes::askByteMasks;
 using words::trimView;
 using words::trimLeftView;
 
@@ -33,29 +31,6 @@ void writeHeader(OutputBuffer& out, std::time_t now, const ConversionOptions& op
   // ctime's text ends in a line feed of its own, hence the empty fourth line.
   out.appendLines("; " + VER_STRING + "\n; \n; " + std::ctime(&now) + "\n; \n" + optionsLine(options));
 }
-
-namespace {
-
-bool contains(std::string_view line, std::string_view part) {
-  return line.find(part) != std::string_view::npos;
-}
-
-// The line holds "G92 " and "E0", anywhere: the extruder position is reset.
-bool resetsExtruder(std::string_view line) {
-  return askByteMasks(
-      line,
-      [](const auto& bytes) {
-        // Bit i of a mask shifted right by k stands for byte i + k. A move
-        // line has no space three bytes after its G: one test for most.
-        const std::uint64_t gAndSpace = bytes.equalTo('G') & bytes.equalTo(' ') >> 3;
-        if (gAndSpace == 0) return false;
-        const std::uint64_t g92 = gAndSpace & bytes.equalTo('9') >> 1 & bytes.equalTo('2') >> 2;
-        return g92 != 0 && (bytes.equalTo('E') & bytes.equalTo('0') >> 1) != 0;
-      },
-      [](std::string_view longLine) { return contains(longLine, "G92 ") && contains(longLine, "E0"); });
-}
-
-}  // namespace
 
 // A line held whole: a longer one is passed through a piece at a time, or,
 // if it is a move, refused.
@@ -99,9 +74,8 @@ void convertLine(std::string_view line, std::int64_t lineNumber, MoveConverter& 
     if (options.keepComments) out.appendLine(line);
     return;
   }
-  // Exact mode plans the acceleration itself.
+  // Exact mode with --accel plans the acceleration itself.
   if (options.exact && line.starts_with("M20") && moves.readAcceleration(line)) return;
-  if (resetsExtruder(line)) moves.resetExtruder();
   const LineCommand command = commandOf(line);
   if (command == LineCommand::Other || !moves.convert(line, command, lineNumber)) out.appendLine(line);
 }
@@ -127,7 +101,7 @@ void convertLongLine(LineReader& in, std::string_view head, std::int64_t lineNum
   const LineCommand command = commandOfLongLine(head, lineNumber);
   // Only a mode is left to follow: such a line is written as it is.
   if (command != LineCommand::Other) moves.convert(head, command, lineNumber);
-  if (writeLongLine(in, head, piecesInto(out), lineNumber).resetsExtruder) moves.resetExtruder();
+  writeLongLine(in, head, piecesInto(out), lineNumber);
 }
 
 std::string lineText(std::int64_t lineNumber) { return "line " + std::to_string(lineNumber) + ": "; }

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "converter/segment_writer.h"  // writtenFeed
+#include "converter/exact_mode.h"  // writtenFeed
 
 namespace converter {
 
@@ -50,7 +50,7 @@ bool AccelerationPlan::readLine(std::string_view line) {
     if (std::isnan(value)) return false;  // R alone, or nothing the tool reads: passed on
     if (std::isnan(s)) printAndTravel_ = true;
     fileAcceleration_ = value;
-    inForce_ = NAN;  // the file's line is not written: the next segment writes its own
+    // Not written: the next segment writes what it needs.
     return true;
   }
   if (isCommand(line, "M201")) fileLimit_ = smaller(wordOf(line, 'X'), wordOf(line, 'Y'));
@@ -70,35 +70,27 @@ double AccelerationPlan::planned() const {
   return fallback_;
 }
 
-std::string AccelerationPlan::lineOf(double acceleration) {
-  inForce_ = writtenFeed(acceleration);
+std::string accelerationLine(double acceleration, bool printAndTravel) {
+  const double value = writtenFeed(acceleration);
   char text[200];
-  const int decimals = feedDecimals(inForce_);
-  if (printAndTravel_) {
-    std::snprintf(text, sizeof text, "M204 P%.*f T%.*f", decimals, inForce_, decimals, inForce_);
+  const int decimals = feedDecimals(value);
+  if (printAndTravel) {
+    std::snprintf(text, sizeof text, "M204 P%.*f T%.*f", decimals, value, decimals, value);
   } else {
-    std::snprintf(text, sizeof text, "M204 S%.*f", decimals, inForce_);
+    std::snprintf(text, sizeof text, "M204 S%.*f", decimals, value);
   }
   return text;
 }
 
-std::string AccelerationPlan::lineBefore(const SegmentShape& segment) {
-  const double plan = planned();
-  if (std::isnan(plan)) return "";
-  double wanted = segment.factor > 0 ? plan * segment.factor : std::isnan(inForce_) ? plan : inForce_;
+double accelerationBefore(const SegmentShape& segment, double planned, double turnLimit, double inForce) {
+  if (std::isnan(planned)) return NAN;
+  double wanted = segment.factor > 0 ? planned * segment.factor : std::isnan(inForce) ? planned : inForce;
   // The angle axis takes the acceleration's share turn / length of it.
-  const double cap = segment.turn > 0 ? turnLimit_ * segment.firmwareLength / segment.turn : NAN;
+  const double cap = segment.turn > 0 ? turnLimit * segment.firmwareLength / segment.turn : NAN;
   if (!std::isnan(cap) && wanted > cap) wanted = cap;
-  if (!std::isnan(inForce_) && std::fabs(wanted - inForce_) <= ACCELERATION_STEP * inForce_ &&
-      !(inForce_ > cap))
-    return "";
-  return lineOf(wanted);
-}
-
-std::string AccelerationPlan::lineRestoring() {
-  const double plan = planned();
-  if (std::isnan(plan) || std::isnan(inForce_) || inForce_ == writtenFeed(plan)) return "";
-  return lineOf(plan);
+  if (!std::isnan(inForce) && std::fabs(wanted - inForce) <= ACCELERATION_STEP * inForce && !(inForce > cap))
+    return NAN;
+  return writtenFeed(wanted);
 }
 
 void TurnRateLimit::stop() {

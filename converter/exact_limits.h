@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "converter/arc.h"
 #include "converter/conversion_options.h"
 #include "converter/firmware_planner.h"
 
@@ -25,11 +26,10 @@ struct SegmentShape {
   bool extrudes;
 };
 
-// The acceleration a file plans with and the one the written lines leave in
-// force.
+// The acceleration a file plans with, as its lines and --accel say.
 class AccelerationPlan {
  public:
-  explicit AccelerationPlan(const PrinterFacts& facts) : fallback_(facts.accel), turnLimit_(facts.maxTurnAccel) {}
+  explicit AccelerationPlan(const PrinterFacts& facts) : fallback_(facts.accel) {}
 
   // A line of the file that starts with "M20": its M204 sets the planned
   // value, and is not passed on (true); its M201 X/Y caps it and is (false).
@@ -42,24 +42,24 @@ class AccelerationPlan {
   // M201 X/Y), else its M201, else --accel.
   double planned() const;
 
-  // The acceleration line to write before `segment`, or "" when the one in
-  // force will do (within ACCELERATION_STEP, and not above the turntable's
-  // limit).
-  std::string lineBefore(const SegmentShape& segment);
-  // The acceleration the written lines leave in force; NaN: not known.
-  double inForce() const { return inForce_; }
-  // The line that gives the planned value back, before a line that runs at
-  // it and at the end; "" when it is in force.
-  std::string lineRestoring();
+  // The firmware reads M204 P… T… (RepRapFirmware), not M204 S….
+  bool printAndTravel() const { return printAndTravel_; }
 
  private:
-  std::string lineOf(double acceleration);
-
   double fileAcceleration_ = NAN, fileLimit_ = NAN;
-  double fallback_, turnLimit_;
-  double inForce_ = NAN;  // NaN: the firmware's own, or the file's own line's
-  bool printAndTravel_ = false;  // M204 P… T…
+  double fallback_;
+  bool printAndTravel_ = false;
 };
+
+// The acceleration to write before `segment` so that the head accelerates
+// at `planned` (capped where the angle axis would take more than
+// `turnLimit`), or NaN when `inForce` will do: within ACCELERATION_STEP, and
+// not above the cap.
+double accelerationBefore(const SegmentShape& segment, double planned, double turnLimit, double inForce);
+
+// The line that sets `acceleration` (rounded as feeds are: the value then
+// in force), in the form the firmware reads.
+std::string accelerationLine(double acceleration, bool printAndTravel);
 
 // The turntable's speed limit over a print: lowers feeds and sums what it
 // cost.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string_view>
 #include <vector>
@@ -13,32 +14,24 @@
 #include "converter/arc.h"
 #include "converter/conversion_options.h"
 #include "converter/exact_limits.h"
-#include "converter/exact_path.h"
 #include "converter/machine_state.h"
 #include "converter/run_tally.h"
 #include "words/move_kind.h"
 #include "words/move_words.h"
 #include "format/output_buffer.h"
-#include "converter/segment_writer.h"
+#include "converter/output_mode.h"
 
 namespace converter {
 
-// The one writer of the machine state: every line's effect on it is made
-// here, and the output modes' written side is taken in from them.
+// The one writer of the machine state: the file's rules (modes, renames,
+// homing, where each move goes) are followed here, and the output mode's
+// written side is taken in from it.
 class MoveConverter {
  public:
   // `tally` gathers what the run reports at its end; without one, the
   // converter keeps its own.
   MoveConverter(MachineState& state, format::OutputBuffer& out, std::ostream& console,
-                const ConversionOptions& options = {}, RunTally* tally = nullptr)
-      : state_(state),
-        out_(out),
-        console_(console),
-        options_(options),
-        tally_(tally != nullptr ? *tally : ownTally_),
-        segments_(out, tally_.extent),
-        acceleration_(options.printer),
-        turnRate_(options.printer) {}
+                const ConversionOptions& options = {}, RunTally* tally = nullptr);
   MoveConverter(const MoveConverter&) = delete;
   MoveConverter& operator=(const MoveConverter&) = delete;
 
@@ -46,10 +39,13 @@ class MoveConverter {
   // wrote the line's replacement (or dropped it); false leaves the line to
   // be written as it is. Throws std::range_error for a line that cannot be
   // converted.
-  bool convert(std::string_view line, words::LineCommand command, std::int64_t lineNumber);
+  bool convert(const words::Line& line, words::LineCommand command);
+  bool convert(std::string_view text, words::LineCommand command, std::int64_t lineNumber) {
+    return convert(words::Line{text, lineNumber}, command);
+  }
 
-  // Exact mode, a line starting "M20" (M204, M201): true when it was taken
-  // in and is not to be written as it is.
+  // Exact mode with --accel, a line starting "M20" (M204, M201): true when
+  // it was taken in and is not to be written as it is.
   bool readAcceleration(std::string_view line) { return acceleration_.readLine(line); }
   // Exact mode, a comment line: it may name the firmware's flavour.
   void readComment(std::string_view line) { acceleration_.readComment(line); }
@@ -57,12 +53,9 @@ class MoveConverter {
   void readBed(std::string_view line) { readBedShape(line, tally_.bed); }
   const BedShape& bed() const { return tally_.bed; }
 
-  // Ends the pass: overrides still in force are reset, and the planned
-  // acceleration given back.
+  // Ends the pass: overrides still in force are reset, the planned
+  // acceleration given back, and what the turntable's limit cost shown.
   void finishPass();
-
-  // "G92 " and "E0" on a line: the extruder position is 0.
-  void resetExtruder() { state_.lastKnownE = 0; }
 
   // Ends the console's run of repeated lines with their count.
   void endConsole();
@@ -74,38 +67,31 @@ class MoveConverter {
   const ExtrusionExtent& extrusionExtent() const { return tally_.extent; }
 
  private:
-  void readWords(std::string_view line, bool arc, std::int64_t lineNumber);
+  void readWords(const words::Line& line, bool arc);
   void reportEmptyWords(std::size_t count);
-  bool convertMove(std::string_view line, std::int64_t lineNumber);
-  void convertArc(std::string_view line, bool clockwise, std::int64_t lineNumber);
-  bool renamePosition(std::string_view line, std::int64_t lineNumber);
+  bool convertMove(const words::Line& line);
+  void convertArc(const words::Line& line, bool clockwise);
+  bool renamePosition(const words::Line& line);
   void home(std::string_view line);
-  void trackExtruder(const words::MoveWords& move);
-  Point targetOf(const words::MoveWords& move, std::string_view line, std::int64_t lineNumber) const;
-  void endMoveAt(Point target);
-  // Exact mode.
-  void convertExact(const MovePath& path, std::string_view line, std::int64_t lineNumber);
-  void followModalWords();
-  double nextFeed(const ExactPoint& point, const SegmentShape& shape, double& inForce, std::string_view line,
-                  std::int64_t lineNumber);
-  void refuseBeyondBed(const MovePath& path, std::string_view line, std::int64_t lineNumber) const;
+  Point targetOf(const words::MoveWords& move, const words::Line& line) const;
+  Move moveOf(const words::Line& line, const MovePath& path);
+  void writeMove(const Move& move);
+  void followExtruderAndZ();
+  void refuseBeyondBed(const MovePath& path, const words::Line& line) const;
 
   MachineState& state_;
   format::OutputBuffer& out_;
   std::ostream& console_;
-  ConversionOptions options_;
   RunTally ownTally_;
   RunTally& tally_;
-  SegmentWriter segments_;
+  std::unique_ptr<OutputMode> mode_;
+  PrinterFacts printer_;
+  // The file's planned acceleration. (Read from its lines, beside the state
+  // value: it changes nothing the converter writes without --accel.)
+  AccelerationPlan acceleration_;
   // Reused from line to line so that a line costs no allocation.
   std::vector<std::string_view> words_;
   words::MoveWords move_;
-  // Exact mode: the move's words less F and Z, which each segment writes.
-  words::SegmentWords exactWords_;
-  // Exact mode with --accel and the turntable's limits. (Cross-line state
-  // kept here until the output modes' interface holds it.)
-  AccelerationPlan acceleration_;
-  TurnRateLimit turnRate_;
 };
 
 }  // namespace converter

@@ -1,7 +1,6 @@
 #include "converter/segment_writer.h"
 
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -31,10 +30,6 @@ namespace {
 // Past this the written angle is brought back into one turn, before the
 // machine's Y coordinate loses its fine digits.
 constexpr double REBASE_ABOVE_DEGREES = 1000000;
-constexpr double FULL_TURN = 360;
-constexpr double HALF_TURN = 180;
-// Feeds are written as whole tenths in 64 bits.
-constexpr double FEED_LIMIT = 1e15;
 
 // Readable bytes past every piece of a line text, so that each piece up to
 // this long is copied in one fixed-size move.
@@ -43,12 +38,6 @@ constexpr std::size_t LINE_TEXT_SLACK = 32;
 // The longest text of kept words worth a copy: memory stays within a small
 // multiple of the longest line.
 constexpr std::size_t LINE_TEXT_LIMIT = 4096;
-
-void checkWritable(double value, std::int64_t lineNumber, std::string_view line) {
-  if (fitsNumberText(value)) return;
-  if (!std::isfinite(value)) refuseMove(lineNumber, "segment value is not a finite number", line);
-  refuseMove(lineNumber, "segment value too large to write", line);
-}
 
 // Copies a piece of a line text to `to`, which has room for
 // LINE_TEXT_SLACK bytes past it: a short piece, the usual, in one fixed-size
@@ -98,31 +87,6 @@ char* writeWord(char* p, std::string_view word) {
 }
 
 
-char* writeWordText(char* p, std::string_view word) {
-  *p++ = ' ';
-  if (!word.empty()) std::memcpy(p, word.data(), word.size());
-  return p + word.size();
-}
-
-// " F" and the feed to its decimals (feedDecimals), without trailing zeros.
-char* writeFeed(char* p, double feed) {
-  const int decimals = feedDecimals(feed);
-  const long long scale = static_cast<long long>(FEED_SCALES[decimals]);
-  long long steps = std::llround(feed * FEED_SCALES[decimals]);
-  std::memcpy(p, " F", 2);
-  p += 2;
-  if (steps < 0) *p++ = '-', steps = -steps;
-  p = std::to_chars(p, p + 24, steps / scale).ptr;
-  long long fraction = steps % scale;
-  if (fraction == 0) return p;
-  *p++ = '.';
-  for (long long digit = scale / 10; fraction != 0; digit /= 10) {
-    *p++ = static_cast<char>('0' + fraction / digit);
-    fraction %= digit;
-  }
-  return p;
-}
-
 }  // namespace
 
 // The segment lines' fixed text, as each word followed by a space: the
@@ -163,33 +127,22 @@ void SegmentWriter::LineText::build(const SegmentWords& words, std::size_t keptB
   size = static_cast<std::size_t>(p - start);
 }
 
+void SegmentWriter::refuseUnwritable(double value) const {
+  if (!std::isfinite(value)) refuse("segment value is not a finite number");
+  refuse("segment value too large to write");
+}
+
 void SegmentWriter::startMove(const SegmentWords& words, int segments, double extruder, double fromE,
-                              MoveModes modes, std::string_view line, std::int64_t lineNumber) {
-  modes_ = modes;
-  line_ = line;
-  lineNumber_ = lineNumber;
-  const bool writesExtruder = words.extruderSlot >= 0;
-  // A negative E is a retraction: applied whole on the first segment, and
-  // the later segments keep the first one's E word as written, or, for an
-  // amount, write none.
-  const bool retracting = writesExtruder && extruder < 0;
+                              MoveModes modes, const words::Line& line) {
+  startLines(modes, line);
   extruder_ = extruder;
   runningE_ = fromE;
-  if (!writesExtruder) {
-    extruderSteps_ = ExtruderSteps::None;
-  } else if (retracting) {
-    extruderSteps_ = ExtruderSteps::Whole;
-  } else if (modes.relativeExtruder) {
-    extruderSteps_ = ExtruderSteps::Amounts;
-    stepE_ = extruder / segments;  // an amount, shared out
-  } else {
-    extruderSteps_ = ExtruderSteps::Positions;
-    stepE_ = (extruder - fromE) / segments;  // a position, reached in steps
-  }
+  extruderSteps_ = extruderStepsOf(words, extruder, modes);
+  if (extruderSteps_ == ExtruderSteps::Amounts) stepE_ = extruder / segments;  // an amount, shared out
+  if (extruderSteps_ == ExtruderSteps::Positions) stepE_ = (extruder - fromE) / segments;  // reached in steps
   extruding_ = (extruderSteps_ == ExtruderSteps::Positions || extruderSteps_ == ExtruderSteps::Amounts) &&
                stepE_ > 0;
-  // An amount already applied is not written again.
-  laterExtruderWord_ = !(retracting && modes.relativeExtruder);
+  laterExtruderWord_ = laterSegmentsWriteExtruder(extruderSteps_, modes);
   words_ = &words;
   std::size_t keptBytes = words.command.size() + 1;
   for (const CarriedWord& word : words.carried) keptBytes += word.text.size() + 1;
@@ -212,34 +165,15 @@ void SegmentWriter::startMove(const SegmentWords& words, int segments, double ex
   lineRoom_ = firstLine_.size + LINE_TEXT_SLACK + 3 * NUMBER_TEXT_CAPACITY + 2;
 }
 
-// Under relative moves: writes the step from where the machine is to `to`
-// after its letter at p[-1], and takes the machine there as it will read
-// the word.
 char* SegmentWriter::writeStep(char* p, double to, double& machine) {
   const double step = to - machine;
-  checkWritable(step, lineNumber_, line_);
+  checkWritable(step);
   const std::size_t length = formatFixed10(step, p);
   // Steps are taken from the written text, so rounding does not build up.
   machine += wordValue(std::string_view(p - 1, length + 1));
   return p + length;
 }
 
-// Writes the radius after its X, then " Y" and the angle: the values
-// themselves, or under relative moves the steps to them.
-[[gnu::always_inline]] inline char* SegmentWriter::writeRadiusAndAngle(char* p, double radius,
-                                                                       double angle) {
-  if (modes_.relativeMoves) {
-    p = writeStep(p, radius, written_.machineRadius);
-    std::memcpy(p, " Y", 2);
-    return writeStep(p + 2, angle, written_.machineAngle);
-  }
-  written_.machineRadius = radius;
-  written_.machineAngle = angle;
-  p += formatFixed10(radius, p);
-  std::memcpy(p, " Y", 2);
-  p += 2;
-  return p + formatFixed10(angle, p);
-}
 
 // Inlined into writeSegmentLine, its only caller, so that the numbers stay in
 // registers between the two.
@@ -323,9 +257,9 @@ void SegmentWriter::writeSegmentLine(double radius, double angle) {
   }
   // One test for the three, as the range allows; the refusal names which.
   if (!(fitsNumberText(radius) && fitsNumberText(angle) && fitsNumberText(extruder))) {
-    checkWritable(radius, lineNumber_, line_);
-    checkWritable(angle, lineNumber_, line_);
-    checkWritable(extruder, lineNumber_, line_);
+    checkWritable(radius);
+    checkWritable(angle);
+    checkWritable(extruder);
   }
 
   // Outside every band, with both factors back at 100, nothing can change.
@@ -334,20 +268,21 @@ void SegmentWriter::writeSegmentLine(double radius, double angle) {
   // The unwrap only adds turns, so a clockwise pass through angle 0 would
   // come out as almost a whole turn the other way: tell the machine it
   // stands one turn further on, and go the short way from there.
-  if (angle - written_.lastEmittedAngle > HALF_TURN) writeAngleOrigin(written_.lastEmittedAngle + FULL_TURN);
+  if (angle - written_.lastEmittedAngle > HALF_TURN_DEGREES) writeAngleOrigin(written_.lastEmittedAngle + TURN_DEGREES);
   written_.lastEmittedAngle = angle;
   writeLine(radius, angle, extruder);
   lineText_ = laterText_;
 }
 
-SegmentWriter::MoveEnd SegmentWriter::finishMove() {
+MoveEnd SegmentWriter::finishMove() {
   if (written_.lastEmittedAngle > REBASE_ABOVE_DEGREES) {
     // The following angles are unwrapped against the reduced value, so the
     // machine is told that same value: same direction, no extra turn.
-    writeAngleOrigin(std::fmod(written_.lastEmittedAngle, FULL_TURN));
+    writeAngleOrigin(std::fmod(written_.lastEmittedAngle, TURN_DEGREES));
   }
-  return {lastEnd_, lastEndRadius_};
+  return {written_, lastEnd_, lastEndRadius_};
 }
+
 
 void SegmentWriter::finishPass() { resetCentreOverrides(written_, out_); }
 
@@ -360,96 +295,6 @@ void SegmentWriter::writeAngleOrigin(double angle) {
   p += formatFixed10(angle, p);
   // The machine now holds the angle as it reads it from the line.
   written_.machineAngle = wordValue(std::string_view(line + 4, static_cast<std::size_t>(p - line - 4)));
-  *p++ = '\n';
-  out_.commit(p);
-}
-
-// Exact mode: each line carries its own share of the extrusion by path, Z
-// as it rises, and the feed when it changes.
-
-void SegmentWriter::startExactMove(const SegmentWords& words, double extruder, double fromE,
-                                   MoveModes modes, bool hasZ, double zStart, std::string_view line,
-                                   std::int64_t lineNumber) {
-  startMove(words, 1, extruder, fromE, modes, line, lineNumber);
-  startE_ = fromE;
-  doneFraction_ = 0;
-  hasZ_ = hasZ;
-  machineZ_ = zStart;
-  std::size_t keptBytes = words.command.size() + 1;
-  for (const CarriedWord& word : words.carried) keptBytes += word.text.size() + 1;
-  // X, Y, Z, E and F: a letter, a number and a space each.
-  lineRoom_ = keptBytes + 5 * (NUMBER_TEXT_CAPACITY + 2) + 1;
-  lastEnd_ = {NAN, NAN};
-}
-
-void SegmentWriter::writeExactSegment(double radius, double angle, double fraction, bool turn,
-                                      double z, double feed) {
-  double extruder = 0;
-  bool extruderWord = !turn;
-  switch (extruderSteps_) {
-    case ExtruderSteps::None: extruderWord = false; break;
-    case ExtruderSteps::Positions:
-      extruder = fraction >= 1 ? extruder_ : startE_ + (extruder_ - startE_) * fraction;
-      break;
-    case ExtruderSteps::Amounts:
-      extruder = extruder_ * fraction - extruder_ * doneFraction_;
-      break;
-    case ExtruderSteps::Whole:
-      extruder = extruder_;
-      extruderWord = extruderWord && (lineText_ == &firstLine_ || laterExtruderWord_);
-      break;
-  }
-  doneFraction_ = fraction;
-  const double unwrapped = unwrapper_.unwrap(written_.lastEmittedAngle, angle);
-  checkWritable(radius, lineNumber_, line_);
-  checkWritable(unwrapped, lineNumber_, line_);
-  checkWritable(extruder, lineNumber_, line_);
-  if (hasZ_) checkWritable(z, lineNumber_, line_);
-  if (!std::isnan(feed) && !(std::fabs(feed) < FEED_LIMIT))
-    refuseMove(lineNumber_, "feed too large to write", line_);
-  // As in the default mode: a clockwise pass through angle 0 renames the
-  // angle one turn on, so that the bed goes the short way.
-  if (unwrapped - written_.lastEmittedAngle > HALF_TURN) writeAngleOrigin(written_.lastEmittedAngle + FULL_TURN);
-  written_.lastEmittedAngle = unwrapped;
-  written_.bedAngle = angle;
-  writeExactLine(radius, unwrapped, extruderWord ? &extruder : nullptr, z, feed);
-  // A turn in place is no segment of the move's path: a retraction still
-  // goes whole on the first that is.
-  if (!turn) lineText_ = laterText_;
-}
-
-void SegmentWriter::writeExactLine(double radius, double angle, const double* extruder, double z,
-                                   double feed) {
-  char* p = out_.reserve(lineRoom_);
-  std::memcpy(p, words_->command.data(), words_->command.size());
-  p += words_->command.size();
-  std::memcpy(p, " X", 2);
-  p = writeRadiusAndAngle(p + 2, radius, angle);
-  if (hasZ_) {
-    std::memcpy(p, " Z", 2);
-    p += 2;
-    p = modes_.relativeMoves ? writeStep(p, z, machineZ_) : p + formatFixed10(z, p);
-  }
-  if (!std::isnan(feed)) p = writeFeed(p, feed);
-  const int count = static_cast<int>(words_->carried.size());
-  for (int k = 0; k < count; ++k) {
-    if (k != words_->extruderSlot) {
-      p = writeWordText(p, words_->carried[k].text);
-    } else if (extruder != nullptr) {
-      std::memcpy(p, " E", 2);
-      p += 2;
-      p += formatFixed10(*extruder, p);
-    }
-  }
-  *p++ = '\n';
-  out_.commit(p);
-}
-
-void SegmentWriter::writeFeedLine(double feed) {
-  if (!(std::fabs(feed) < FEED_LIMIT)) refuseMove(lineNumber_, "feed too large to write", line_);
-  char* p = out_.reserve(NUMBER_TEXT_CAPACITY + 8);
-  std::memcpy(p, "G1", 2);
-  p = writeFeed(p + 2, feed);
   *p++ = '\n';
   out_.commit(p);
 }

@@ -11,28 +11,6 @@ namespace words {
 
 namespace {
 
-// Whether a text seen a piece at a time holds `wanted`, across the seams.
-class PieceSearch {
- public:
-  explicit PieceSearch(std::string_view wanted) : wanted_(wanted) {}
-
-  void add(std::string_view piece) {
-    if (found_) return;
-    const std::size_t keep = wanted_.size() - 1;
-    const std::string seam = tail_ + std::string(piece.substr(0, keep));
-    found_ = seam.find(wanted_) != std::string::npos || piece.find(wanted_) != std::string_view::npos;
-    const std::string joined = tail_ + std::string(piece.substr(piece.size() > keep ? piece.size() - keep : 0));
-    tail_ = joined.substr(joined.size() > keep ? joined.size() - keep : 0);
-  }
-
-  bool found() const { return found_; }
-
- private:
-  std::string_view wanted_;
-  std::string tail_;
-  bool found_ = false;
-};
-
 // Blanks seen but not yet written: written once text follows them, dropped
 // at the line's end. Kept as runs of one byte, so that a gigabyte of spaces
 // costs nothing.
@@ -64,14 +42,11 @@ class HeldBlanks {
 
 }  // namespace
 
-LongLineFacts writeLongLine(LineReader& in, std::string_view head, const LongLineOut& out,
+void writeLongLine(LineReader& in, std::string_view head, const LongLineOut& out,
                             std::int64_t lineNumber) {
-  PieceSearch g92("G92 "), e0("E0");
   HeldBlanks held;
   std::string_view piece = head;
   for (bool more = true; more; more = in.lineIsCut() && in.nextPiece(piece)) {
-    g92.add(piece);
-    e0.add(piece);
     const std::size_t textEnd = trimRightView(piece).size();
     if (textEnd > 0) {
       held.writeTo(out);
@@ -80,7 +55,6 @@ LongLineFacts writeLongLine(LineReader& in, std::string_view head, const LongLin
     held.add(piece.substr(textEnd), lineNumber);
   }
   out.piece("\n");
-  return {g92.found() && e0.found()};
 }
 
 }  // namespace words

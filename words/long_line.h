@@ -16,16 +16,11 @@ struct LongLineOut {
   std::function<void(char, std::uint64_t)> repeated;
 };
 
-// What the pass asks of a line it does not hold whole.
-struct LongLineFacts {
-  bool resetsExtruder = false;  // holds "G92 " and "E0"
-};
-
 // Writes the cut line whose first piece is `head` (blanks at its start
 // dropped already), reading the rest from `in`, trimmed and ended by a line
 // feed. Throws std::range_error naming `lineNumber` when its blanks are too
 // mixed to hold back until the line's end shows whether they trail.
-LongLineFacts writeLongLine(LineReader& in, std::string_view head, const LongLineOut& out,
+void writeLongLine(LineReader& in, std::string_view head, const LongLineOut& out,
                             std::int64_t lineNumber);
 
 }  // namespace words

@@ -1,6 +1,7 @@
 #include "words/move_words.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "words/word_value.h"
 #include "words/words.h"
@@ -37,7 +38,8 @@ void readMoveWords(std::string_view line, bool arc, bool relativeMoves,
   move.hasX = move.hasY = move.hasE = false;
   move.hasI = move.hasJ = move.hasR = false;
   move.hasTurns = false;
-  move.x = move.y = move.e = move.i = move.j = move.r = 0;
+  move.hasF = move.hasZ = move.feedOrZNotFinite = false;
+  move.x = move.y = move.e = move.f = move.z = move.i = move.j = move.r = 0;
   SegmentWords& segment = move.segment;
   segment.carried.clear();
   segment.extruderSlot = -1;
@@ -56,6 +58,14 @@ void readMoveWords(std::string_view line, bool arc, bool relativeMoves,
         if (segment.extruderSlot >= 0) segment.carried.erase(segment.carried.begin() + segment.extruderSlot);
         segment.extruderSlot = static_cast<int>(segment.carried.size());
         break;
+      case 'F':
+      case 'Z': {
+        const double value = wordValue(word);
+        move.feedOrZNotFinite = move.feedOrZNotFinite || !std::isfinite(value);
+        if (letter == 'F') move.hasF = true, move.f = value;
+        if (letter == 'Z') move.hasZ = true, move.z = value;
+        break;
+      }
       default:
         if (arc && isArcOnlyLetter(letter)) {
           if (letter == 'I') move.hasI = true, move.i = wordValue(word);

@@ -13,12 +13,14 @@ namespace words {
 // readMoveWords sets every field afresh: a field added here is added there.
 struct MoveWords {
   bool hasX = false, hasY = false, hasE = false;
+  bool hasF = false, hasZ = false;  // the last F and Z before the comment
+  bool feedOrZNotFinite = false;    // any F or Z word
   bool hasI = false, hasJ = false, hasR = false;
   bool hasTurns = false;     // a P word on an arc: whole extra circles
   bool hasChecksum = false;  // a '*' before the comment
   bool runTogether = false;  // a letter inside a word before the comment
   std::size_t emptyWords = 0;  // between two spaces
-  double x = 0, y = 0, e = 0, i = 0, j = 0, r = 0;
+  double x = 0, y = 0, e = 0, f = 0, z = 0, i = 0, j = 0, r = 0;
   SegmentWords segment;
 };
 
