@@ -261,4 +261,16 @@ TEST(ConversionPass, TheTurnRateLimitLowersTheFeedAndSaysWhatItCost) {
   EXPECT_NEAR(std::stod(converted.console.substr(at)), 18 - 3.1416, 0.3) << converted.console;
 }
 
+TEST(ConversionPass, TheTurnAccelerationLimitCapsTheAccelerationWritten) {
+  ConversionOptions options;
+  options.exact = true;
+  options.printer.accel = 3000;
+  options.printer.maxTurnAccel = 1000;
+  // Across the radius the angle axis takes nearly all of the firmware's
+  // acceleration: capped where its share is 1000.
+  const Converted converted = convertText("G1 X100 Y0 F600\nG1 X100 Y10 E1\n", options);
+  EXPECT_NE(converted.body.find("M204 S1000.2\nG1 X100.0322889641"), std::string::npos) << converted.body;
+  EXPECT_TRUE(converted.body.ends_with("M204 S3000.0\n")) << converted.body;
+}
+
 }  // namespace converter

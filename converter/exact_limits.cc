@@ -87,10 +87,14 @@ double accelerationBefore(const SegmentShape& segment, double planned, double tu
   double wanted = segment.factor > 0 ? planned * segment.factor : std::isnan(inForce) ? planned : inForce;
   // The angle axis takes the acceleration's share turn / length of it.
   const double cap = segment.turn > 0 ? turnLimit * segment.firmwareLength / segment.turn : NAN;
-  if (!std::isnan(cap) && wanted > cap) wanted = cap;
+  const bool capped = !std::isnan(cap) && wanted > cap;
+  if (capped) wanted = cap;
   if (!std::isnan(inForce) && std::fabs(wanted - inForce) <= ACCELERATION_STEP * inForce && !(inForce > cap))
     return NAN;
-  return writtenFeed(wanted);
+  if (!capped) return writtenFeed(wanted);
+  // Rounded down: the written value may not exceed the cap.
+  const double scale = FEED_SCALES[feedDecimals(wanted)];
+  return std::floor(wanted * scale) / scale;
 }
 
 void TurnRateLimit::stop() {

@@ -208,9 +208,9 @@ static double farthestRadius(const MovePath& path) {
   const Arc& arc = path.arc;
   const double away = std::atan2(arc.centre.y, arc.centre.x);
   // How far round from the start, the way the arc sweeps, that point is.
-  double along = std::remainder(away - arc.startDirection, 2 * M_PI);
+  double along = std::remainder(away - arc.startDirection, TURN_RADIANS);
   if (arc.sweep < 0) along = -along;
-  if (along < 0) along += 2 * M_PI;
+  if (along < 0) along += TURN_RADIANS;
   if (along <= std::fabs(arc.sweep)) farthest = std::max(farthest, radiusOf(arc.at(along / std::fabs(arc.sweep))));
   return farthest;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 namespace machine {
 
@@ -23,7 +24,7 @@ Motion across(double radius, double turn, double feed) {
 TEST(SegmentDemand, TheHeadAcceleratesAtTheHeadsShareAndTheAngleAxisAtItsOwn) {
   // At radius 100 a degree is 1.745 units of the head's path.
   const SegmentDemand far = segmentDemand(across(100, 1, 600), 3000);
-  EXPECT_NEAR(far.headAcceleration, 3000 * 100 * M_PI / 180, 0.5);
+  EXPECT_NEAR(far.headAcceleration, 3000 * 100 * std::numbers::pi / 180, 0.5);
   EXPECT_NEAR(far.turnAcceleration, 3000, 1e-9);
   EXPECT_NEAR(far.turnRate, 10, 1e-9);  // 600 units/min of a degree each
   // Radially the head has the firmware's length: the acceleration itself,
@@ -40,7 +41,7 @@ TEST(SegmentDemand, TheHeadAcceleratesAtTheHeadsShareAndTheAngleAxisAtItsOwn) {
 TEST(SegmentDemand, FiguresSpreadTheHeadsAccelerationOverThePlannedOne) {
   DemandFigures figures;
   // The acceleration in force scaled as exact mode scales it: the head at the plan.
-  const double factor = 180 / (M_PI * 50);
+  const double factor = 180 / (std::numbers::pi * 50);
   figures.add(across(50, 2, 600 * factor), 3000 * factor, 3000, true);
   figures.add(across(50, 2, 600), 3000, 3000, false);  // travel: not spread
   EXPECT_NEAR(figures.headAcceleration.percentile(0.05), 1, 0.004);
