@@ -220,7 +220,7 @@ TEST(ConversionPass, APathBeyondTheBedsRadiusIsRefusedNamingTheLine) {
           try {
             convertText("G1 X100 Y0 F600\nG1 X0 Y100\nG1 X80 Y80\n", options);
           } catch (const std::range_error& error) {
-            EXPECT_STREQ(error.what(), "line 3: move reaches radius 113.137, beyond the bed's radius 100: G1 X80 Y80");
+            EXPECT_STREQ(error.what(), "line 3: move leaves the bed's radius (--bed-radius): G1 X80 Y80");
             throw;
           }
         },
@@ -236,11 +236,15 @@ TEST(ConversionPass, ExactModeCarriesThePlannedAccelerationTimesEachSegmentsFact
   options.printer.accel = 3000;
   // Across the radius at radius 100 a unit of head length is 180/(π·100) of
   // the firmware's: 0.573 times the feed and the acceleration.
-  const Converted converted = convertText("M204 S1000\nG1 X100 Y0 F600\nG1 X100 Y10 E1\nG1 E0.5\n", options);
-  EXPECT_EQ(converted.body.find("M204 S1000\n"), std::string::npos) << converted.body;
-  EXPECT_NE(converted.body.find("M204 S573.0\n"), std::string::npos) << converted.body;
+  const Converted converted =
+      convertText("M204 S1000 ; planned\nG1 X100 Y0 F600\nG1 X100 Y10 E1\nG1 E0.5\n", options);
+  EXPECT_EQ(converted.body.find("planned"), std::string::npos) << converted.body;
+  EXPECT_NE(converted.body.find("M204 S573\n"), std::string::npos) << converted.body;
   // Given back before the retraction, which runs at it, and not again at the end.
-  EXPECT_TRUE(converted.body.ends_with("M204 S1000.0\nG1 F600\nG1 E0.5\n")) << converted.body;
+  EXPECT_TRUE(converted.body.ends_with("M204 S1000\nG1 F600\nG1 E0.5\n")) << converted.body;
+  // RepRapFirmware's form where the file's own lines take it.
+  EXPECT_NE(convertText("M204 P1000 T2000\nG1 X100 Y0 F600\nG1 X100 Y10 E1\n", options).body.find("M204 P573 T573\n"),
+            std::string::npos);
   // Without --accel the file's lines are as they were.
   options.printer.accel = NAN;
   EXPECT_NE(convertText("M204 S1000\nG1 X100 Y0 F600\n", options).body.find("M204 S1000\n"), std::string::npos);
@@ -270,7 +274,20 @@ TEST(ConversionPass, TheTurnAccelerationLimitCapsTheAccelerationWritten) {
   // acceleration: capped where its share is 1000.
   const Converted converted = convertText("G1 X100 Y0 F600\nG1 X100 Y10 E1\n", options);
   EXPECT_NE(converted.body.find("M204 S1000.2\nG1 X100.0322889641"), std::string::npos) << converted.body;
-  EXPECT_TRUE(converted.body.ends_with("M204 S3000.0\n")) << converted.body;
+  EXPECT_TRUE(converted.body.ends_with("M204 S3000\n")) << converted.body;
+}
+
+// The feed exact mode writes before a line without X or Y is refused on that
+// line, not on the move before it, whose text the reader may have moved.
+TEST(ConversionPass, AFeedLineTooLargeIsRefusedOnTheLineItGoesBefore) {
+  ConversionOptions exact;
+  exact.exact = true;
+  try {
+    convertText("G1 X1 Y0\nG1 F" + std::string(40, '8') + "\nG1 E1\n", exact);
+    FAIL() << "not refused";
+  } catch (const std::range_error& refusal) {
+    EXPECT_EQ(std::string(refusal.what()), "line 3: feed too large to write: G1 E1");
+  }
 }
 
 }  // namespace converter

@@ -4,15 +4,20 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "converter/exact_mode.h"  // writtenFeed
+#include "format/feed_text.h"
 
 namespace converter {
+
+using format::FEED_SCALES;
+using format::feedDecimals;
+using format::writtenFeed;
 
 namespace {
 
 // An acceleration is written when it moves this share off the one in force:
 // the head then accelerates within a few per cent of the planned value.
 constexpr double ACCELERATION_STEP = 0.05;
+constexpr double LARGEST_ACCELERATION = 1e12;
 
 // The value of the word `letter` on `line` (before its comment), or NaN.
 double wordOf(std::string_view line, char letter) {
@@ -71,15 +76,16 @@ double AccelerationPlan::planned() const {
 }
 
 std::string accelerationLine(double acceleration, bool printAndTravel) {
-  const double value = writtenFeed(acceleration);
-  char text[200];
-  const int decimals = feedDecimals(value);
+  // No firmware takes more; the text stays within what a feed's may hold.
+  const double value = writtenFeed(std::fmin(acceleration, LARGEST_ACCELERATION));
+  char text[64];
+  char* p = std::copy_n(printAndTravel ? "M204 P" : "M204 S", 6, text);
+  p = format::writeFeedText(p, value);
   if (printAndTravel) {
-    std::snprintf(text, sizeof text, "M204 P%.*f T%.*f", decimals, value, decimals, value);
-  } else {
-    std::snprintf(text, sizeof text, "M204 S%.*f", decimals, value);
+    p = std::copy_n(" T", 2, p);
+    p = format::writeFeedText(p, value);
   }
-  return text;
+  return std::string(text, p);
 }
 
 double accelerationBefore(const SegmentShape& segment, double planned, double turnLimit, double inForce) {

@@ -40,9 +40,6 @@ class MoveConverter {
   // be written as it is. Throws std::range_error for a line that cannot be
   // converted.
   bool convert(const words::Line& line, words::LineCommand command);
-  bool convert(std::string_view text, words::LineCommand command, std::int64_t lineNumber) {
-    return convert(words::Line{text, lineNumber}, command);
-  }
 
   // Exact mode with --accel, a line starting "M20" (M204, M201): true when
   // it was taken in and is not to be written as it is.
