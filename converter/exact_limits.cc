@@ -130,8 +130,8 @@ double TurnRateLimit::limitedFeed(const SegmentShape& segment, double feed) {
 void TurnRateLimit::planSegment(const SegmentShape& segment, double slicers, double feed, double acceleration) {
   if (std::isnan(limit_)) return;
   if (acceleration > 0 && segment.firmwareLength > 0) {
-    planner_.addSegment(segment.firmwareLength, segment.dr, segment.dAngle, segment.dz, acceleration, slicers / 60,
-                        feed / 60);
+    planner_.addSegment(segment.firmwareLength, segment.dr, segment.dAngle, segment.dz, segment.extruded,
+                        acceleration, slicers / 60, feed / 60);
   } else {
     // Unknown acceleration, or a turn in place: the cruise's cost.
     extraSeconds_ += 60 * segment.firmwareLength * (1 / feed - 1 / slicers);

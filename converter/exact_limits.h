@@ -24,6 +24,7 @@ struct SegmentShape {
   double factor;          // firmware length over head length; 0 for a turn in place
   double startRadius, endRadius;
   bool extrudes;
+  double extruded = 0;  // the filament it feeds
 };
 
 // The acceleration a file plans with, as its lines and --accel say.

@@ -61,7 +61,8 @@ MoveEnd ExactMode::writeMove(const Move& move, const WrittenState& from) {
   startMove(move, hasZ);
   ExactCut cut(path, from.bedAngle, rise, tolerance_);
   const words::MoveWords& words = move.words;
-  const bool extrudes = words.hasE && (move.modes.relativeExtruder ? words.e > 0 : words.e > move.fromE);
+  const double filament = !words.hasE ? 0 : move.modes.relativeExtruder ? words.e : words.e - move.fromE;
+  const bool extrudes = filament > 0;
   ExactPoint point;
   double radius = std::sqrt(path.start.x * path.start.x + path.start.y * path.start.y);
   double angle = from.bedAngle, t = 0;
@@ -73,7 +74,8 @@ MoveEnd ExactMode::writeMove(const Move& move, const WrittenState& from) {
     const double dr = point.radius - radius, dAngle = std::remainder(point.angle - angle, 360.0);
     const double dz = rise * (point.t - t), turn = std::fabs(dAngle);
     const SegmentShape shape = {std::sqrt(dr * dr + turn * turn + dz * dz), turn, dr, dAngle, dz, point.feedFactor,
-                                radius, point.radius, !point.turn && extrudes};
+                                radius, point.radius, !point.turn && extrudes,
+                                point.turn ? 0 : filament * (point.t - t)};
     radius = point.radius, angle = point.angle, t = point.t;
     const double feed = nextFeed(point, shape, move);
     const double acceleration = accelerationBefore(shape, move.plannedAcceleration, turnAccel_, acceleration_);

@@ -5,10 +5,11 @@
 
 namespace converter {
 
-void FirmwarePlanner::addSegment(double length, double dr, double dAngle, double dz, double acceleration,
-                                 double speed, double writtenSpeed) {
+void FirmwarePlanner::addSegment(double length, double dr, double dAngle, double dz, double extruded,
+                                 double acceleration, double speed, double writtenSpeed) {
   if (!(length > 0) || !(acceleration > 0) || !(speed > 0) || !(writtenSpeed > 0)) return;
-  const Segment segment = {length, {dr / length, dAngle / length, dz / length}, acceleration, speed, writtenSpeed};
+  const Segment segment = {length,       {dr / length, dAngle / length, dz / length}, extruded / length,
+                           acceleration, speed,                                       writtenSpeed};
   // A window's first segment enters at what the last window left with.
   corners_.push_back(segments_.empty() ? entry_ * entry_ : cornerSpeed2(segments_.back(), segment));
   segments_.push_back(segment);
@@ -26,13 +27,17 @@ double FirmwarePlanner::cornerSpeed2(const Segment& a, const Segment& b) const {
                             a.direction[2] * b.direction[2]);
   const double sinHalf = std::sqrt(std::max(0.5 * (1 - cosTheta), 0.0));
   const double cosHalf = std::sqrt(std::max(0.5 * (1 + cosTheta), 0.0));
-  if (!(1 - sinHalf > 0) || !(cosHalf > 0)) return INFINITY;  // straight on
+  // The extruder's corner: where the filament per unit of length changes.
+  const double extrusionStep = std::fabs(b.extrusion - a.extrusion);
+  const double extruderLimit =
+      extrusionStep > 0 ? EXTRUDER_CORNER_SPEED * EXTRUDER_CORNER_SPEED / (extrusionStep * extrusionStep) : INFINITY;
+  if (!(1 - sinHalf > 0) || !(cosHalf > 0)) return extruderLimit;  // straight on
   const double tanHalf = sinHalf / cosHalf;
   // The junction deviation is set for the acceleration in force, so their
   // product is the square corner's alone.
   double v2 = sinHalf / (1 - sinHalf) * cornerSpeed_ * cornerSpeed_ * (std::sqrt(2.0) - 1);
   v2 = std::min(v2, 0.5 * a.length * tanHalf * a.acceleration);
-  return std::min(v2, 0.5 * b.length * tanHalf * b.acceleration);
+  return std::min({v2, 0.5 * b.length * tanHalf * b.acceleration, extruderLimit});
 }
 
 void FirmwarePlanner::plan(bool stopping) {

@@ -18,10 +18,10 @@ class FirmwarePlanner {
   explicit FirmwarePlanner(double cornerSpeed) : cornerSpeed_(cornerSpeed) {}
 
   // The next segment: its length and direction (radius, angle, Z steps over
-  // the length), its acceleration, and its speed (units/s) at the slicer's
-  // feed and at the one written.
-  void addSegment(double length, double dr, double dAngle, double dz, double acceleration, double speed,
-                  double writtenSpeed);
+  // the length), the filament it feeds, its acceleration, and its speed
+  // (units/s) at the slicer's feed and at the one written.
+  void addSegment(double length, double dr, double dAngle, double dz, double extruded, double acceleration,
+                  double speed, double writtenSpeed);
   // A line that stops the motion (a move of E or Z alone, the pass's end).
   void stop();
 
@@ -30,13 +30,16 @@ class FirmwarePlanner {
 
  private:
   struct Segment {
-    double length, direction[3], acceleration, speed, written;
+    double length, direction[3], extrusion, acceleration, speed, written;  // extrusion: per unit of length
   };
   void plan(bool stopping);
   double timeOf(bool written);
   double cornerSpeed2(const Segment& a, const Segment& b) const;
 
   static constexpr std::size_t WINDOW = 4096;
+  // Klipper's instantaneous_corner_velocity of the extruder (units/s): a
+  // corner where the filament per unit of length changes is slowed by it.
+  static constexpr double EXTRUDER_CORNER_SPEED = 1;
   double cornerSpeed_;
   std::vector<Segment> segments_;
   std::vector<double> corners_;  // the corner's own limit (squared) before each segment
