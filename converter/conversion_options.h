@@ -2,7 +2,31 @@
 // is the conversion a file without options has always had.
 #pragma once
 
+#include <cmath>
+
 namespace converter {
+
+// What the tool is told of the printer (--centre, --bed-radius, --accel,
+// --max-turn-rate, --max-turn-accel, or a --printer file); each is unset
+// until given.
+struct PrinterFacts {
+  // The slicer's point that is the turntable's centre.
+  bool centreGiven = false;
+  double centreX = 0, centreY = 0;
+  // The farthest radius the arm reaches (units); a path beyond it is refused.
+  double bedRadius = NAN;
+  // The acceleration the slicer planned with (units/s²), where the file does
+  // not say it itself.
+  double accel = NAN;
+  // The angle axis's limits as the firmware is set: degrees/s and degrees/s².
+  double maxTurnRate = NAN;
+  double maxTurnAccel = NAN;
+
+  bool any() const {
+    return centreGiven || !std::isnan(bedRadius) || !std::isnan(accel) || !std::isnan(maxTurnRate) ||
+           !std::isnan(maxTurnAccel);
+  }
+};
 
 struct ConversionOptions {
   // Segments placed by the path and a feed per segment, so that the head runs
@@ -12,6 +36,7 @@ struct ConversionOptions {
   double tolerance = 0.01;
   // Comment lines written through unchanged instead of dropped (--keep-comments).
   bool keepComments = false;
+  PrinterFacts printer;
 };
 
 }  // namespace converter

@@ -29,9 +29,9 @@ using words::writeLongLine;
 using words::trimView;
 using words::trimLeftView;
 
-void writeHeader(OutputBuffer& out, std::time_t now) {
+void writeHeader(OutputBuffer& out, std::time_t now, const ConversionOptions& options) {
   // ctime's text ends in a line feed of its own, hence the empty fourth line.
-  out.appendLines("; " + VER_STRING + "\n; \n; " + std::ctime(&now) + "\n; \n");
+  out.appendLines("; " + VER_STRING + "\n; \n; " + std::ctime(&now) + "\n; \n" + optionsLine(options));
 }
 
 // A line held whole: a longer one is passed through a piece at a time, or,
@@ -62,10 +62,14 @@ LineCommand commandOfLongLine(const Line& head) {
 
 void convertLine(const Line& line, MoveConverter& moves, OutputBuffer& out, const ConversionOptions& options) {
   if (!line.text.empty() && line.text.front() == ';') {
+    if (options.exact) moves.readComment(line.text);
+    if (line.text.starts_with("; bed_shape = ")) moves.readBed(line.text);
     // Hosts and printer screens read them: layer changes, times, thumbnails.
     if (options.keepComments) out.appendLine(line.text);
     return;
   }
+  // Exact mode with --accel plans the acceleration itself.
+  if (options.exact && line.text.starts_with("M20") && moves.readAcceleration(line.text)) return;
   const LineCommand command = commandOf(line.text);
   if (command == LineCommand::Other || !moves.convert(line, command)) out.appendLine(line.text);
 }
@@ -100,7 +104,12 @@ std::string lineText(std::int64_t lineNumber) { return "line " + std::to_string(
 
 std::string convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
                   std::ostream& console, std::time_t now, const ConversionOptions& options) {
-  writeHeader(out, now);
+  writeHeader(out, now, options);
+  if (options.printer.centreGiven) {
+    // The file's frame is the slicer's: the turntable's centre is at --centre.
+    state.frameShifted = true;
+    state.frameOffset = {-options.printer.centreX, -options.printer.centreY};
+  }
   MoveConverter moves(state, out, console, options);
   std::string_view raw;
   std::int64_t lineNumber = 0;
@@ -127,7 +136,9 @@ std::string convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
   }
   moves.finishPass();
   out.flush();
-  return bedOriginNote(moves.extrusionExtent());
+  // The centre given, the print is where the user put it.
+  if (options.printer.centreGiven) return "";
+  return bedOriginNote(moves.extrusionExtent(), moves.bed());
 }
 
 }  // namespace converter

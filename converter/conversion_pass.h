@@ -14,8 +14,9 @@
 
 namespace converter {
 
-// The five header lines; the third carries `now` as ctime() writes it.
-void writeHeader(format::OutputBuffer& out, std::time_t now);
+// The five header lines; the third carries `now` as ctime() writes it. The
+// options line follows when the options call for one.
+void writeHeader(format::OutputBuffer& out, std::time_t now, const ConversionOptions& options = {});
 
 // The lines of a G-code file's bytes, read as the pass reads them: checked
 // for being text (see words::checkedText), and a line longer than the pass holds

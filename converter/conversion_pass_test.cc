@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <stdexcept>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -176,6 +178,103 @@ TEST(ConversionPass, EmptyWordsAreReportedOnTheConsole) {
   Converted c = convertText("G1  F300 Z1\nG1   E1\nM117 two  spaces\n");
   EXPECT_EQ(c.console, "comming inside and its empty\ncomming inside and its empty\ncomming inside and its empty\n");
   EXPECT_EQ(c.body, "G1  F300 Z1\nG1   E1\nM117 two  spaces\n");
+}
+
+TEST(ConversionPass, TheNoteNamesTheCentreOfTheSlicersBedAndTheCentreGivenSilencesIt) {
+  const std::string corner = "G1 X100 Y100\nG1 X140 Y100 E2\nG1 X140 Y130 E3\n; bed_shape = 0x0,250x0,250x210,0x210\n";
+  EXPECT_EQ(convertText(corner).note,
+            "Note: the extrusion lies between radius 141 and 192, all on one side of the centre: is the "
+            "slicer's bed origin the turntable's centre? The slicer's bed is 0..250 \u00d7 0..210: use "
+            "--centre 125,105");
+  ConversionOptions centred;
+  centred.printer.centreGiven = true;
+  centred.printer.centreX = 125, centred.printer.centreY = 105;
+  EXPECT_EQ(convertText(corner, centred).note, "");
+}
+
+TEST(ConversionPass, TheCentreGivenIsTheTurntablesInEveryMoveArcAndRename) {
+  ConversionOptions centred;
+  centred.printer.centreGiven = true;
+  centred.printer.centreX = 125, centred.printer.centreY = 105;
+  for (bool exact : {false, true}) {
+    ConversionOptions plain;
+    plain.exact = centred.exact = exact;
+    const Converted shifted = convertText(
+        "G28\nG1 X135 Y105 F600\nG2 X115 Y105 I-10 J0 E1\nG92 X5 Y0\nG1 X10 Y0 E2\nG28 X Y\nG1 X125 Y115\n",
+        centred);
+    const Converted unshifted =
+        convertText("G28\nG1 X10 Y0 F600\nG2 X-10 Y0 I-10 J0 E1\nG92 X5 Y-105\nG1 X10 Y-105 E2\nG28 X Y\nG1 X0 Y10\n", plain);
+    // The header's options line aside.
+    EXPECT_EQ(shifted.body.substr(shifted.body.find('\n') + 1), unshifted.body) << exact;
+  }
+}
+
+TEST(ConversionPass, APathBeyondTheBedsRadiusIsRefusedNamingTheLine) {
+  ConversionOptions options;
+  options.printer.bedRadius = 100;
+  for (bool exact : {false, true}) {
+    options.exact = exact;
+    EXPECT_NO_THROW(convertText("G1 X100 Y0 F600\nG1 X0 Y100\n", options));
+    EXPECT_THROW(
+        {
+          try {
+            convertText("G1 X100 Y0 F600\nG1 X0 Y100\nG1 X80 Y80\n", options);
+          } catch (const std::range_error& error) {
+            EXPECT_STREQ(error.what(), "line 3: move leaves the bed's radius (--bed-radius): G1 X80 Y80");
+            throw;
+          }
+        },
+        std::range_error);
+    // An arc between two points on the bed that bulges beyond it.
+    EXPECT_THROW(convertText("G1 X90 Y0 F600\nG3 X0 Y90 I-40 J40\n", options), std::range_error) << exact;
+  }
+}
+
+TEST(ConversionPass, ExactModeCarriesThePlannedAccelerationTimesEachSegmentsFactor) {
+  ConversionOptions options;
+  options.exact = true;
+  options.printer.accel = 3000;
+  // Across the radius at radius 100 a unit of head length is 180/(π·100) of
+  // the firmware's: 0.573 times the feed and the acceleration.
+  const Converted converted =
+      convertText("M204 S1000 ; planned\nG1 X100 Y0 F600\nG1 X100 Y10 E1\nG1 E0.5\n", options);
+  EXPECT_EQ(converted.body.find("planned"), std::string::npos) << converted.body;
+  EXPECT_NE(converted.body.find("M204 S573\n"), std::string::npos) << converted.body;
+  // Given back before the retraction, which runs at it, and not again at the end.
+  EXPECT_TRUE(converted.body.ends_with("M204 S1000\nG1 F600\nG1 E0.5\n")) << converted.body;
+  // RepRapFirmware's form where the file's own lines take it.
+  EXPECT_NE(convertText("M204 P1000 T2000\nG1 X100 Y0 F600\nG1 X100 Y10 E1\n", options).body.find("M204 P573 T573\n"),
+            std::string::npos);
+  // Without --accel the file's lines are as they were.
+  options.printer.accel = NAN;
+  EXPECT_NE(convertText("M204 S1000\nG1 X100 Y0 F600\n", options).body.find("M204 S1000\n"), std::string::npos);
+}
+
+TEST(ConversionPass, TheTurnRateLimitLowersTheFeedAndSaysWhatItCost) {
+  ConversionOptions options;
+  options.exact = true;
+  options.printer.maxTurnRate = 10;
+  // Round the centre at radius 10 and 600 units/min: 57 degrees/s asked.
+  const Converted converted = convertText("G1 X10 Y0 F600\nG2 X-10 Y0 I-10 J0 E1\n", options);
+  EXPECT_NE(converted.console.find("Turntable limit (10 degrees/s): 100.00 % of the extrusion ran below the "
+                                   "slicer's speed, between radius 10.00 and 10.00; the print takes "),
+            std::string::npos)
+      << converted.console;
+  // Half a turn at 10 degrees/s instead of π·10 units at 10 units/s.
+  const std::size_t at = converted.console.find("takes ") + 6;
+  EXPECT_NEAR(std::stod(converted.console.substr(at)), 18 - 3.1416, 0.3) << converted.console;
+}
+
+TEST(ConversionPass, TheTurnAccelerationLimitCapsTheAccelerationWritten) {
+  ConversionOptions options;
+  options.exact = true;
+  options.printer.accel = 3000;
+  options.printer.maxTurnAccel = 1000;
+  // Across the radius the angle axis takes nearly all of the firmware's
+  // acceleration: capped where its share is 1000.
+  const Converted converted = convertText("G1 X100 Y0 F600\nG1 X100 Y10 E1\n", options);
+  EXPECT_NE(converted.body.find("M204 S1000.2\nG1 X100.0322889641"), std::string::npos) << converted.body;
+  EXPECT_TRUE(converted.body.ends_with("M204 S3000\n")) << converted.body;
 }
 
 // The feed exact mode writes before a line without X or Y is refused on that

@@ -1,6 +1,36 @@
 #include "converter/converted_header.h"
 
+#include <charconv>
+#include <cmath>
+
 namespace converter {
+
+namespace {
+
+// The shortest text that reads back as `value`, without an exponent.
+std::string numberText(double value) {
+  char text[400];  // fixed notation: a huge value has many digits
+  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+  return std::string(text, result.ptr);
+}
+
+}  // namespace
+
+std::string optionsLine(const ConversionOptions& options) {
+  const PrinterFacts& facts = options.printer;
+  if (!facts.any()) return "";
+  std::string line(OPTIONS_LINE);
+  if (options.exact) line += " --exact --tolerance " + numberText(options.tolerance);
+  if (facts.centreGiven) line += " --centre " + numberText(facts.centreX) + "," + numberText(facts.centreY);
+  auto add = [&line](const char* name, double value) {
+    if (!std::isnan(value)) line += std::string(" --") + name + " " + numberText(value);
+  };
+  add("bed-radius", facts.bedRadius);
+  add("accel", facts.accel);
+  add("max-turn-rate", facts.maxTurnRate);
+  add("max-turn-accel", facts.maxTurnAccel);
+  return line + "\n";
+}
 
 // Constant: it is set before any code runs, VER_STRING's making included.
 constinit const std::string_view VERSION_TEXT = ORVANE_VERSION_TEXT;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "converter/conversion_options.h"
+
 namespace converter {
 
 // What every converted file starts with: its first line up to the version.
@@ -18,6 +20,15 @@ extern const std::string_view VERSION_TEXT;
 // made before any constant of a file that includes this one is.
 inline const std::string VER_STRING =
     std::string(CONVERTED_HEADER.substr(2)) + " " + std::string(VERSION_TEXT);
+
+// The header's line of the options a file was converted with, so that a
+// second look (the preview, a person) knows: "; converted with --exact
+// --centre 125,105 --accel 3000\n". Only with the printer's facts given: a
+// file converted without them keeps the header it has always had. "" then.
+std::string optionsLine(const ConversionOptions& options);
+
+// What the options line begins with.
+inline constexpr std::string_view OPTIONS_LINE = "; converted with";
 
 enum class HeaderStart {
   Whole,     // the file starts with CONVERTED_HEADER

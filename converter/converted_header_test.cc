@@ -29,4 +29,21 @@ TEST(ConvertedHeader, FirstBytesAreAWholeHeaderACutShortOneOrNeither) {
   for (const Case& c : cases) EXPECT_EQ(headerStartOf(c.start), c.header) << c.start;
 }
 
+TEST(ConvertedHeader, TheOptionsLineNamesThePrinterFactsGivenAndOnlyThen) {
+  ConversionOptions options;
+  EXPECT_EQ(optionsLine(options), "");
+  options.exact = true;
+  EXPECT_EQ(optionsLine(options), "");  // exact mode's header as it has always been
+  options.printer.accel = 3000;
+  options.printer.centreGiven = true;
+  options.printer.centreX = 125;
+  options.printer.centreY = -0.1;
+  EXPECT_EQ(optionsLine(options), "; converted with --exact --tolerance 0.01 --centre 125,-0.1 --accel 3000\n");
+  options = {};
+  options.printer.bedRadius = 140.5;
+  options.printer.maxTurnRate = 500;
+  options.printer.maxTurnAccel = 1e5;
+  EXPECT_EQ(optionsLine(options), "; converted with --bed-radius 140.5 --max-turn-rate 500 --max-turn-accel 100000\n");
+}
+
 }  // namespace converter

@@ -56,17 +56,38 @@ MoveEnd ExactMode::writeMove(const Move& move, const WrittenState& from) {
   const double rise = !hasZ ? 0 : relative ? zWord : zWord - zFrom;
   segments_.begin(from);
   feed_ = from.feed;
+  acceleration_ = from.acceleration;
+  lastPlan_ = move.plannedAcceleration, printAndTravel_ = move.printAndTravel;
   startMove(move, hasZ);
   ExactCut cut(path, from.bedAngle, rise, tolerance_);
+  const words::MoveWords& words = move.words;
+  const double filament = !words.hasE ? 0 : move.modes.relativeExtruder ? words.e : words.e - move.fromE;
+  const bool extrudes = filament > 0;
   ExactPoint point;
+  double radius = std::sqrt(path.start.x * path.start.x + path.start.y * path.start.y);
+  double angle = from.bedAngle, t = 0;
   for (double segments = 1; cut.next(point); ++segments) {
     if (!(segments < SEGMENT_COUNT_LIMIT)) refuseMove(move.line, Refusal::TooManySegments);
     // The last segment ends on the word itself: a position, or the whole step.
     const double z = point.t >= 1 ? zWord : zStart + rise * point.t;
-    writeSegment(point, z, nextFeed(point, move));
+    // The segment as the firmware will run it, for the machine's limits.
+    const double dr = point.radius - radius, dAngle = std::remainder(point.angle - angle, 360.0);
+    const double dz = rise * (point.t - t), turn = std::fabs(dAngle);
+    const SegmentShape shape = {std::sqrt(dr * dr + turn * turn + dz * dz), turn, dr, dAngle, dz, point.feedFactor,
+                                radius, point.radius, !point.turn && extrudes,
+                                point.turn ? 0 : filament * (point.t - t)};
+    radius = point.radius, angle = point.angle, t = point.t;
+    const double feed = nextFeed(point, shape, move);
+    const double acceleration = accelerationBefore(shape, move.plannedAcceleration, turnAccel_, acceleration_);
+    if (!std::isnan(acceleration)) writeAccelerationLine(acceleration, move.printAndTravel);
+    if (!std::isnan(feed_) && !std::isnan(move.slicerFeed))
+      turnRate_.planSegment(shape, point.turn ? TURN_FEED : writtenFeed(move.slicerFeed * point.feedFactor), feed_,
+                            acceleration_);
+    writeSegment(point, z, feed);
   }
   MoveEnd end = segments_.finishMove();
   end.written.feed = feed_;
+  end.written.acceleration = acceleration_;
   end.end = {NAN, NAN};  // the point at the centre is not the path's
   return end;
 }
@@ -162,19 +183,27 @@ void ExactMode::writeLine(double radius, double angle, const double* extruder, d
 
 // The feed to write on a segment, or NaN where the one in force will do.
 // Without a feed from the slicer yet, the firmware's own is left alone.
-double ExactMode::nextFeed(const ExactPoint& point, const Move& move) {
+double ExactMode::nextFeed(const ExactPoint& point, const SegmentShape& shape, const Move& move) {
   if (std::isnan(move.slicerFeed)) return NAN;
-  const double wanted = point.turn ? TURN_FEED : writtenFeed(move.slicerFeed * point.feedFactor);
+  const double slicers = point.turn ? TURN_FEED : writtenFeed(move.slicerFeed * point.feedFactor);
   // A feed of nothing is one the firmware ignores: the head would not run
   // at the slicer's speed.
-  if (!(wanted > 0)) refuseMove(move.line, Refusal::FeedTooSmall);
-  if (!std::isnan(feed_) && std::fabs(wanted - feed_) <= FEED_STEP * feed_) return NAN;
+  if (!(slicers > 0)) refuseMove(move.line, Refusal::FeedTooSmall);
+  const double wanted = turnRate_.limitedFeed(shape, slicers);
+  // Near a lowered feed the one in force may not run faster.
+  if (!std::isnan(feed_) && std::fabs(wanted - feed_) <= FEED_STEP * feed_ && (wanted == slicers || feed_ <= wanted))
+    return NAN;
   feed_ = wanted;
   return wanted;
 }
 
 WrittenState ExactMode::passOn(const Move& move, const WrittenState& from) {
+  turnRate_.stop();
+  acceleration_ = from.acceleration;
+  lastPlan_ = move.plannedAcceleration, printAndTravel_ = move.printAndTravel;
+  restoreAcceleration();
   WrittenState written = from;
+  written.acceleration = acceleration_;
   if (move.words.hasF) {
     written.feed = move.slicerFeed;  // the line's own, written with it
   } else if (!std::isnan(move.slicerFeed) && written.feed != writtenFeed(move.slicerFeed)) {
@@ -195,10 +224,27 @@ void ExactMode::writeFeedLine(double feed, const words::Line& line) {
   out.commit(p);
 }
 
+// The slicer's planned acceleration back in force, if another is.
+void ExactMode::restoreAcceleration() {
+  if (std::isnan(lastPlan_) || std::isnan(acceleration_) || acceleration_ == writtenFeed(lastPlan_)) return;
+  writeAccelerationLine(lastPlan_, printAndTravel_);
+}
+
+void ExactMode::writeAccelerationLine(double acceleration, bool printAndTravel) {
+  segments_.out().appendLine(accelerationLine(acceleration, printAndTravel));
+  acceleration_ = writtenFeed(acceleration);
+}
+
 WrittenState ExactMode::finishPass(const WrittenState& from) {
+  acceleration_ = from.acceleration;
+  restoreAcceleration();
+  turnRate_.stop();
+  tally_.turnLimit = turnRate_.summary();
   segments_.begin(from);
   segments_.finishPass();
-  return segments_.written();
+  WrittenState written = segments_.written();
+  written.acceleration = acceleration_;
+  return written;
 }
 
 }  // namespace converter

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "converter/exact_limits.h"
 #include "converter/output_mode.h"
 #include "converter/segment_writer.h"
 #include "format/feed_text.h"
@@ -13,8 +14,9 @@ namespace converter {
 
 class ExactMode final : public OutputMode {
  public:
-  ExactMode(format::OutputBuffer& out, RunTally& tally, double tolerance)
-      : segments_(out, tally.extent), tolerance_(tolerance) {}
+  ExactMode(format::OutputBuffer& out, RunTally& tally, double tolerance, const PrinterFacts& printer = {})
+      : segments_(out, tally.extent), tally_(tally), tolerance_(tolerance), turnAccel_(printer.maxTurnAccel),
+        turnRate_(printer) {}
 
   MoveEnd writeMove(const Move& move, const WrittenState& from) override;
   // Without an F of its own the line runs at the modal feed, which must be
@@ -28,11 +30,21 @@ class ExactMode final : public OutputMode {
   // far under relative moves) and the feed `feed` when it is not NaN.
   void writeSegment(const ExactPoint& point, double z, double feed);
   void writeLine(double radius, double angle, const double* extruder, double z, double feed);
-  double nextFeed(const ExactPoint& point, const Move& move);
+  double nextFeed(const ExactPoint& point, const SegmentShape& shape, const Move& move);
+  // Before a line that runs at the planned acceleration, and at the end.
+  void restoreAcceleration();
+  void writeAccelerationLine(double acceleration, bool printAndTravel);
   void writeFeedLine(double feed, const words::Line& line);
 
   SegmentWriter segments_;
+  RunTally& tally_;
   double tolerance_;
+  // --accel and the turntable's limits.
+  double turnAccel_;
+  TurnRateLimit turnRate_;
+  double acceleration_ = NAN;  // in force
+  double lastPlan_ = NAN;      // the last move's plan, and its form
+  bool printAndTravel_ = false;
   // The move being written: its words less F and Z, which each segment
   // writes itself.
   words::SegmentWords words_;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <charconv>
 
 #include "converter/centre_compensation.h"
 
@@ -38,7 +39,36 @@ int ExtrusionExtent::angleSpan() const {
   return static_cast<int>(DEGREE_BINS - longestGap);
 }
 
-std::string bedOriginNote(const ExtrusionExtent& extent) {
+void readBedShape(std::string_view line, BedShape& bed) {
+  const std::size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return;
+  // Decimal only: "0x0" is a corner, not a hexadecimal number.
+  const char* p = line.data() + equals + 1;
+  const char* const end = line.data() + line.size();
+  auto number = [&](double& value) {
+    while (p < end && *p == ' ') ++p;
+    const auto read = std::from_chars(p, end, value);
+    if (read.ec != std::errc() || !std::isfinite(value)) return false;
+    p = read.ptr;
+    return true;
+  };
+  BedShape read;
+  for (int count = 0;; ++count) {
+    double x = 0, y = 0;
+    if (!number(x) || p == end || *p++ != 'x' || !number(y)) return;
+    read.minX = count == 0 ? x : std::fmin(read.minX, x);
+    read.maxX = count == 0 ? x : std::fmax(read.maxX, x);
+    read.minY = count == 0 ? y : std::fmin(read.minY, y);
+    read.maxY = count == 0 ? y : std::fmax(read.maxY, y);
+    while (p < end && (*p == ' ' || *p == '\r')) ++p;
+    if (p == end) break;
+    if (*p++ != ',') return;
+  }
+  read.known = read.maxX > read.minX && read.maxY > read.minY;
+  if (read.known) bed = read;
+}
+
+std::string bedOriginNote(const ExtrusionExtent& extent, const BedShape& bed) {
   if (extent.empty() || extent.nearest() < OUTSIDE_EVERY_BAND ||
       extent.angleSpan() > MOST_DEGREES_ON_ONE_SIDE)
     return "";
@@ -47,7 +77,13 @@ std::string bedOriginNote(const ExtrusionExtent& extent) {
                 "Note: the extrusion lies between radius %.0f and %.0f, all on one side of the "
                 "centre: is the slicer's bed origin the turntable's centre?",
                 std::floor(extent.nearest()), std::ceil(extent.farthest()));
-  return text;
+  std::string note = text;
+  if (bed.known) {
+    std::snprintf(text, sizeof text, " The slicer's bed is %g..%g \u00d7 %g..%g: use --centre %g,%g", bed.minX,
+                  bed.maxX, bed.minY, bed.maxY, (bed.minX + bed.maxX) / 2, (bed.minY + bed.maxY) / 2);
+    note += text;
+  }
+  return note;
 }
 
 }  // namespace converter

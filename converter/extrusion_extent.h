@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace converter {
 
@@ -36,10 +37,22 @@ class ExtrusionExtent {
   std::uint64_t bins_[(DEGREE_BINS + 63) / 64] = {};
 };
 
+// The slicer's bed as the file's own settings give it (PrusaSlicer's and
+// Slic3r's "; bed_shape = 0x0,250x0,250x210,0x210"): the box round its
+// corners.
+struct BedShape {
+  bool known = false;
+  double minX = 0, maxX = 0, minY = 0, maxY = 0;
+};
+
+// Reads a "; bed_shape = " comment line; an unreadable one leaves `bed` alone.
+void readBedShape(std::string_view line, BedShape& bed);
+
 // The console line for extrusion that lies all on one side of the centre and
 // away from it, as a print sliced with the origin at a bed's corner does;
 // empty otherwise. An object placed off the centre on purpose gets it too,
-// so it asks rather than tells.
-std::string bedOriginNote(const ExtrusionExtent& extent);
+// so it asks rather than tells; where the slicer's bed is known, it names
+// the --centre that fits.
+std::string bedOriginNote(const ExtrusionExtent& extent, const BedShape& bed = {});
 
 }  // namespace converter

@@ -23,6 +23,7 @@ struct WrittenState {
   // gives none, the one it was left at.
   double bedAngle = 0;
   double feed = NAN;  // exact mode's feed in force; NaN: none written yet
+  double acceleration = NAN;  // exact mode's (--accel) in force; NaN: none written yet
   double lastSpeedFactor = 100;  // M220
   double lastFlowFactor = 100;   // M221
 };
@@ -56,10 +57,11 @@ inline bool sameBits(double a, double b) {
 }
 
 inline bool operator==(const WrittenState& a, const WrittenState& b) {
-  static_assert(sizeof(WrittenState) == 7 * sizeof(double), "a field added is compared here");
+  static_assert(sizeof(WrittenState) == 8 * sizeof(double), "a field added is compared here");
   return sameBits(a.lastEmittedAngle, b.lastEmittedAngle) && sameBits(a.machineRadius, b.machineRadius) &&
          sameBits(a.machineAngle, b.machineAngle) && sameBits(a.bedAngle, b.bedAngle) &&
-         sameBits(a.feed, b.feed) && sameBits(a.lastSpeedFactor, b.lastSpeedFactor) &&
+         sameBits(a.feed, b.feed) && sameBits(a.acceleration, b.acceleration) &&
+         sameBits(a.lastSpeedFactor, b.lastSpeedFactor) &&
          sameBits(a.lastFlowFactor, b.lastFlowFactor);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "converter/arc.h"
@@ -50,7 +51,9 @@ MoveConverter::MoveConverter(MachineState& state, format::OutputBuffer& out, std
       out_(out),
       console_(console),
       tally_(tally != nullptr ? *tally : ownTally_),
-      mode_(makeOutputMode(options, out, tally_)) {}
+      mode_(makeOutputMode(options, out, tally_)),
+      printer_(options.printer),
+      acceleration_(options.printer) {}
 
 bool MoveConverter::convert(const Line& line, LineCommand command) {
   switch (command) {
@@ -115,7 +118,8 @@ void MoveConverter::readWords(const Line& line, bool arc) {
 // The move's own F is the file's feed from here on.
 Move MoveConverter::moveOf(const Line& line, const MovePath& path) {
   if (move_.hasF) state_.slicerFeed = move_.f;
-  return {line, move_, path, state_.modes, state_.lastKnownE, state_.z, state_.slicerFeed};
+  return {line,        move_,           path, state_.modes, state_.lastKnownE, state_.z, state_.slicerFeed,
+          acceleration_.planned(), acceleration_.printAndTravel()};
 }
 
 bool MoveConverter::convertMove(const Line& line) {
@@ -126,7 +130,9 @@ bool MoveConverter::convertMove(const Line& line) {
     return false;
   }
   const Point start = {state_.lastKnownX, state_.lastKnownY};
-  writeMove(moveOf(line, {false, start, targetOf(move_, line), {}}));
+  const MovePath path = {false, start, targetOf(move_, line), {}};
+  refuseBeyondBed(path, line);
+  writeMove(moveOf(line, path));
   return true;
 }
 
@@ -151,6 +157,7 @@ void MoveConverter::convertArc(const Line& line, bool clockwise) {
   // A spiral firmware would not follow: with a centre not the arc's (I1e-14),
   // its segments would be many units long.
   if (!endsOnItsCircle(arc)) refuseMove(line, Refusal::ArcOffItsCircle);
+  refuseBeyondBed({true, start, target, arc}, line);
   writeMove(moveOf(line, {true, start, target, arc}));
 }
 
@@ -186,6 +193,29 @@ void MoveConverter::followExtruderAndZ() {
 void MoveConverter::finishPass() {
   state_.written = mode_->finishPass(state_.written);
   endConsole();
+  if (!tally_.turnLimit.empty()) console_ << tally_.turnLimit << std::endl;
+}
+
+// The farthest the slicer's path of a move gets from the centre: at an end
+// of a line; on an arc also where it sweeps past the point of its circle
+// farthest from the centre.
+static double farthestRadius(const MovePath& path) {
+  auto radiusOf = [](Point p) { return std::sqrt(p.x * p.x + p.y * p.y); };
+  double farthest = std::max(radiusOf(path.start), radiusOf(path.end));
+  if (!path.isArc) return farthest;
+  const Arc& arc = path.arc;
+  const double away = std::atan2(arc.centre.y, arc.centre.x);
+  // How far round from the start, the way the arc sweeps, that point is.
+  double along = std::remainder(away - arc.startDirection, TURN_RADIANS);
+  if (arc.sweep < 0) along = -along;
+  if (along < 0) along += TURN_RADIANS;
+  if (along <= std::fabs(arc.sweep)) farthest = std::max(farthest, radiusOf(arc.at(along / std::fabs(arc.sweep))));
+  return farthest;
+}
+
+void MoveConverter::refuseBeyondBed(const MovePath& path, const Line& line) const {
+  if (!(farthestRadius(path) <= printer_.bedRadius) && !std::isnan(printer_.bedRadius))
+    refuseMove(line, Refusal::BeyondBedRadius);
 }
 
 // G28 as the printer runs it: each homed axis (X, Y and Z when the line
@@ -214,9 +244,10 @@ void MoveConverter::home(std::string_view line) {
   state_.homedElsewhere = !(std::sqrt(dx * dx + dy * dy) <= 1e-9 * std::max(1.0, radius));
   state_.printerRadius = radius;
   state_.printerAngle = angle;
-  if (x) state_.frameOffset.x = 0;
-  if (y) state_.frameOffset.y = 0;
-  state_.frameShifted = state_.frameOffset.x != 0 || state_.frameOffset.y != 0;
+  // Homing clears a G92 shift: the file's frame is the slicer's again.
+  if (x) state_.frameOffset.x = -printer_.centreX;
+  if (y) state_.frameOffset.y = -printer_.centreY;
+  state_.frameShifted = state_.frameOffset.x != 0 || state_.frameOffset.y != 0 || printer_.centreGiven;
   state_.lastKnownX = file.x;
   state_.lastKnownY = file.y;
   state_.lastKnownRadius = std::sqrt(file.x * file.x + file.y * file.y);

@@ -13,6 +13,7 @@
 
 #include "converter/arc.h"
 #include "converter/conversion_options.h"
+#include "converter/exact_limits.h"
 #include "converter/machine_state.h"
 #include "converter/output_mode.h"
 #include "converter/run_tally.h"
@@ -41,7 +42,17 @@ class MoveConverter {
   // converted.
   bool convert(const words::Line& line, words::LineCommand command);
 
-  // Ends the pass: overrides still in force are reset.
+  // Exact mode with --accel, a line starting "M20" (M204, M201): true when
+  // it was taken in and is not to be written as it is.
+  bool readAcceleration(std::string_view line) { return acceleration_.readLine(line); }
+  // Exact mode, a comment line: it may name the firmware's flavour.
+  void readComment(std::string_view line) { acceleration_.readComment(line); }
+  // A "; bed_shape = " comment line: the slicer's bed.
+  void readBed(std::string_view line) { readBedShape(line, tally_.bed); }
+  const BedShape& bed() const { return tally_.bed; }
+
+  // Ends the pass: overrides still in force are reset, the planned
+  // acceleration given back, and what the turntable's limit cost shown.
   void finishPass();
 
   // Ends the console's run of repeated lines with their count.
@@ -64,6 +75,7 @@ class MoveConverter {
   Move moveOf(const words::Line& line, const MovePath& path);
   void writeMove(const Move& move);
   void followExtruderAndZ();
+  void refuseBeyondBed(const MovePath& path, const words::Line& line) const;
 
   MachineState& state_;
   format::OutputBuffer& out_;
@@ -71,6 +83,10 @@ class MoveConverter {
   RunTally ownTally_;
   RunTally& tally_;
   std::unique_ptr<OutputMode> mode_;
+  PrinterFacts printer_;
+  // The file's planned acceleration. (Read from its lines, beside the state
+  // value: it changes nothing the converter writes without --accel.)
+  AccelerationPlan acceleration_;
   // Reused from line to line so that a line costs no allocation.
   std::vector<std::string_view> words_;
   words::MoveWords move_;

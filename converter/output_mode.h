@@ -25,6 +25,10 @@ struct Move {
   double fromE;       // the extruder position before it
   double fromZ;       // Z as the printer holds it before it
   double slicerFeed;  // the file's feed, the move's own F word read; NaN: none yet
+  // The acceleration the slicer planned with (--accel, the file's M204); NaN:
+  // not known, and none is written. `printAndTravel`: as M204 P… T….
+  double plannedAcceleration = NAN;
+  bool printAndTravel = false;
 };
 
 // What a move's lines leave behind.

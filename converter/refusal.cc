@@ -29,6 +29,7 @@ const RefusalText REFUSALS[] = {
     {Refusal::ArcOutsideXYPlane, "arc-plane", "arcs outside the XY plane (after G18 or G19) are not converted"},
     {Refusal::HomedAlone, "homed-alone",
      "move after a G28 that homed the radius or the angle alone, which leaves the head off the file's point"},
+    {Refusal::BeyondBedRadius, "bed-radius", "move leaves the bed's radius (--bed-radius)"},
     {Refusal::OutOfMemory, "memory", "out of memory while converting this line"},
 };
 const std::size_t REFUSAL_COUNT = sizeof REFUSALS / sizeof *REFUSALS;

@@ -33,6 +33,7 @@ enum class Refusal {
   ArcRadiusTooLarge,
   ArcOutsideXYPlane,
   HomedAlone,
+  BeyondBedRadius,
   OutOfMemory,
 };
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "converter/extrusion_extent.h"
 
@@ -16,6 +17,10 @@ struct RunTally {
   // Where the segments written so far extruded, for the note on a print
   // sliced off the bed's centre.
   ExtrusionExtent extent;
+  // The slicer's bed, where the file's settings give it, for that note.
+  BedShape bed;
+  // What the turntable's limit cost (exact mode's console line); "" if nothing.
+  std::string turnLimit;
 };
 
 }  // namespace converter

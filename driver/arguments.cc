@@ -1,9 +1,12 @@
 #include "driver/arguments.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "converter/converted_header.h"
+#include "driver/printer_options.h"
 #include "platform/disk_interface.h"
 
 namespace {
@@ -39,6 +42,18 @@ const char* const HELP_TEXT =
     "                       slicer's path, in the file's unit (default 0.01, at\n"
     "                       least 0.000001)\n"
     "\n"
+    "The printer (or a --printer FILE of key = value lines: centre = 125,105):\n"
+    "      --printer FILE   the facts below from FILE; those given here win\n"
+    "      --centre X,Y     the slicer's point at the turntable's centre (default\n"
+    "                       0,0): every move, arc and G92 is converted about it\n"
+    "      --bed-radius R   refuse a move or arc whose path leaves radius R\n"
+    "      --accel A        with --exact: the acceleration the slicer planned with\n"
+    "                       (units/s²) where the file's M204 or M201 does not say\n"
+    "      --max-turn-rate W, --max-turn-accel B\n"
+    "                       with --exact: the angle axis's limits as the firmware\n"
+    "                       is set (degrees/s, degrees/s²): the feed is lowered so\n"
+    "                       that no segment asks for more\n"
+    "\n"
     "Exit status: 0 converted; 1 no FILE given, or the conversion failed (FILE\n"
     "then holds its original bytes); 2 a usage error (nothing touched).\n"
     "\n"
@@ -69,10 +84,14 @@ bool readTolerance(const std::string& text, double& tolerance) {
 }  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments,
-                             bool (*exists)(const std::string& path)) {
+                             bool (*exists)(const std::string& path),
+                             std::string (*readFile)(const std::string& path)) {
   std::vector<std::string> paths;
   converter::ConversionOptions options;
   bool toleranceGiven = false;
+  std::vector<std::string> factsGiven;  // without their dashes
+  std::string printerFile;
+  bool printerGiven = false;
   bool onlyPaths = false;
   for (std::size_t k = 0; k < arguments.size(); ++k) {
     const std::string& argument = arguments[k];
@@ -93,6 +112,16 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
       if (!readTolerance(arguments[++k], options.tolerance))
         return usageError("--tolerance needs a number of at least 0.000001, not " + arguments[k]);
       toleranceGiven = true;
+    } else if (argument.starts_with("--") && (isPrinterFact(argument.substr(2)) || argument == "--printer")) {
+      if (k + 1 == arguments.size()) return usageError(argument + " needs a value");
+      const std::string& value = arguments[++k];
+      if (argument == "--printer") {
+        printerFile = value, printerGiven = true;
+        continue;
+      }
+      const std::string problem = setPrinterFact(argument.substr(2), value, options.printer);
+      if (!problem.empty()) return usageError(argument + " " + problem);
+      factsGiven.push_back(argument.substr(2));
     } else if (exists(argument)) {
       paths.push_back(argument);
     } else {
@@ -100,6 +129,24 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
     }
   }
   if (toleranceGiven && !options.exact) return usageError("--tolerance applies to --exact only");
+  for (const char* exactOnly : {"accel", "max-turn-rate", "max-turn-accel"})
+    if (!options.exact && std::find(factsGiven.begin(), factsGiven.end(), exactOnly) != factsGiven.end())
+      return usageError("--" + std::string(exactOnly) + " applies to --exact only");
+  if (printerGiven) {
+    std::string text;
+    try {
+      text = (readFile != nullptr ? readFile : readWholeFile)(printerFile);
+    } catch (const std::exception& error) {
+      return usageError(std::string("--printer: ") + error.what());
+    }
+    const std::string problem = readPrinterFile(text, printerFile, factsGiven, options.printer);
+    if (!problem.empty()) return usageError(problem);
+    // A printer file serves both modes: what only exact mode uses is left
+    // out of the default one.
+    if (!options.exact) {
+      options.printer.accel = options.printer.maxTurnRate = options.printer.maxTurnAccel = NAN;
+    }
+  }
   if (paths.empty()) return request(Request::noFile);
   if (paths.size() > 1) {
     std::string list;
@@ -113,6 +160,21 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
 }
 
 bool pathExists(const std::string& path) { return systemDisk().existsAt(path); }
+
+std::string readWholeFile(const std::string& path) {
+  DiskInterface& disk = systemDisk();
+  FileInfo info;
+  File file = disk.openForReading(path, info);
+  std::string text;
+  char buffer[4096];
+  // A printer file is a few lines: one far longer is not one.
+  constexpr std::size_t LONGEST = 1 << 20;
+  for (std::size_t got; (got = disk.read(file, buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, got);
+    if (text.size() > LONGEST) throw std::runtime_error("cannot read " + path + ": longer than 1 MiB");
+  }
+  return text;
+}
 
 std::string versionText() { return std::string(converter::VERSION_TEXT); }
 

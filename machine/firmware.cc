@@ -142,6 +142,30 @@ void setFactor(const GcodeLine& line, double& factor) {
 
 }  // namespace
 
+namespace {
+
+// The smaller of the positive finite values of two words; `otherwise`
+// without either.
+double smallerOf(const GcodeLine& line, char a, char b, double otherwise) {
+  double value = NAN;
+  for (const char letter : {a, b}) {
+    const double v = line.valueOr(letter, NAN);
+    if (std::isfinite(v) && v > 0) value = std::isnan(value) ? v : std::fmin(value, v);
+  }
+  return std::isnan(value) ? otherwise : value;
+}
+
+void setAcceleration(const GcodeLine& line, Firmware& firmware) {
+  const double s = line.valueOr('S', NAN);
+  if (std::isfinite(s) && s > 0) {
+    firmware.acceleration = s;
+    return;
+  }
+  firmware.acceleration = smallerOf(line, 'P', 'T', firmware.acceleration);
+}
+
+}  // namespace
+
 Effect applyGcodeLine(Firmware& firmware, const GcodeLine& line) {
   if (line.subcode >= 0) return {};
   if (line.letter == 'G') {
@@ -161,8 +185,16 @@ Effect applyGcodeLine(Firmware& firmware, const GcodeLine& line) {
     if (line.number == 83) firmware.relativeExtrusion = true;
     if (line.number == 220) setFactor(line, firmware.speedFactor);
     if (line.number == 221) setFactor(line, firmware.flowFactor);
+    if (line.number == 204) setAcceleration(line, firmware);
+    if (line.number == 201) firmware.accelerationLimit = smallerOf(line, 'X', 'Y', firmware.accelerationLimit);
   }
   return {};
+}
+
+double accelerationInForce(const Firmware& firmware, double otherwise) {
+  const double limit = firmware.accelerationLimit;
+  if (!std::isnan(firmware.acceleration)) return std::isnan(limit) ? firmware.acceleration : std::fmin(firmware.acceleration, limit);
+  return std::isnan(limit) ? otherwise : limit;
 }
 
 Position motionPoint(const Motion& motion, double t) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 
 #include "machine/arc.h"
 #include "machine/gcode_line.h"
@@ -29,7 +30,15 @@ struct Firmware {
   double feed = 0;                 // F, units per minute; kept from line to line
   double speedFactor = 100;        // M220 S, percent
   double flowFactor = 100;         // M221 S, percent
+  // M204: S, or the smaller of P and T as Klipper takes them (units/s²);
+  // M201 X/Y: the smaller, a cap on it. NaN until a line sets them.
+  double acceleration = NAN;
+  double accelerationLimit = NAN;
 };
+
+// The acceleration the firmware plans moves with: the M204 in force capped
+// by M201, else M201, else `otherwise` (its configured one).
+double accelerationInForce(const Firmware& firmware, double otherwise);
 
 // A motion from one position to another: straight in the machine's axes,
 // or an arc in one of its planes (with the other axes and E straight).

@@ -83,6 +83,28 @@ TEST_P(Corpus, ExactModeKeepsTheHeadOnThePathAtTheSlicersSpeed) {
   EXPECT_LE(std::fabs(f.filamentOut - f.filamentIn), 1e-6 * std::fabs(f.filamentIn));
 }
 
+// Exact mode told the printer's acceleration and the turntable's limit: the
+// head accelerates at the planned value (p5-p95 within 10 %), and no segment
+// turns the bed faster than the limit.
+TEST_P(Corpus, ExactModeWithThePrintersLimitsHoldsThem) {
+  const std::string name = GetParam();
+  ScratchDir dir;
+  const std::string original = readFile(std::string(ORVANE_CORPUS) + "/" + name);
+  writeFile(dir / name, original);
+  RunResult run = runOrvane({"--exact", "--accel", "3000", "--max-turn-rate", "500", name}, dir.path());
+  ASSERT_EQ(run.exitStatus, 0) << run.console;
+  const CheckReport report = physical::checkConversion(
+      original, readFile(dir / name),
+      {.exact = true, .optionsLine = true, .acceleration = 3000, .maxTurnRate = 500});
+  const CheckFigures& f = report.figures;
+  std::printf("%s, exact with --accel 3000 --max-turn-rate 500: the head accelerates at %.3f to %.3f times "
+              "the planned value (p5 to p95); the bed turns at %.1f degrees/s at most, %.0f degrees/s² at most\n",
+              name.c_str(), f.demand.headAcceleration.percentile(0.05), f.demand.headAcceleration.percentile(0.95),
+              f.demand.fastestTurn, f.demand.hardestTurnAcceleration);
+  EXPECT_TRUE(report.passed()) << physical::describeFailures(report);
+  EXPECT_LE(f.demand.fastestTurn, 500 * (1 + 1e-9));
+}
+
 // The output's lines after the header, less its comment lines.
 std::string withoutComments(const std::string& output) {
   std::string kept;

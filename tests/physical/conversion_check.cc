@@ -44,6 +44,12 @@ constexpr std::size_t SHOWN = 80;
 constexpr double ARC_TOLERANCE = 0.01;
 // Exact mode: the head's speed over the slicer's, all along a segment.
 constexpr double SPEED_MISS = 0.03;
+// Exact mode with --accel: the head's acceleration within this share of the
+// planned value at p5-p95 (the tool writes a change past 5 %).
+constexpr double ACCELERATION_MISS = 0.10;
+// A segment turning the bed this near --max-turn-rate was slowed for it
+// (the feed in force is kept within half a per cent, never above).
+constexpr double TURN_LIMIT_SHARE = 0.98;
 // Points sampled along each segment's head path.
 constexpr int SAMPLES = 16;
 constexpr double SECONDS_PER_MINUTE = 60;
@@ -207,6 +213,13 @@ class Checker {
       lost_ = true;
     }
     next_ = 5;
+    if (options_.optionsLine) {
+      if (out_.size() < 6 || !startsWith(out_[5], converter::OPTIONS_LINE)) {
+        fail(Fault::Header, "the header has no options line");
+        lost_ = true;
+      }
+      next_ = 6;
+    }
   }
 
   void checkLine(std::size_t number, std::string_view line) {
@@ -214,6 +227,10 @@ class Checker {
     lineText_ = line;
     if (!line.empty() && line.front() == ';') return checkComment();
     const CartesianLine in = readCartesianLine(cart_, line);
+    // With --accel the file's own M204 sets the plan, and is not written.
+    if (managesAcceleration() && cart_.line.is('M', 204) &&
+        (cart_.line.has('S') || cart_.line.has('P') || cart_.line.has('T')))
+      return;
     const MoveKind kind = moveKindOf(line);
     if (motionOf(kind) != in.motion)
       fail(Fault::Classification, "the move classification disagrees with what the line does");
@@ -255,6 +272,13 @@ class Checker {
                                    std::to_string(flow_));
     }
     const CheckFigures& f = report_.figures;
+    const machine::RatioSpread& acceleration = f.demand.headAcceleration;
+    if (managesAcceleration() && acceleration.total() > 0 &&
+        !(acceleration.percentile(0.05) >= 1 - ACCELERATION_MISS && acceleration.percentile(0.95) <= 1 + ACCELERATION_MISS)) {
+      lineNumber_ = 0;
+      fail(Fault::Acceleration, "the head accelerates at " + std::to_string(acceleration.percentile(0.05)) + " to " +
+                                    std::to_string(acceleration.percentile(0.95)) + " times the planned value (p5-p95)");
+    }
     if (!(std::fabs(f.filamentOut - f.filamentIn) <= 1e-6 * std::max(1.0, filamentMoved_))) {
       lineNumber_ = 0;
       fail(Fault::FilamentTotal, "the output feeds " + std::to_string(f.filamentOut) + " in all, the input " +
@@ -283,9 +307,20 @@ class Checker {
     return true;
   }
 
-  // A speed or flow override the tool wrote.
+  bool managesAcceleration() const { return options_.exact && !std::isnan(options_.acceleration); }
+
+  // An acceleration line exact mode writes with --accel.
+  bool isAccelerationLine(std::string_view text) const {
+    return managesAcceleration() && (startsWith(text, "M204 S") || startsWith(text, "M204 P"));
+  }
+
+  // A speed or flow override the tool wrote, or an acceleration line.
   bool takeOverride(std::string_view text) {
     int percent;
+    if (isAccelerationLine(text)) {
+      readPolarLine(polar_, text);
+      return true;
+    }
     if (readPercent(text, "M220 S", percent)) {
       speed_ = percent;
     } else if (readPercent(text, "M221 S", percent)) {
@@ -326,7 +361,8 @@ class Checker {
       }
     } else {
       if (!take(text)) return outputEnds();
-      if (options_.exact && text != lineText_ && isFeedLine(text)) {
+      // Exact mode's acceleration given back, then its feed.
+      while (options_.exact && text != lineText_ && (isFeedLine(text) || isAccelerationLine(text))) {
         readPolarLine(polar_, text);
         if (!take(text)) return outputEnds();
       }
@@ -506,7 +542,7 @@ class Checker {
     // re-base included.
     if (written >= fewest && atTarget && !segment) return true;
     if (!more) return false;
-    return written > 0 && !segment && !startsWith(text, "M22") && !startsWith(text, "G92 Y");
+    return written > 0 && !segment && !startsWith(text, "M22") && !startsWith(text, "G92 Y") && !isAccelerationLine(text);
   }
 
   // Each segment is at most two thirds of a unit long, since the count
@@ -643,8 +679,16 @@ class Checker {
       return;
     // The head's length per unit of the firmware's, at the feed over the
     // slicer's: both machines run the file's own M220 alike.
+    // The turntable's limit: no faster, and a segment at it may run the head
+    // below the slicer's speed.
+    const double turnRate = std::fabs(segment.to[Y] - segment.from[Y]) / machine::durationOf(segment);
+    if (!std::isnan(options_.maxTurnRate) && !(turnRate <= options_.maxTurnRate * (1 + 1e-9)))
+      fail(Fault::TurnRate, "segment " + std::to_string(written) + " turns the bed at " + std::to_string(turnRate) +
+                                " degrees/s: " + shown(text));
+    const bool atTurnLimit = !std::isnan(options_.maxTurnRate) && turnRate >= TURN_LIMIT_SHARE * options_.maxTurnRate;
     for (int k = 0; k <= SAMPLES; ++k) {
       const double ratio = feed * headRate(static_cast<double>(k) / SAMPLES) / firmware / slicerFeed;
+      if (atTurnLimit && ratio < 1) continue;
       report_.figures.slowest = std::min(report_.figures.slowest, ratio);
       report_.figures.fastest = std::max(report_.figures.fastest, ratio);
       if (!(std::fabs(ratio - 1) <= SPEED_MISS)) {
@@ -658,6 +702,8 @@ class Checker {
   // One segment's time on the polar printer (`firmware` its length there,
   // `head` the head's), and its speed and acceleration factors for the head.
   void measureMotion(const PolarLine& p, double firmware, double head) {
+    report_.figures.demand.add(p.run, machine::accelerationInForce(polar_.firmware, NAN),
+                               machine::accelerationInForce(cart_.firmware, options_.acceleration), p.filament > 0);
     MotionFigures& m = report_.figures.motion;
     const double seconds = machine::durationOf(p.run);
     const bool runs = !std::isinf(seconds);  // not at no feed

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/segment_demand.h"
 #include "tests/physical/motion_figures.h"
 
 namespace physical {
@@ -47,6 +48,8 @@ enum class Fault {
   FactorAtEnd,     // the file ends with a factor other than 100
   ExtraOutput,     // output lines that no input line accounts for
   FilamentTotal,   // the filament fed over the whole file
+  Acceleration,    // the head's acceleration off the planned one (exact mode with --accel)
+  TurnRate,        // a segment turning the bed faster than --max-turn-rate
 };
 
 struct Failure {
@@ -70,6 +73,9 @@ struct CheckFigures {
   double largestBow = 0;
   double slowest = INFINITY, fastest = 0;
   MotionFigures motion;
+  // What the segments ask of the machine: the head's acceleration over the
+  // planned one (where both are known), the fastest turns.
+  machine::DemandFigures demand;
   double filamentIn = 0, filamentOut = 0;  // net extruder distance over the file
   double extrudedIn = 0, extrudedOut = 0;  // of the lines that feed forwards
   double fedWithFlow = 0;         // the output's, with the flow factor in force applied
@@ -93,6 +99,15 @@ struct CheckOptions {
   // The output was written with --keep-comments: each comment line is there,
   // trimmed, where the input has it.
   bool keptComments = false;
+  // The printer's facts it was converted with (exact mode): the header has
+  // its options line; with `acceleration` (--accel) the tool writes M204
+  // lines, takes the input's in, and the head accelerates within 10 % of the
+  // planned value at p5-p95; with `maxTurnRate` no segment turns the bed
+  // faster, and a segment at that rate may run the head below the
+  // slicer's speed.
+  bool optionsLine = false;
+  double acceleration = NAN;
+  double maxTurnRate = NAN;
 };
 
 CheckReport checkConversion(std::string_view input, std::string_view output,

@@ -264,9 +264,11 @@ TEST(Slicer, APrintSlicedForACornerOriginIsNotedAndACentredOneIsNot) {
         dir);
     ASSERT_EQ(slicing.exitStatus, 0) << slicing.output;
     const std::string console = readFile(dir / "console.txt");
-    // The cylinder and its skirt, about 141 from the centre.
+    // The cylinder and its skirt, about 141 from the centre; the bed's own
+    // centre named from the file's settings.
     const std::string note = c.noted ? "Note: the extrusion lies between radius 1[1-3][0-9] and 1[4-7][0-9], all on "
-                                       "one side of the centre: is the slicer's bed origin the turntable's centre[?]\n"
+                                       "one side of the centre: is the slicer's bed origin the turntable's centre[?] "
+                                       "The slicer's bed is 0[.][.]200 \u00d7 0[.][.]200: use --centre 100,100\n"
                                      : "";
     EXPECT_TRUE(std::regex_match(console, std::regex(PROCESSING + "cylinder[.]gcode\ncylinder[.]bak\n" + note +
                                                      "Orvane Conversion completed without errors[.]\n")))

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The turntable's speed limit on Klipper's planner: every corpus file
+# converted with --exact --accel 3000, and with --max-turn-rate W too, both
+# run on the converted printer with its limits raised (so that the time the
+# second takes longer is the lowered feeds' alone, not the planner's own
+# caps in mixed units). The tool's console line tells that cost
+# beforehand by its constant-speed model, which leaves acceleration out and
+# so over-counts it: where it is above a second, it must lie between
+# Klipper's and Klipper's times 1 + OVER. Skipped (77) as print_time_test.sh.
+#
+#   turn_rate_test.sh ORVANE SHARED WORK W OVER
+set -uo pipefail
+orvane=$1 shared=$2 work=$3 rate=$4 over=$5
+klipper=$shared/klipper
+if [ ! -x "$klipper/run" ] || [ ! -d "$shared/corpus" ]; then
+  echo "no Klipper or corpus under $shared: skipped"; exit 77
+fi
+if ! /usr/bin/python3 -c 'import cffi, serial, greenlet, jinja2, markupsafe' 2>/dev/null; then
+  echo "Klipper's Python modules are not installed: skipped"; exit 77
+fi
+rm -rf "$work" && mkdir -p "$work"
+sed -e 's/^max_velocity: .*/max_velocity: 50000/' -e 's/^max_accel: .*/max_accel: 1000000/' \
+    -e '/^\[stepper_x\]/,/^\[/s/^position_max: .*/position_max: 700/' \
+    "$klipper/cfg/converted.cfg" > "$work/raised.cfg"
+printf 'G1 X1 F600\n' > "$work/warm-in.gcode"
+"$klipper/run" "$work/raised.cfg" "$work/warm-in.gcode" "$work/warm" > "$work/warm.time" ||
+  { cat "$work/warm.time"; exit 1; }
+export orvane klipper work rate
+run_one() {
+  local source=$1 name
+  name=$(basename "$source" .gcode)
+  for kind in free limited; do
+    cp "$source" "$work/$name-$kind.gcode" && chmod u+w "$work/$name-$kind.gcode"
+  done
+  "$orvane" --exact --accel 3000 "$work/$name-free.gcode" > /dev/null || { echo "$name conversion failed"; return; }
+  "$orvane" --exact --accel 3000 --max-turn-rate "$rate" "$work/$name-limited.gcode" > "$work/$name.console" ||
+    { echo "$name conversion failed"; return; }
+  local free limited told
+  free=$("$klipper/run" "$work/raised.cfg" "$work/$name-free.gcode" "$work/$name.free")
+  limited=$("$klipper/run" "$work/raised.cfg" "$work/$name-limited.gcode" "$work/$name.limited")
+  told=$(grep -o 'takes [0-9.]* s longer' "$work/$name.console" | awk '{print $2}')
+  echo "$name ${free#print_time } ${limited#print_time } ${told:-0}"
+}
+export -f run_one
+ls "$shared"/corpus/*.gcode | xargs -P "${ORVANE_KLIPPER_JOBS:-6}" -I{} bash -c 'run_one "$@"' _ {} | sort > "$work/times"
+status=0
+while read -r name free limited told; do
+  if ! [[ $free =~ ^[0-9.]+$ && $limited =~ ^[0-9.]+$ ]]; then
+    echo "$name: $free $limited"; status=1; continue
+  fi
+  extra=$(echo "$limited - $free" | bc)
+  printf '%-48s Klipper %9.1f s longer, the tool said %9.1f s\n' "$name" "$extra" "$told"
+  if [ "$(echo "$extra > 1 || $told > 1" | bc)" = 1 ]; then
+    [ "$(echo "$told >= 0.99 * $extra && $told <= (1 + $over) * $extra" | bc -l)" = 1 ] ||
+      { echo "  not within Klipper's and $over more"; status=1; }
+  fi
+done < "$work/times"
+exit $status
