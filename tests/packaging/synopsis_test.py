@@ -69,7 +69,8 @@ help_options = options_of(" ".join(re.split(r"\s{2,}", l)[0] for l in table))
 man_options = []
 options_section = man.split("\n.SH OPTIONS\n", 1)[1].split("\n.SH ", 1)[0].splitlines()
 for i, line in enumerate(options_section):
-    if line == ".TP" and i + 1 < len(options_section):
+    # .TQ gives one more tag to the same paragraph.
+    if line in (".TP", ".TQ") and i + 1 < len(options_section):
         man_options += options_of(roff_text(options_section[i + 1]))
 man_options = sorted(set(man_options))
 
