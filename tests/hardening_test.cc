@@ -201,7 +201,9 @@ TEST(Hostile, EveryInputConvertsOrIsRefusedNamingItsLine) {
       EXPECT_EQ(run.exitStatus, 0) << c.name << "\n" << run.console.substr(0, 400);
       EXPECT_TRUE(run.console.ends_with(COMPLETED)) << c.name;
       const std::string converted = withoutDate(readFile(dir / "part.gcode"));
-      if (c.sameAs != nullptr) EXPECT_TRUE(sameBytes(converted, conversionOf(c.sameAs))) << c.name;
+      if (c.sameAs != nullptr) {
+        EXPECT_TRUE(sameBytes(converted, conversionOf(c.sameAs))) << c.name;
+      }
     } else {
       EXPECT_EQ(run.exitStatus, 1) << c.name;
       const std::string expected = PROCESSING + "part.gcode\npart.bak\n" + FAILED + c.refusal;

@@ -275,7 +275,7 @@ TEST(ConversionCheck, MovesTheClassificationMissesAndLinesToRefuse) {
   const CheckReport noCentre = checkConversion("G2 X1 Y1\n", HEADER + "G1 X1.4142135624 Y45.0000000000 \n");
   EXPECT_TRUE(hasFault(noCentre, Fault::Refusal)) << describeFailures(noCentre);
   // A file that is not line-ended text is refused whole.
-  for (const std::string input : {std::string("M104\0\nM105\n", 11), std::string("M104\rM105\n"),
+  for (const std::string& input : {std::string("M104\0\nM105\n", 11), std::string("M104\rM105\n"),
                                   std::string("M104\x01\n")}) {
     const CheckReport notText = checkConversion(input, HEADER + "M104\nM105\n");
     EXPECT_TRUE(hasFault(notText, Fault::Refusal)) << describeFailures(notText);
