@@ -57,7 +57,7 @@ MoveEnd ExactMode::writeMove(const Move& move, const WrittenState& from) {
   segments_.begin(from);
   feed_ = from.feed;
   startMove(move, hasZ);
-  ExactCut cut(path, from.bedAngle, rise, tolerance_);
+  ExactCut cut(path, from.bedAngle, rise, options_.tolerance);
   ExactPoint point;
   for (double segments = 1; cut.next(point); ++segments) {
     if (!(segments < SEGMENT_COUNT_LIMIT)) refuseMove(move.line, Refusal::TooManySegments);

@@ -13,8 +13,8 @@ namespace converter {
 
 class ExactMode final : public OutputMode {
  public:
-  ExactMode(format::OutputBuffer& out, RunTally& tally, double tolerance)
-      : segments_(out, tally.extent), tolerance_(tolerance) {}
+  ExactMode(format::OutputBuffer& out, RunTally& tally, const ConversionOptions& options)
+      : segments_(out, tally.extent), options_(options) {}
 
   MoveEnd writeMove(const Move& move, const WrittenState& from) override;
   // Without an F of its own the line runs at the modal feed, which must be
@@ -32,7 +32,7 @@ class ExactMode final : public OutputMode {
   void writeFeedLine(double feed, const words::Line& line);
 
   SegmentWriter segments_;
-  double tolerance_;
+  ConversionOptions options_;  // the tolerance of the cut
   // The move being written: its words less F and Z, which each segment
   // writes itself.
   words::SegmentWords words_;

@@ -7,7 +7,7 @@ namespace converter {
 
 std::unique_ptr<OutputMode> makeOutputMode(const ConversionOptions& options, format::OutputBuffer& out,
                                            RunTally& tally) {
-  if (options.exact) return std::make_unique<ExactMode>(out, tally, options.tolerance);
+  if (options.exact) return std::make_unique<ExactMode>(out, tally, options);
   return std::make_unique<DefaultMode>(out, tally);
 }
 
