@@ -3,7 +3,9 @@
 // kill at any moment, a console closed early, and any file-system call
 // failing.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -704,6 +706,46 @@ TEST(Interrupted, NeitherASignalNorASecondRunCutsTheRestoreShort) {
                                        "part.gcode was restored from its backup part.bak\n"))
       << result.console;
   EXPECT_TRUE(sameBytes(readFile(dir / "part.gcode"), original));
+}
+
+TEST(Interrupted, ASignalIsActedOnWhileTheConsoleIsAFullPipe) {
+  // Nobody reads the console, and its pipe is full before the run writes a
+  // line: Ctrl-C still ends the run, the file untouched.
+  ScratchDir dir;
+  const std::string original = "G28\nG1 X10 Y0 E1\n";
+  writeFile(dir / "part.gcode", original);
+  int console[2];
+  ASSERT_EQ(::pipe(console), 0);
+  ::fcntl(console[1], F_SETPIPE_SZ, 4096);
+  ::fcntl(console[1], F_SETFL, O_NONBLOCK);
+  const std::string block(4096, 'x');
+  while (::write(console[1], block.data(), block.size()) > 0) {
+  }
+  ::fcntl(console[1], F_SETFL, 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(console[1], STDOUT_FILENO);
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+    ::execl(ORVANE_BINARY, ORVANE_BINARY, "part.gcode", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::usleep(300 * 1000);
+  ::kill(child, SIGINT);
+  int status = 0;
+  pid_t ended = 0;
+  for (int wait = 0; wait < 100 && ended == 0; ++wait) {
+    ended = ::waitpid(child, &status, WNOHANG);
+    if (ended == 0) ::usleep(50 * 1000);
+  }
+  if (ended == 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+  }
+  ::close(console[0]);
+  ::close(console[1]);
+  ASSERT_NE(ended, 0) << "the run went on waiting on its console";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGINT) << status;
+  EXPECT_EQ(readFile(dir / "part.gcode"), original);
 }
 
 TEST(Interrupted, KilledAtAnyMomentTheOriginalSurvivesAndASecondRunKeepsIt) {
