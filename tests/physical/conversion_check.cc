@@ -365,7 +365,12 @@ class Checker {
     const Point cartesian = {cart_.firmware.machine[X], cart_.firmware.machine[Y]};
     const Point polar = machine::headPoint(machine::Kinematics::Polar, polar_.radius(), polar_.firmware.machine[Y]);
     const double size = std::max({1.0, std::fabs(cartesian.x), std::fabs(cartesian.y)});
-    homedElsewhere_ = !(machine::distanceBetween(cartesian, polar) <= 1e-6 * size);
+    // Exact mode's point at the centre stands for the file's points within
+    // its centre zone, after a home of the other axis as before it.
+    const double atCentre = options_.exact ? options_.tolerance * EXACT_CENTRE_SHARE : 0;
+    const bool bothAtCentre = machine::distanceBetween(polar, {0, 0}) <= 1e-6 * size &&
+                              machine::distanceBetween(cartesian, {0, 0}) <= atCentre;
+    homedElsewhere_ = !(machine::distanceBetween(cartesian, polar) <= 1e-6 * size) && !bothAtCentre;
   }
 
   void checkComment() {
@@ -552,6 +557,11 @@ class Checker {
     const bool turnsInPlace = p.run.from[X] <= walk_.reach && p.radius <= walk_.reach &&
                               std::fabs(p.angleStep) > TURN_ROUNDING;
     if (walk_.closes && !turnsInPlace && distanceBetween(p.point, walk_.path.to) <= walk_.targetReach) walk_.t = 1;
+    // So has a point at the centre that stands for an end inside the centre
+    // zone (the target's reach is widened only for such an end).
+    const bool endsAtCentre = p.radius <= walk_.reach && walk_.targetReach > walk_.reach &&
+                              distanceBetween(p.point, walk_.path.to) <= walk_.targetReach;
+    if (endsAtCentre && !turnsInPlace) walk_.t = 1;
 
     if (!(std::fabs(p.angleStep) <= HALF_TURN + 1e-6))
       fail(Fault::AngleStep, "the bed turns " + std::to_string(p.angleStep) + " degrees: " + shown(text));
@@ -561,10 +571,17 @@ class Checker {
       // A move that stays in place in XY, or inside the centre zone, rises in
       // its one segment. (An arc that sweeps nothing is as long as its chord.)
       const double extent = std::max(lengthOf(walk_.path), distanceBetween(walk_.path.from, walk_.path.to));
-      const double done = extent <= walk_.reach || walk_.allAtCentre ? 1 : std::clamp(walk_.t, 0.0, 1.0);
+      // A segment that ends where the move does (at the centre, for an end
+      // inside the centre zone) has risen all the way.
+      const bool atEnd = !turnsInPlace && distanceBetween(p.point, walk_.path.to) <= walk_.targetReach;
+      const double done =
+          extent <= walk_.reach || walk_.allAtCentre || atEnd ? 1 : std::clamp(walk_.t, 0.0, 1.0);
       const double zShare = walk_.zBefore + walk_.zMove * done;
       const double z = polar_.firmware.position[Z];
-      if (!(std::fabs(z - zShare) <= 1e-6 * std::max(1.0, std::fabs(zShare))))
+      // The share of the path found by the nearest point is itself rounded:
+      // a long rise magnifies it.
+      const double slack = 1e-6 * std::max(1.0, std::fabs(zShare)) + 1e-9 * std::fabs(walk_.zMove);
+      if (!(std::fabs(z - zShare) <= slack))
         fail(Fault::OtherAxes, "Z " + std::to_string(z) + " where the path has come to " + std::to_string(zShare) +
                                    ": " + shown(text));
     } else {
