@@ -8,19 +8,19 @@
 
 #include "converter/conversion_options.h"
 #include "converter/converted_header.h"  // VER_STRING
-#include "converter/line_reader.h"
+#include "words/line_reader.h"
 #include "converter/machine_state.h"
-#include "converter/output_buffer.h"
+#include "format/output_buffer.h"
 
 namespace converter {
 
 // The five header lines; the third carries `now` as ctime() writes it.
-void writeHeader(OutputBuffer& out, std::time_t now);
+void writeHeader(format::OutputBuffer& out, std::time_t now);
 
 // The lines of a G-code file's bytes, read as the pass reads them: checked
-// for being text (see checkedText), and a line longer than the pass holds
+// for being text (see words::checkedText), and a line longer than the pass holds
 // whole given in pieces.
-LineReader gcodeLines(LineReader::Read source, std::size_t blockSize = 1 << 20);
+words::LineReader gcodeLines(words::LineReader::Read source, std::size_t blockSize = 1 << 20);
 
 // Converts every line of `in` into `out`, header first, and flushes `out`.
 // Lines printed while words are ordered go to `console`. Returns a note for
@@ -29,7 +29,7 @@ LineReader gcodeLines(LineReader::Read source, std::size_t blockSize = 1 << 20);
 // line that cannot be converted, or a file that is not text, throws
 // std::range_error naming the line; running out of memory,
 // std::runtime_error naming it.
-std::string convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
+std::string convertLines(words::LineReader& in, format::OutputBuffer& out, MachineState& state,
                   std::ostream& console, std::time_t now, const ConversionOptions& options = {});
 
 }  // namespace converter

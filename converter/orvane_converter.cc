@@ -10,10 +10,13 @@
 #include "converter/conversion_pass.h"
 #include "converter/converted_header.h"
 #include "converter/file_io.h"
-#include "converter/line_reader.h"
-#include "converter/output_buffer.h"
+#include "words/line_reader.h"
+#include "format/output_buffer.h"
 
 namespace converter {
+
+using format::OutputBuffer;
+using words::LineReader;
 
 namespace {
 
