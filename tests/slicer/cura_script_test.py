@@ -92,16 +92,17 @@ def main():
         fake = os.path.join(cache, "fake-orvane")
 
         def fakeOrvane(body):
+            # $file: the last argument, the export's path.
             with open(fake, "w") as f:
-                f.write("#!/bin/sh\n" + body + "\n")
+                f.write("#!/bin/sh\nfor file; do :; done\n" + body + "\n")
             os.chmod(fake, 0o755)
             return fake
 
         cases = [
             ("no orvane there", lambda: script("/nonexistent/orvane")),
             ("orvane fails", lambda: script("/bin/false")),
-            ("the converted file removed", lambda: script(fakeOrvane('rm -f "$2"'))),
-            ("the converted file not UTF-8", lambda: script(fakeOrvane("printf '\\377\\376' > \"$2\""))),
+            ("the converted file removed", lambda: script(fakeOrvane('rm -f "$file"'))),
+            ("the converted file not UTF-8", lambda: script(fakeOrvane("printf '\\377\\376' > \"$file\""))),
         ]
         for name, make in cases:
             result = make().execute(print_of(50))
