@@ -307,7 +307,13 @@ void OrvaneConverter::refuseBackupChanged(const std::string& when) {
 }
 
 void OrvaneConverter::revertGcodeFromBackup() {
-  if (!rewriting_ || fate_ != Fate::untouched || !touched_) return;
+  if (!rewriting_ || fate_ != Fate::untouched) return;
+  if (!touched_) {
+    // Nothing of the file written: the run ends cleanly, and the next one
+    // need not keep the backup.
+    disk_.removeNote(backup_, REWRITING_NOTE);
+    return;
+  }
   refuseUnlessBackupUnchanged("before the restore");
   // Emptied first, unlike the pass: a restore cut short then leaves a
   // beginning of the backup, which the next run recognises.

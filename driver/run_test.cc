@@ -384,3 +384,18 @@ TEST(Run, ABackupLeftMidRewriteIsKeptUntilTheOriginalIsBack) {
   EXPECT_EQ(runOrvane({"part.gcode"}, dir.path()).exitStatus, 0);
   EXPECT_EQ(readFile(dir / "part.bak"), INPUT);
 }
+
+TEST(Run, AFailedRunLeavesNoMarkThatKeepsTheNextOffTheFile) {
+  // Refused before a byte is written, or restored: the file, mended, is
+  // converted by the next run, its backup replaced.
+  for (const std::string& bad : {"G28\nG1 X10Y10\n", "G28\nG1 X10 Y0 E1\nG1 X1000000 Y0\n"}) {
+    ScratchDir dir;
+    writeFile(dir / "part.gcode", bad);
+    EXPECT_EQ(runOrvane({"part.gcode"}, dir.path()).exitStatus, 1) << bad;
+    EXPECT_EQ(readFile(dir / "part.gcode"), bad);
+    writeFile(dir / "part.gcode", INPUT);
+    RunResult run = runOrvane({"part.gcode"}, dir.path());
+    EXPECT_EQ(run.exitStatus, 0) << bad << run.console;
+    EXPECT_EQ(readFile(dir / "part.bak"), INPUT);
+  }
+}
