@@ -57,7 +57,8 @@ LineCommand commandOfLongLine(std::string_view head, std::int64_t lineNumber) {
     case LineCommand::CounterClockwiseArc:
     case LineCommand::SetPosition:
     case LineCommand::NumberedMove:
-    case LineCommand::UnspacedMove: refuseMove(lineNumber, "move line longer than 1 MiB", head);
+    case LineCommand::UnspacedMove:
+    case LineCommand::ControlAfterCommand: refuseMove(lineNumber, "move line longer than 1 MiB", head);
     default: break;
   }
   if (beginsWithCommandLetter(head) && head.find_first_of(" \t") == std::string_view::npos)

@@ -40,6 +40,33 @@ Converted convertText(const std::string& input, ConversionOptions options = {}) 
 
 }  // namespace
 
+TEST(ConversionPass, AControlByteAfterACommandIsRefusedInBothModes) {
+  // No line firmware could run as a move is passed on unconverted: every
+  // byte 0x00-0x20 and DEL after each command the tool follows.
+  const char* commands[] = {"G0", "G1", "G2", "G3", "G17", "G28", "G90", "G91", "G92", "M82", "M83"};
+  for (const bool exact : {false, true})
+    for (const char* command : commands)
+      for (int byte = 0; byte <= 0x7f; ++byte) {
+        if ((byte > 0x20 && byte < 0x7f) || byte == '\n') continue;
+        const bool arc = command[1] == '2' || command[1] == '3';
+        const std::string line = std::string(command) + static_cast<char>(byte) + (arc ? "X10 Y0 I5 J0 E1" : "X10 Y10 E1");
+        const std::string input = "G28\nG1 X0 Y0 E0.5\n" + line + "\nG90\nG1 X20 Y0\n";
+        ConversionOptions options;
+        options.exact = exact;
+        const std::string what = std::string(command) + " " + std::to_string(byte) + (exact ? " exact" : "");
+        if (byte == ' ' || byte == '\t') {
+          EXPECT_NO_THROW(convertText(input, options)) << what;
+          continue;
+        }
+        try {
+          convertText(input, options);
+          ADD_FAILURE() << "passed on: " << what;
+        } catch (const std::range_error&) {
+        } catch (const std::runtime_error&) {  // the text reader's refusal of a control byte
+        }
+      }
+}
+
 TEST(ConversionPass, HeaderIsFiveLinesWithTheDate) {
   Converted c = convertText("");
   // The one place the version is spelled out besides CMakeLists.txt: the

@@ -70,6 +70,8 @@ bool MoveConverter::convert(const Line& line, LineCommand command) {
     case LineCommand::NumberedMove:
       refuseMove(line, "a line number or checksum cannot be kept on rewritten moves");
     case LineCommand::UnspacedMove: refuseMove(line, RUN_TOGETHER);
+    case LineCommand::ControlAfterCommand:
+      refuseMove(line, "a control byte after the command, which firmware may skip and run the line's words");
     case LineCommand::Other: return false;
   }
   return false;

@@ -11,6 +11,7 @@ namespace {
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isSeparator(char c) { return c == ' ' || c == '\t'; }
+bool isControlByte(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
 
 std::string_view firstWord(std::string_view line) {
   std::size_t end = 0;
@@ -65,6 +66,10 @@ LineCommand commandOfWord(std::string_view word) {
   }
   if (i == 1) return LineCommand::Other;
   const LineCommand command = commandOfNumber(letter, number);
+  // Firmware that skips such a byte, or splits the line at its letters as
+  // Klipper does, runs the words after it: never passed on unread.
+  if (i < word.size() && isControlByte(word[i]) && command != LineCommand::Other)
+    return LineCommand::ControlAfterCommand;
   if (i < word.size() && word[i] != ';') {
     // Firmware reads G1X10 as G1 X10 and G90abc as G90: a line the tool
     // rewrites or follows would need a tokenizer that keeps the words'
@@ -91,7 +96,8 @@ LineCommand commandOf(std::string_view line) {
     case LineCommand::ClockwiseArc:
     case LineCommand::CounterClockwiseArc:
     case LineCommand::SetPosition:
-    case LineCommand::UnspacedMove: return LineCommand::NumberedMove;
+    case LineCommand::UnspacedMove:
+    case LineCommand::ControlAfterCommand: return LineCommand::NumberedMove;
     default: return command;
   }
 }

@@ -21,6 +21,7 @@ enum class LineCommand {
   Home,                 // G28
   NumberedMove,         // a move, arc or G92 after an N line number
   UnspacedMove,         // G1X10Y10: words run together
+  ControlAfterCommand,  // G1<VT>X10: a control byte or DEL straight after a command the tool follows
 };
 
 // The command of a trimmed, non-comment line. Letters are read in either
