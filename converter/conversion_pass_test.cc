@@ -67,6 +67,27 @@ TEST(ConversionPass, AControlByteAfterACommandIsRefusedInBothModes) {
       }
 }
 
+TEST(ConversionPass, UnderRelativeMovesOtherAxesStepOnceInBothModes) {
+  // An A or U step, as Z's, goes on the first segment only, a turn in place
+  // at the centre included; under G90 each segment repeats the position.
+  auto count = [](const std::string& text, const std::string& word) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+    return n;
+  };
+  for (const bool exact : {false, true}) {
+    ConversionOptions options;
+    options.exact = exact;
+    const Converted relative = convertText("G28\nG1 X20 Y0\nG91\nG1 X10 Y10 A5 U-5 E1\n"
+                                           "G90\nG1 X0 Y0\nG91\nG1 X-10 Y0 B2\n", options);
+    EXPECT_EQ(count(relative.body, " A5 "), 1u) << exact << "\n" << relative.body;
+    EXPECT_EQ(count(relative.body, " U-5 "), 1u) << exact;
+    EXPECT_EQ(count(relative.body, " B2"), 1u) << exact << "\n" << relative.body;
+    const Converted absolute = convertText("G28\nG1 X20 Y0\nG1 X30 Y10 A5 E1\n", options);
+    EXPECT_GT(count(absolute.body, " A5 "), 1u) << exact;
+  }
+}
+
 TEST(ConversionPass, HeaderIsFiveLinesWithTheDate) {
   Converted c = convertText("");
   // The one place the version is spelled out besides CMakeLists.txt: the

@@ -99,7 +99,7 @@ void ExactMode::startMove(const Move& move, bool hasZ) {
     const char letter = inComment ? ';' : letterOf(text);
     if (letter == 'F' || letter == 'Z') continue;
     if (k == words.extruderSlot) words_.extruderSlot = static_cast<int>(words_.carried.size());
-    words_.carried.push_back({text, false});
+    words_.carried.push_back({text, words.carried[k].firstSegmentOnly});
     keptBytes += text.size() + 1;
   }
   modes_ = move.modes;
@@ -108,6 +108,7 @@ void ExactMode::startMove(const Move& move, bool hasZ) {
   extruderSteps_ = extruderStepsOf(words_, extruder_, modes_);
   laterExtruderWord_ = laterSegmentsWriteExtruder(extruderSteps_, modes_);
   firstSegment_ = true;
+  axesStepped_ = false;
   startE_ = move.fromE;
   doneFraction_ = 0;
   hasZ_ = hasZ;
@@ -145,6 +146,9 @@ void ExactMode::writeSegment(const ExactPoint& point, double z, double feed) {
   // angle one turn on, so that the bed goes the short way.
   segments_.emitAngle(unwrapped, point.angle);
   writeLine(point.radius, unwrapped, extruderWord ? &extruder : nullptr, z, feed);
+  // Relative steps of other axes go on the first line, a turn in place
+  // included, and on no other.
+  axesStepped_ = true;
   // A turn in place is no segment of the move's path: a retraction still
   // goes whole on the first that is.
   if (!point.turn) firstSegment_ = false;
@@ -166,7 +170,7 @@ void ExactMode::writeLine(double radius, double angle, const double* extruder, d
   const int count = static_cast<int>(words_.carried.size());
   for (int k = 0; k < count; ++k) {
     if (k != words_.extruderSlot) {
-      p = writeWordText(p, words_.carried[k].text);
+      if (!(axesStepped_ && words_.carried[k].firstSegmentOnly)) p = writeWordText(p, words_.carried[k].text);
     } else if (extruder != nullptr) {
       std::memcpy(p, " E", 2);
       p += 2;

@@ -432,7 +432,10 @@ class Checker {
     // Under G91 a Z word is a step: the first segment alone takes it.
     // Exact mode writes each segment's own Z and feed.
     carriedWordsOf(cart_.line, options_.exact ? "XYEIJKRFZ" : "XYEIJKR", carriedFirst_);
-    carriedWordsOf(cart_.line, options_.exact ? "XYEIJKRFZ" : cart_.firmware.relativeMoves ? "XYEIJKRZ" : "XYEIJKR",
+    // Under G91 another axis's word is a step, taken on the first line only.
+    const bool steps = cart_.firmware.relativeMoves;
+    carriedWordsOf(cart_.line,
+                   options_.exact ? (steps ? "XYEIJKRFZABCUVW" : "XYEIJKRFZ") : steps ? "XYEIJKRZABCUVW" : "XYEIJKR",
                    carriedRest_);
     (path.arc ? report_.figures.arcs : report_.figures.straightMoves)++;
 
