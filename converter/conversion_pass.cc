@@ -134,7 +134,14 @@ std::string convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
   }
   moves.finishPass();
   out.flush();
-  return bedOriginNote(moves.extrusionExtent());
+  std::string note = bedOriginNote(moves.extrusionExtent());
+  if (const std::uint64_t without = moves.movesWithoutFeed()) {
+    if (!note.empty()) note += "\n";
+    note += "Note: " + std::to_string(without) + (without == 1 ? " move was" : " moves were") +
+            " written without a feed, before the file's first F word: the printer runs them at its own last "
+            "feed, not at a speed the slicer chose";
+  }
+  return note;
 }
 
 }  // namespace converter

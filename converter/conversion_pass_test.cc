@@ -88,6 +88,16 @@ TEST(ConversionPass, UnderRelativeMovesOtherAxesStepOnceInBothModes) {
   }
 }
 
+TEST(ConversionPass, ExactModeSaysHowManyMovesHadNoFeedToKeep) {
+  ConversionOptions exact;
+  exact.exact = true;
+  EXPECT_EQ(convertText("G28\nG1 X10 Y0 E1\nG1 X10 Y10 E2\nG1 X0 Y10 F1200\n", exact).note,
+            "Note: 2 moves were written without a feed, before the file's first F word: the printer runs them at "
+            "its own last feed, not at a speed the slicer chose");
+  EXPECT_EQ(convertText("G28\nG1 F1200\nG1 X10 Y0 E1\n", exact).note, "");
+  EXPECT_EQ(convertText("G28\nG1 X10 Y0 E1\n").note, "");  // the default mode keeps no speed anyway
+}
+
 TEST(ConversionPass, HeaderIsFiveLinesWithTheDate) {
   Converted c = convertText("");
   // The one place the version is spelled out besides CMakeLists.txt: the

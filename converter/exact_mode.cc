@@ -61,6 +61,7 @@ MoveEnd ExactMode::writeMove(const Move& move, const WrittenState& from) {
   const double dx = path.end.x - path.start.x, dy = path.end.y - path.start.y;
   refuseLongerThanAnyPrinter(path.isArc ? path.arc.length() : std::sqrt(dx * dx + dy * dy), move.line);
   if (move.words.feedOrZNotFinite) refuseMove(move.line, "feed or Z is not a finite number");
+  if (std::isnan(move.slicerFeed)) ++tally_.movesWithoutFeed;
   const bool hasZ = move.words.hasZ;
   const double zWord = move.words.z;
   // Under relative moves Z is written as steps, from a rise counted from 0.

@@ -27,7 +27,7 @@ inline double writtenFeed(double feed) {
 class ExactMode final : public OutputMode {
  public:
   ExactMode(format::OutputBuffer& out, RunTally& tally, double tolerance)
-      : segments_(out, tally.extent), tolerance_(tolerance) {}
+      : segments_(out, tally.extent), tally_(tally), tolerance_(tolerance) {}
 
   MoveEnd writeMove(const Move& move, const WrittenState& from) override;
   // Without an F of its own the line runs at the modal feed, which must be
@@ -45,6 +45,7 @@ class ExactMode final : public OutputMode {
   void writeFeedLine(double feed, const words::Line& line);
 
   SegmentWriter segments_;
+  RunTally& tally_;
   double tolerance_;
   // The move being written: its words less F and Z, which each segment
   // writes itself.

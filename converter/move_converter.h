@@ -54,6 +54,7 @@ class MoveConverter {
 
   // Where the moves converted so far extruded.
   const ExtrusionExtent& extrusionExtent() const { return tally_.extent; }
+  std::uint64_t movesWithoutFeed() const { return tally_.movesWithoutFeed; }
 
  private:
   void readWords(const words::Line& line, bool arc);

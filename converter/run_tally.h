@@ -16,6 +16,8 @@ struct RunTally {
   // Where the segments written so far extruded, for the note on a print
   // sliced off the bed's centre.
   ExtrusionExtent extent;
+  // Exact mode's moves before the file's first feed, written without one.
+  std::uint64_t movesWithoutFeed = 0;
 };
 
 }  // namespace converter
