@@ -98,6 +98,27 @@ TEST(ConversionPass, ExactModeSaysHowManyMovesHadNoFeedToKeep) {
   EXPECT_EQ(convertText("G28\nG1 X10 Y0 E1\n").note, "");  // the default mode keeps no speed anyway
 }
 
+TEST(ConversionPass, OneMovesOutputIsBoundedInBothModes) {
+  // A long comment on a long move would be copied onto every segment.
+  const std::string comment = " ;" + std::string(200 * 1024, 'c') + "\n";
+  for (const bool exact : {false, true}) {
+    ConversionOptions options;
+    options.exact = exact;
+    options.tolerance = 1e-6;  // exact mode's finest: many segments
+    try {
+      convertText("G28\nG1 X1000 Y0\nG1 X0 Y1000 E1" + comment, options);
+      ADD_FAILURE() << "converted " << exact;
+    } catch (const std::range_error& refusal) {
+      EXPECT_NE(std::string(refusal.what()).find("line 3: move would write more than 256 MiB of segment lines"),
+                std::string::npos)
+          << refusal.what();
+    }
+    // The same comment on a short move is carried.
+    options.tolerance = 0.01;
+    EXPECT_NO_THROW(convertText("G28\nG1 X10 Y0\nG1 X0 Y10 E1" + comment, options)) << exact;
+  }
+}
+
 TEST(ConversionPass, HeaderIsFiveLinesWithTheDate) {
   Converted c = convertText("");
   // The one place the version is spelled out besides CMakeLists.txt: the

@@ -110,6 +110,7 @@ void ExactMode::startMove(const Move& move, bool hasZ) {
   laterExtruderWord_ = laterSegmentsWriteExtruder(extruderSteps_, modes_);
   firstSegment_ = true;
   axesStepped_ = false;
+  moveBytes_ = 0;
   startE_ = move.fromE;
   doneFraction_ = 0;
   hasZ_ = hasZ;
@@ -156,6 +157,10 @@ void ExactMode::writeSegment(const ExactPoint& point, double z, double feed) {
 }
 
 void ExactMode::writeLine(double radius, double angle, const double* extruder, double z, double feed) {
+  // Its segments are placed as it goes: refused before the line that would
+  // pass the limit.
+  moveBytes_ += static_cast<double>(lineRoom_);
+  if (moveBytes_ > MOVE_OUTPUT_LIMIT) segments_.refuse(MOVE_OUTPUT_REFUSAL);
   format::OutputBuffer& out = segments_.out();
   char* p = out.reserve(lineRoom_);
   std::memcpy(p, words_.command.data(), words_.command.size());

@@ -6,6 +6,7 @@
 
 #include "converter/centre_compensation.h"
 #include "converter/degrees.h"
+#include "converter/move_limits.h"
 #include "format/number_text.h"
 #include "words/word_value.h"
 #include "converter/refusal.h"
@@ -147,6 +148,10 @@ void SegmentWriter::startMove(const SegmentWords& words, int segments, double ex
   std::size_t keptBytes = words.command.size() + 1;
   for (const CarriedWord& word : words.carried) keptBytes += word.text.size() + 1;
   wordByWord_ = keptBytes > LINE_TEXT_LIMIT;
+  // Refused before a line of it is written.
+  if (static_cast<double>(segments) * static_cast<double>(keptBytes + 3 * (NUMBER_TEXT_CAPACITY + 2) + 1) >
+      MOVE_OUTPUT_LIMIT)
+    refuse(MOVE_OUTPUT_REFUSAL);
   lineText_ = &firstLine_;
   if (wordByWord_) {
     laterText_ = &laterLines_;  // only told apart from the first
