@@ -255,7 +255,7 @@ class Checker {
                                    std::to_string(flow_));
     }
     const CheckFigures& f = report_.figures;
-    if (!(std::fabs(f.filamentOut - f.filamentIn) <= 1e-6 * std::max(1.0, filamentMoved_))) {
+    if (!(std::fabs(f.filamentOut - f.filamentIn) <= 1e-6 * std::max(1.0, filamentMoved_) + filamentRounding_)) {
       lineNumber_ = 0;
       fail(Fault::FilamentTotal, "the output feeds " + std::to_string(f.filamentOut) + " in all, the input " +
                                      std::to_string(f.filamentIn));
@@ -346,7 +346,7 @@ class Checker {
         !(std::fabs(polar_.firmware.feed - slicerFeed) <= 1e-3 * std::fabs(slicerFeed)))
       fail(Fault::OtherAxes, "runs at feed " + std::to_string(polar_.firmware.feed) + ", not the slicer's " +
                                  std::to_string(slicerFeed));
-    checkFilament(in, p.filament, extruderBefore);
+    checkFilament(in, p.filament, extruderBefore, 1);
     if (!(std::fabs(p.zChange - in.zChange) <= amountReach(cart_.firmware.position[Z])))
       fail(Fault::OtherAxes, "Z moves otherwise");
   }
@@ -386,18 +386,22 @@ class Checker {
   // What a line feeds: under absolute E the position it leaves the extruder
   // at, which the next line starts from; otherwise the amount. Digits run out
   // first on the largest position either machine has held over the line.
-  void checkFilament(const CartesianLine& in, double fed, double polarBefore) {
+  // Amounts are written to ten decimals each: `lines` of them may sum to
+  // half a unit of the tenth decimal off per line.
+  void checkFilament(const CartesianLine& in, double fed, double polarBefore, std::size_t lines) {
     const double cartBefore = in.extruderTarget - in.filament;
     const double size = std::max({std::fabs(in.extruderTarget), std::fabs(in.filament), std::fabs(cartBefore),
                                   std::fabs(polarBefore), std::fabs(polar_.firmware.position[E])});
     const double miss = in.extrudes && !in.relativeExtrusion ? std::fabs(polar_.firmware.position[E] - in.extruderTarget)
                                                              : std::fabs(fed - in.filament);
     report_.figures.largestFilamentMiss = std::max(report_.figures.largestFilamentMiss, miss);
-    if (!(miss <= amountReach(size)))
+    const double rounding = in.extrudes && !in.relativeExtrusion ? 0 : 5e-11 * static_cast<double>(lines);
+    if (!(miss <= amountReach(size) + rounding))
       fail(Fault::Filament, "feeds " + std::to_string(fed) + " instead of " + std::to_string(in.filament));
     report_.figures.filamentOut += fed;
     report_.figures.extrudedOut += std::max(0.0, fed);
     filamentMoved_ += std::fabs(in.filament);
+    filamentRounding_ += rounding;
   }
 
   // The words of the move other than the ones the tool rewrites, as a segment
@@ -491,7 +495,7 @@ class Checker {
     checkRebaseAfterMove();
     double fed = 0;
     for (double amount : fed_) fed += amount;
-    checkFilament(in, fed, extruderBefore);
+    checkFilament(in, fed, extruderBefore, fed_.size());
     checkShares(in);
     if (!(std::fabs(walk_.zChange - in.zChange) <= amountReach(cart_.firmware.position[Z])))
       fail(Fault::OtherAxes, "Z moves " + std::to_string(walk_.zChange) + " instead of " + std::to_string(in.zChange));
@@ -503,7 +507,7 @@ class Checker {
     const bool atTarget = distanceBetween(walk_.last, walk_.path.to) <= walk_.targetReach;
     // A turn in place leads into a segment of the move; it never ends one.
     if (written >= fewest && !walk_.turnedInPlace &&
-        (walk_.t >= 1 - walk_.backReach || walk_.allAtCentre || walk_.closes) && atTarget)
+        (walk_.t >= 1 - walk_.backReach || walk_.allAtCentre || walk_.closes) && atTarget && !stepsOntoTarget())
       return true;
     std::string_view text;
     const bool more = peek(text);
@@ -515,6 +519,18 @@ class Checker {
     if (written >= fewest && atTarget && !segment) return true;
     if (!more) return false;
     return written > 0 && !segment && !startsWith(text, "M22") && !startsWith(text, "G92 Y");
+  }
+
+  // Whether the next line is a segment that ends nearer the target, within
+  // its reach: the last step of a move whose reach is wide (a huge arc's).
+  bool stepsOntoTarget() const {
+    std::string_view text;
+    if (!peek(text) || !startsWith(text, walk_.command) || !startsWith(text.substr(walk_.command.size()), " X"))
+      return false;
+    PolarMachine ahead = polar_;
+    const PolarLine p = readPolarLine(ahead, text);
+    const double now = distanceBetween(walk_.last, walk_.path.to), next = distanceBetween(p.point, walk_.path.to);
+    return p.moves && next < now && next <= walk_.targetReach;
   }
 
   // Each segment is at most two thirds of a unit long, since the count
@@ -789,6 +805,7 @@ class Checker {
   bool extruderInDoubt_ = false;
   bool homedElsewhere_ = false;  // a G28 left the two heads apart
   double filamentMoved_ = 0;  // the input's amounts, forwards and back
+  double filamentRounding_ = 0;  // what the amounts' ten decimals may add up to
   // The move being walked, segment by segment.
   struct Walk {
     PathPiece path;
