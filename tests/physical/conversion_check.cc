@@ -522,7 +522,8 @@ class Checker {
   }
 
   // Whether the next line is a segment that ends nearer the target, within
-  // its reach: the last step of a move whose reach is wide (a huge arc's).
+  // its reach, or rises where the head is: the last step of a move whose
+  // reach is wide (a huge arc's, one ending in exact mode's centre zone).
   bool stepsOntoTarget() const {
     std::string_view text;
     if (!peek(text) || !startsWith(text, walk_.command) || !startsWith(text.substr(walk_.command.size()), " X"))
@@ -530,7 +531,7 @@ class Checker {
     PolarMachine ahead = polar_;
     const PolarLine p = readPolarLine(ahead, text);
     const double now = distanceBetween(walk_.last, walk_.path.to), next = distanceBetween(p.point, walk_.path.to);
-    return p.moves && next < now && next <= walk_.targetReach;
+    return p.moves && next <= walk_.targetReach && (next < now || (next == now && p.zChange != 0));
   }
 
   // Each segment is at most two thirds of a unit long, since the count
@@ -566,6 +567,7 @@ class Checker {
     } else {
       walk_.t = std::max(walk_.t, nearest.t);
     }
+    const double tOnPath = walk_.t;  // before a point standing for the end takes it there
     // Back at a whole circle's start, other than by a turn in place, the
     // head has come round to its end.
     const bool turnsInPlace = p.run.from[X] <= walk_.reach && p.radius <= walk_.reach &&
@@ -591,11 +593,14 @@ class Checker {
       const double done =
           extent <= walk_.reach || walk_.allAtCentre || atEnd ? 1 : std::clamp(walk_.t, 0.0, 1.0);
       const double zShare = walk_.zBefore + walk_.zMove * done;
+      // At the centre for an end inside the zone, the head may also have
+      // risen only as far as the path has come, the rest in place after.
+      const double zAlong = walk_.zBefore + walk_.zMove * std::clamp(tOnPath, 0.0, 1.0);
       const double z = polar_.firmware.position[Z];
       // The share of the path found by the nearest point is itself rounded:
       // a long rise magnifies it.
       const double slack = 1e-6 * std::max(1.0, std::fabs(zShare)) + 1e-9 * std::fabs(walk_.zMove);
-      if (!(std::fabs(z - zShare) <= slack))
+      if (!(std::fabs(z - zShare) <= slack) && !(atEnd && std::fabs(z - zAlong) <= slack))
         fail(Fault::OtherAxes, "Z " + std::to_string(z) + " where the path has come to " + std::to_string(zShare) +
                                    ": " + shown(text));
     } else {
