@@ -119,6 +119,25 @@ TEST(ConversionPass, OneMovesOutputIsBoundedInBothModes) {
   }
 }
 
+TEST(ConversionPass, TheBandsMultiplyTheFilesOwnFactorsAndTheEndPutsThemBack) {
+  const Converted own = convertText("M221 S90\nM220 S50\nG28\nG1 X10 Y0 E1\nG1 X30 Y0 E2\n");
+  // At the centre: speed 300 % of 50, flow 60 % of 90.
+  EXPECT_NE(own.body.find("G28\nM220 S150\nM221 S54\n"), std::string::npos) << own.body;
+  // Back to the file's own outside the bands.
+  auto last = [](const std::string& body, const std::string& command) {
+    const std::size_t at = body.rfind("\n" + command);
+    return at == std::string::npos ? std::string() : body.substr(at + 1, body.find('\n', at + 1) - at - 1);
+  };
+  EXPECT_EQ(last(own.body, "M220 S"), "M220 S50");
+  EXPECT_EQ(last(own.body, "M221 S"), "M221 S90");
+  // Without its own lines a file gets the bands themselves.
+  const Converted plain = convertText("G28\nG1 X10 Y0 E1\nG1 X30 Y0 E2\n");
+  EXPECT_NE(plain.body.find("G28\nM220 S300\nM221 S60\n"), std::string::npos);
+  EXPECT_EQ(last(plain.body, "M220 S"), "M220 S100");
+  EXPECT_EQ(last(plain.body, "M221 S"), "M221 S100");
+  EXPECT_THROW(convertText("M220 S95.5\nG1 X1 Y1\n"), std::range_error);
+}
+
 TEST(ConversionPass, HeaderIsFiveLinesWithTheDate) {
   Converted c = convertText("");
   // The one place the version is spelled out besides CMakeLists.txt: the

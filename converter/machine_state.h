@@ -25,6 +25,10 @@ struct WrittenState {
   double feed = NAN;  // exact mode's feed in force; NaN: none written yet
   double lastSpeedFactor = 100;  // M220
   double lastFlowFactor = 100;   // M221
+  // The file's own M220 and M221 factors, which the centre's bands multiply
+  // and the pass's end puts back.
+  double fileSpeedFactor = 100;
+  double fileFlowFactor = 100;
 };
 
 struct MachineState {
@@ -56,11 +60,12 @@ inline bool sameBits(double a, double b) {
 }
 
 inline bool operator==(const WrittenState& a, const WrittenState& b) {
-  static_assert(sizeof(WrittenState) == 7 * sizeof(double), "a field added is compared here");
+  static_assert(sizeof(WrittenState) == 9 * sizeof(double), "a field added is compared here");
   return sameBits(a.lastEmittedAngle, b.lastEmittedAngle) && sameBits(a.machineRadius, b.machineRadius) &&
          sameBits(a.machineAngle, b.machineAngle) && sameBits(a.bedAngle, b.bedAngle) &&
          sameBits(a.feed, b.feed) && sameBits(a.lastSpeedFactor, b.lastSpeedFactor) &&
-         sameBits(a.lastFlowFactor, b.lastFlowFactor);
+         sameBits(a.lastFlowFactor, b.lastFlowFactor) && sameBits(a.fileSpeedFactor, b.fileSpeedFactor) &&
+         sameBits(a.fileFlowFactor, b.fileFlowFactor);
 }
 
 inline bool operator==(const MachineState& a, const MachineState& b) {

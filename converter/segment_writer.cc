@@ -267,8 +267,10 @@ void SegmentWriter::writeSegmentLine(double radius, double angle) {
     checkWritable(extruder);
   }
 
-  // Outside every band, with both factors back at 100, nothing can change.
-  if (radius < OUTSIDE_EVERY_BAND || written_.lastSpeedFactor != 100 || written_.lastFlowFactor != 100)
+  // Outside every band, with both factors back at the file's own, nothing
+  // can change.
+  if (radius < OUTSIDE_EVERY_BAND || written_.lastSpeedFactor != written_.fileSpeedFactor ||
+      written_.lastFlowFactor != written_.fileFlowFactor)
     writeCentreOverrides(radius, written_, out_);
   // The unwrap only adds turns, so a clockwise pass through angle 0 would
   // come out as almost a whole turn the other way: tell the machine it

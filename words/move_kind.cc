@@ -36,6 +36,8 @@ LineCommand commandOfNumber(char letter, int number) {
   if (letter == 'M') {
     if (number == 82) return LineCommand::AbsoluteExtruder;
     if (number == 83) return LineCommand::RelativeExtruder;
+    if (number == 220) return LineCommand::SpeedFactor;
+    if (number == 221) return LineCommand::FlowFactor;
     return LineCommand::Other;
   }
   switch (number) {

@@ -16,6 +16,8 @@ enum class LineCommand {
   RelativePositions,    // G91
   AbsoluteExtruder,     // M82
   RelativeExtruder,     // M83
+  SpeedFactor,          // M220
+  FlowFactor,           // M221
   XYPlane,              // G17
   OtherPlane,           // G18, G19
   Home,                 // G28

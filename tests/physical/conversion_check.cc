@@ -152,9 +152,12 @@ Motion motionOf(MoveKind kind) {
 
 // The band of a radius read back from its ten-decimal text: the radius the
 // tool worked with may lie on either side of a band edge.
-bool inBand(int percent, double radius, int (*band)(double)) {
+// The bands multiply the file's own factor.
+bool inBand(double percent, double radius, int (*band)(double), double fileFactor) {
   const double reach = 1e-6 * std::max(1.0, radius);
-  return percent == band(radius) || percent == band(radius - reach) || percent == band(radius + reach);
+  for (double r : {radius, radius - reach, radius + reach})
+    if (percent == converter::scaledPercent(band(r), fileFactor)) return true;
+  return false;
 }
 
 // Whole percentages as the tool writes them: "M220 S" and digits.
@@ -249,7 +252,7 @@ class Checker {
         return;
       }
     }
-    if (speed_ != 100 || flow_ != 100) {
+    if (speed_ != fileSpeed_ || flow_ != fileFlow_) {
       lineNumber_ = 0;
       fail(Fault::FactorAtEnd, "the file ends with speed " + std::to_string(speed_) + " and flow " +
                                    std::to_string(flow_));
@@ -281,6 +284,16 @@ class Checker {
     if (next_ >= out_.size()) return false;
     text = out_[next_];
     return true;
+  }
+
+  // The file's own M220 or M221, passed on: the printer holds it, and the
+  // bands multiply it.
+  void followFileFactor() {
+    const GcodeLine& line = cart_.line;
+    if (line.letter != 'M' || (line.number != 220 && line.number != 221) || line.subcode >= 0) return;
+    if (!line.has('S') || !converter::isFileFactor(line.value('S'))) return;
+    (line.number == 220 ? fileSpeed_ : fileFlow_) = line.value('S');
+    (line.number == 220 ? speed_ : flow_) = line.value('S');
   }
 
   // A speed or flow override the tool wrote.
@@ -338,6 +351,7 @@ class Checker {
     }
     const double extruderBefore = polar_.firmware.position[E];
     const PolarLine p = readPolarLine(polar_, text);
+    followFileFactor();
     measureOtherLine(in);
     // Exact mode changes the feed from segment to segment: a line passed on
     // that moves Z or E must find the slicer's again (to the written digits).
@@ -583,7 +597,7 @@ class Checker {
       fail(Fault::AngleStep, "the bed turns " + std::to_string(p.angleStep) + " degrees: " + shown(text));
     if (!(polar_.angle() >= -1e-6)) fail(Fault::NegativeAngle, "angle below 0: " + shown(text));
     if (options_.exact) {
-      if (speed_ != 100 || flow_ != 100) fail(Fault::Override, "an override in exact mode: " + shown(text));
+      if (speed_ != fileSpeed_ || flow_ != fileFlow_) fail(Fault::Override, "an override in exact mode: " + shown(text));
       // A move that stays in place in XY, or inside the centre zone, rises in
       // its one segment. (An arc that sweeps nothing is as long as its chord.)
       const double extent = std::max(lengthOf(walk_.path), distanceBetween(walk_.path.from, walk_.path.to));
@@ -604,7 +618,8 @@ class Checker {
         fail(Fault::OtherAxes, "Z " + std::to_string(z) + " where the path has come to " + std::to_string(zShare) +
                                    ": " + shown(text));
     } else {
-      if (!inBand(speed_, p.radius, speedPercentForRadius) || !inBand(flow_, p.radius, flowPercentForRadius))
+      if (!inBand(speed_, p.radius, speedPercentForRadius, fileSpeed_) ||
+          !inBand(flow_, p.radius, flowPercentForRadius, fileFlow_))
         fail(Fault::Override, "speed " + std::to_string(speed_) + " and flow " + std::to_string(flow_) +
                                   " at radius " + std::to_string(p.radius) + ": " + shown(text));
       if (polar_.firmware.feed != cart_.firmware.feed)
@@ -806,7 +821,8 @@ class Checker {
   std::string_view lineText_;
   CartesianMachine cart_;
   PolarMachine polar_;
-  int speed_ = 100, flow_ = 100;  // the factors the tool last wrote
+  double speed_ = 100, flow_ = 100;  // the factors the printer holds, as the tool last wrote them
+  double fileSpeed_ = 100, fileFlow_ = 100;  // the file's own M220 and M221, passed on
   bool extruderInDoubt_ = false;
   bool homedElsewhere_ = false;  // a G28 left the two heads apart
   double filamentMoved_ = 0;  // the input's amounts, forwards and back
