@@ -1,6 +1,5 @@
 #include "converter/exact_mode.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -11,8 +10,10 @@
 
 namespace converter {
 
+using format::FEED_LIMIT;
 using format::NUMBER_TEXT_CAPACITY;
 using format::formatFixed10;
+using format::writtenFeed;
 using words::CarriedWord;
 using words::letterOf;
 
@@ -24,8 +25,6 @@ constexpr double FEED_STEP = 0.005;
 // A turn in place at the centre extrudes nothing: as fast as the firmware
 // lets the bed turn.
 constexpr double TURN_FEED = 36000;
-// Feeds are written as whole tenths in 64 bits.
-constexpr double FEED_LIMIT = 1e15;
 
 char* writeWordText(char* p, std::string_view word) {
   *p++ = ' ';
@@ -33,23 +32,9 @@ char* writeWordText(char* p, std::string_view word) {
   return p + word.size();
 }
 
-// " F" and the feed to its decimals (feedDecimals), without trailing zeros.
 char* writeFeed(char* p, double feed) {
-  const int decimals = feedDecimals(feed);
-  const long long scale = static_cast<long long>(FEED_SCALES[decimals]);
-  long long steps = std::llround(feed * FEED_SCALES[decimals]);
   std::memcpy(p, " F", 2);
-  p += 2;
-  if (steps < 0) *p++ = '-', steps = -steps;
-  p = std::to_chars(p, p + 24, steps / scale).ptr;
-  long long fraction = steps % scale;
-  if (fraction == 0) return p;
-  *p++ = '.';
-  for (long long digit = scale / 10; fraction != 0; digit /= 10) {
-    *p++ = static_cast<char>('0' + fraction / digit);
-    fraction %= digit;
-  }
-  return p;
+  return format::writeFeedText(p + 2, feed);
 }
 
 }  // namespace
@@ -60,7 +45,7 @@ MoveEnd ExactMode::writeMove(const Move& move, const WrittenState& from) {
   const MovePath& path = move.path;
   const double dx = path.end.x - path.start.x, dy = path.end.y - path.start.y;
   refuseLongerThanAnyPrinter(path.isArc ? path.arc.length() : std::sqrt(dx * dx + dy * dy), move.line);
-  if (move.words.feedOrZNotFinite) refuseMove(move.line, "feed or Z is not a finite number");
+  if (move.words.feedOrZNotFinite) refuseMove(move.line, Refusal::FeedOrZNotFinite);
   if (std::isnan(move.slicerFeed)) ++tally_.movesWithoutFeed;
   const bool hasZ = move.words.hasZ;
   const double zWord = move.words.z;
@@ -76,7 +61,7 @@ MoveEnd ExactMode::writeMove(const Move& move, const WrittenState& from) {
   ExactCut cut(path, from.bedAngle, rise, tolerance_);
   ExactPoint point;
   for (double segments = 1; cut.next(point); ++segments) {
-    if (!(segments < SEGMENT_COUNT_LIMIT)) refuseMove(move.line, "move too long to cut into segments");
+    if (!(segments < SEGMENT_COUNT_LIMIT)) refuseMove(move.line, Refusal::TooManySegments);
     // The last segment ends on the word itself: a position, or the whole step.
     const double z = point.t >= 1 ? zWord : zStart + rise * point.t;
     writeSegment(point, z, nextFeed(point, move));
@@ -93,7 +78,6 @@ void ExactMode::startMove(const Move& move, bool hasZ) {
   words_.carried.clear();
   words_.extruderSlot = -1;
   bool inComment = false;
-  std::size_t keptBytes = words.command.size() + 1;
   for (int k = 0; k < static_cast<int>(words.carried.size()); ++k) {
     const std::string_view text = words.carried[k].text;
     inComment = inComment || text.front() == ';';
@@ -101,7 +85,6 @@ void ExactMode::startMove(const Move& move, bool hasZ) {
     if (letter == 'F' || letter == 'Z') continue;
     if (k == words.extruderSlot) words_.extruderSlot = static_cast<int>(words_.carried.size());
     words_.carried.push_back({text, words.carried[k].firstSegmentOnly});
-    keptBytes += text.size() + 1;
   }
   modes_ = move.modes;
   segments_.startLines(move.modes, move.line);
@@ -116,7 +99,7 @@ void ExactMode::startMove(const Move& move, bool hasZ) {
   hasZ_ = hasZ;
   machineZ_ = 0;
   // X, Y, Z, E and F: a letter, a number and a space each.
-  lineRoom_ = keptBytes + 5 * (NUMBER_TEXT_CAPACITY + 2) + 1;
+  lineRoom_ = keptBytesOf(words_) + 5 * (NUMBER_TEXT_CAPACITY + 2) + 1;
 }
 
 // A turn in place carries no E word.
@@ -143,7 +126,7 @@ void ExactMode::writeSegment(const ExactPoint& point, double z, double feed) {
   segments_.checkWritable(unwrapped);
   segments_.checkWritable(extruder);
   if (hasZ_) segments_.checkWritable(z);
-  if (!std::isnan(feed) && !(std::fabs(feed) < FEED_LIMIT)) segments_.refuse("feed too large to write");
+  if (!std::isnan(feed) && !(std::fabs(feed) < FEED_LIMIT)) segments_.refuse(Refusal::FeedTooLarge);
   // As in the default mode: a clockwise pass through angle 0 renames the
   // angle one turn on, so that the bed goes the short way.
   segments_.emitAngle(unwrapped, point.angle);
@@ -160,7 +143,7 @@ void ExactMode::writeLine(double radius, double angle, const double* extruder, d
   // Its segments are placed as it goes: refused before the line that would
   // pass the limit.
   moveBytes_ += static_cast<double>(lineRoom_);
-  if (moveBytes_ > MOVE_OUTPUT_LIMIT) segments_.refuse(MOVE_OUTPUT_REFUSAL);
+  if (moveBytes_ > MOVE_OUTPUT_LIMIT) segments_.refuse(Refusal::MoveOutput);
   format::OutputBuffer& out = segments_.out();
   char* p = out.reserve(lineRoom_);
   std::memcpy(p, words_.command.data(), words_.command.size());
@@ -194,7 +177,7 @@ double ExactMode::nextFeed(const ExactPoint& point, const Move& move) {
   const double wanted = point.turn ? TURN_FEED : writtenFeed(move.slicerFeed * point.feedFactor);
   // A feed of nothing is one the firmware ignores: the head would not run
   // at the slicer's speed.
-  if (!(wanted > 0)) refuseMove(move.line, "feed too small for exact mode");
+  if (!(wanted > 0)) refuseMove(move.line, Refusal::FeedTooSmall);
   if (!std::isnan(feed_) && std::fabs(wanted - feed_) <= FEED_STEP * feed_) return NAN;
   feed_ = wanted;
   return wanted;
@@ -213,7 +196,7 @@ WrittenState ExactMode::passOn(const Move& move, const WrittenState& from) {
 
 // "G1 F" and the feed, as a line of its own.
 void ExactMode::writeFeedLine(double feed, const words::Line& line) {
-  if (!(std::fabs(feed) < FEED_LIMIT)) refuseMove(line, "feed too large to write");
+  if (!(std::fabs(feed) < FEED_LIMIT)) refuseMove(line, Refusal::FeedTooLarge);
   format::OutputBuffer& out = segments_.out();
   char* p = out.reserve(NUMBER_TEXT_CAPACITY + 8);
   std::memcpy(p, "G1", 2);

@@ -7,22 +7,9 @@
 
 #include "converter/output_mode.h"
 #include "converter/segment_writer.h"
+#include "format/feed_text.h"
 
 namespace converter {
-
-// Exact mode writes a feed to a tenth, finer than firmware runs it, and a
-// slow one to four or five significant digits: to this many decimals.
-inline int feedDecimals(double feed) {
-  const double size = std::fabs(feed);
-  return size >= 100 ? 1 : size >= 10 ? 2 : size >= 1 ? 3 : 5;
-}
-constexpr double FEED_SCALES[] = {1, 10, 100, 1000, 10000, 100000};
-
-// A feed as exact mode writes it.
-inline double writtenFeed(double feed) {
-  const double scale = FEED_SCALES[feedDecimals(feed)];
-  return std::round(feed * scale) / scale;
-}
 
 class ExactMode final : public OutputMode {
  public:

@@ -14,11 +14,12 @@
 #include "converter/arc.h"
 #include "converter/conversion_options.h"
 #include "converter/machine_state.h"
+#include "converter/output_mode.h"
 #include "converter/run_tally.h"
+#include "format/output_buffer.h"
+#include "words/line.h"
 #include "words/move_kind.h"
 #include "words/move_words.h"
-#include "format/output_buffer.h"
-#include "converter/output_mode.h"
 
 namespace converter {
 
@@ -39,9 +40,6 @@ class MoveConverter {
   // be written as it is. Throws std::range_error for a line that cannot be
   // converted.
   bool convert(const words::Line& line, words::LineCommand command);
-  bool convert(std::string_view text, words::LineCommand command, std::int64_t lineNumber) {
-    return convert(words::Line{text, lineNumber}, command);
-  }
 
   // Ends the pass: overrides still in force are reset.
   void finishPass();

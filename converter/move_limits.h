@@ -18,10 +18,9 @@ constexpr double SEGMENT_COUNT_LIMIT = 2147483648.0;  // 2^31
 // writes a few tens of megabytes; a long comment or many words copied onto
 // each of its segments could ask for hundreds of gigabytes.
 constexpr double MOVE_OUTPUT_LIMIT = 256.0 * 1024 * 1024;
-inline constexpr const char* MOVE_OUTPUT_REFUSAL = "move would write more than 256 MiB of segment lines";
 
 inline void refuseLongerThanAnyPrinter(double length, const words::Line& line) {
-  if (!(std::fabs(length) <= LONGEST_MOVE)) refuseMove(line, "move longer than 100000 units");
+  if (!(std::fabs(length) <= LONGEST_MOVE)) refuseMove(line, Refusal::LongerThanAnyPrinter);
 }
 
 }  // namespace converter

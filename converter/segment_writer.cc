@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "bytes/sixteen_bytes.h"
 #include "converter/centre_compensation.h"
 #include "converter/degrees.h"
 #include "converter/move_limits.h"
+#include "converter/refusal.h"
 #include "format/number_text.h"
 #include "words/word_value.h"
-#include "converter/refusal.h"
-#include "bytes/sixteen_bytes.h"
 
 namespace converter {
 
@@ -129,8 +129,8 @@ void SegmentWriter::LineText::build(const SegmentWords& words, std::size_t keptB
 }
 
 void SegmentWriter::refuseUnwritable(double value) const {
-  if (!std::isfinite(value)) refuse("segment value is not a finite number");
-  refuse("segment value too large to write");
+  if (!std::isfinite(value)) refuse(Refusal::SegmentValueNotFinite);
+  refuse(Refusal::SegmentValueTooLarge);
 }
 
 void SegmentWriter::startMove(const SegmentWords& words, int segments, double extruder, double fromE,
@@ -145,13 +145,12 @@ void SegmentWriter::startMove(const SegmentWords& words, int segments, double ex
                stepE_ > 0;
   laterExtruderWord_ = laterSegmentsWriteExtruder(extruderSteps_, modes);
   words_ = &words;
-  std::size_t keptBytes = words.command.size() + 1;
-  for (const CarriedWord& word : words.carried) keptBytes += word.text.size() + 1;
+  const std::size_t keptBytes = keptBytesOf(words);
   wordByWord_ = keptBytes > LINE_TEXT_LIMIT;
   // Refused before a line of it is written.
   if (static_cast<double>(segments) * static_cast<double>(keptBytes + 3 * (NUMBER_TEXT_CAPACITY + 2) + 1) >
       MOVE_OUTPUT_LIMIT)
-    refuse(MOVE_OUTPUT_REFUSAL);
+    refuse(Refusal::MoveOutput);
   lineText_ = &firstLine_;
   if (wordByWord_) {
     laterText_ = &laterLines_;  // only told apart from the first

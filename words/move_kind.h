@@ -26,6 +26,14 @@ enum class LineCommand {
   ControlAfterCommand,  // G1<VT>X10: a control byte or DEL straight after a command the tool follows
 };
 
+// A line the tool rewrites: a move, an arc or a rename. It refuses them
+// when they carry a line number, have words run together or are too long to
+// hold.
+inline bool isRewritten(LineCommand command) {
+  return command == LineCommand::Move || command == LineCommand::ClockwiseArc ||
+         command == LineCommand::CounterClockwiseArc || command == LineCommand::SetPosition;
+}
+
 // The command of a trimmed, non-comment line. Letters are read in either
 // case, and leading zeros of the number are ignored (G01 is G1), as
 // firmware reads them.
