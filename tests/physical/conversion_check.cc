@@ -545,7 +545,10 @@ class Checker {
     PolarMachine ahead = polar_;
     const PolarLine p = readPolarLine(ahead, text);
     const double now = distanceBetween(walk_.last, walk_.path.to), next = distanceBetween(p.point, walk_.path.to);
-    return p.moves && next <= walk_.targetReach && (next < now || (next == now && p.zChange != 0));
+    // Rising in place only while this move's own rise is not done.
+    const double zEnd = walk_.zBefore + walk_.zMove;
+    const bool risesToGo = !(std::fabs(polar_.firmware.position[Z] - zEnd) <= 1e-6 * std::max(1.0, std::fabs(zEnd)));
+    return p.moves && next <= walk_.targetReach && (next < now || (next == now && p.zChange != 0 && risesToGo));
   }
 
   // Each segment is at most two thirds of a unit long, since the count
