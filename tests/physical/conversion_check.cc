@@ -587,8 +587,12 @@ class Checker {
     const double tOnPath = walk_.t;  // before a point standing for the end takes it there
     // Back at a whole circle's start, other than by a turn in place, the
     // head has come round to its end.
-    const bool turnsInPlace = p.run.from[X] <= walk_.reach && p.radius <= walk_.reach &&
-                              std::fabs(p.angleStep) > TURN_ROUNDING;
+    // (A whole circle's first line that stays at its start, at the centre,
+    // turns the bed by nothing: it leads into the circle as a turn does.)
+    const bool atCentreBoth = p.run.from[X] <= walk_.reach && p.radius <= walk_.reach;
+    const bool turnsInPlace =
+        atCentreBoth && (std::fabs(p.angleStep) > TURN_ROUNDING ||
+                         (options_.exact && walk_.closes && written == 1 && !walk_.allAtCentre));
     if (walk_.closes && !turnsInPlace && distanceBetween(p.point, walk_.path.to) <= walk_.targetReach) walk_.t = 1;
     // So has a point at the centre that stands for an end inside the centre
     // zone (the target's reach is widened only for such an end).
