@@ -548,7 +548,15 @@ class Checker {
     // Rising in place only while this move's own rise is not done.
     const double zEnd = walk_.zBefore + walk_.zMove;
     const bool risesToGo = !(std::fabs(polar_.firmware.position[Z] - zEnd) <= 1e-6 * std::max(1.0, std::fabs(zEnd)));
-    return p.moves && next <= walk_.targetReach && (next < now || (next == now && p.zChange != 0 && risesToGo));
+    // Never the next move's turn in place at the centre, nor a line that
+    // carries other words than this move's.
+    const bool turns = p.run.from[X] <= walk_.reach && p.radius <= walk_.reach && std::fabs(p.angleStep) > TURN_ROUNDING;
+    std::vector<std::string_view> words;
+    for (const Word& word : ahead.line.words)
+      if (!letterIn(word, options_.exact ? "XYEIJKRFZ" : "XYEIJKR")) words.push_back(word.text);
+    std::sort(words.begin(), words.end());
+    return p.moves && !turns && words == carriedRest_ && next <= walk_.targetReach &&
+           (next < now || (next == now && p.zChange != 0 && risesToGo));
   }
 
   // Each segment is at most two thirds of a unit long, since the count
