@@ -56,13 +56,18 @@ std::string backupNameNote(const std::string& path) {
                                           : "every path of \"" + stem + "\" and " + std::to_string(replaced) +
                                                 " more characters";
   std::string note = "Note: the backup name " + backup + " drops characters of the name " + path + ": " + paths +
-                     " backs up to it, each run replacing the last one's backup";
+                     " backs up to it, and a backup made for another of them is not replaced";
   const std::vector<std::string> sharing = filesSharing(path, stem, replaced);
   if (sharing.empty()) return note;
   note += " (here also: ";
   for (std::size_t k = 0; k < sharing.size() && k < NAMED; ++k) note += (k > 0 ? ", " : "") + sharing[k];
   if (sharing.size() > NAMED) note += " and " + std::to_string(sharing.size() - NAMED) + " more";
   return note + ")";
+}
+
+std::vector<std::string> filesSharingBackupOf(const std::string& path) {
+  if (path.size() < REPLACED_LENGTH) return {};
+  return filesSharing(path, path.substr(0, path.size() - REPLACED_LENGTH), REPLACED_LENGTH);
 }
 
 }  // namespace converter

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace converter {
 
@@ -18,5 +19,8 @@ std::string backupPathFor(const std::string& path);
 // empty when the five characters replaced are all of its extension, or no
 // backup can be named.
 std::string backupNameNote(const std::string& path);
+
+// The other files beside `path` whose backup name is its own, sorted.
+std::vector<std::string> filesSharingBackupOf(const std::string& path);
 
 }  // namespace converter

@@ -15,7 +15,7 @@ void writeOverride(std::string_view command, int percent, OutputBuffer& out) {
 }
 
 void resetCentreOverrides(WrittenState& state, OutputBuffer& out) {
-  // A radius outside every band asks for both factors at 100.
+  // A radius outside every band asks for both factors at the file's own.
   writeCentreOverrides(OUTSIDE_EVERY_BAND, state, out);
 }
 

@@ -2,6 +2,7 @@
 // and flow, nearer still, goes down.
 #pragma once
 
+#include <cmath>
 #include <string_view>
 
 #include "converter/machine_state.h"
@@ -25,6 +26,18 @@ inline int flowPercentForRadius(double radius) {
   return flow <= 24 ? 60 : flow;
 }
 
+// The band's percentage of the file's own factor, in whole percent: a
+// file's M221 S90 in the band of 60 is 54. A file without its own factor
+// (100) gets the band itself.
+inline int scaledPercent(int band, double fileFactor) {
+  if (fileFactor == 100) return band;
+  return static_cast<int>(std::lround(band * fileFactor / 100));
+}
+
+// Whether `value`, an S word of M220 or M221, is a factor the bands can
+// multiply and the end put back as written: a whole percent from 0 to 10000.
+inline bool isFileFactor(double value) { return value >= 0 && value <= 10000 && value == std::floor(value); }
+
 // Writes `command` ("M220 S" or "M221 S") followed by `percent` as a line.
 void writeOverride(std::string_view command, int percent, format::OutputBuffer& out);
 
@@ -32,8 +45,8 @@ void writeOverride(std::string_view command, int percent, format::OutputBuffer& 
 // `radius`, each only when it differs from the value last written. Called
 // for every segment near the centre, where the lines themselves are rare.
 inline void writeCentreOverrides(double radius, WrittenState& state, format::OutputBuffer& out) {
-  const int speed = speedPercentForRadius(radius);
-  const int flow = flowPercentForRadius(radius);
+  const int speed = scaledPercent(speedPercentForRadius(radius), state.fileSpeedFactor);
+  const int flow = scaledPercent(flowPercentForRadius(radius), state.fileFlowFactor);
   if (speed != state.lastSpeedFactor) {
     state.lastSpeedFactor = speed;
     writeOverride("M220 S", speed, out);
@@ -44,7 +57,7 @@ inline void writeCentreOverrides(double radius, WrittenState& state, format::Out
   }
 }
 
-// Writes "M220 S100" and "M221 S100" for the factors that are not 100.
+// Writes M220 and M221 with the file's own factors, for those that differ.
 void resetCentreOverrides(WrittenState& state, format::OutputBuffer& out);
 
 }  // namespace converter

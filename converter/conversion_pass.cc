@@ -53,7 +53,8 @@ bool beginsWithCommandLetter(std::string_view word) {
 // it is a line the tool rewrites, or when its first word fills the head.
 LineCommand commandOfLongLine(const Line& head) {
   const LineCommand command = commandOf(head.text);
-  if (isRewritten(command) || command == LineCommand::NumberedMove || command == LineCommand::UnspacedMove)
+  if (isRewritten(command) || command == LineCommand::NumberedMove || command == LineCommand::UnspacedMove ||
+      command == LineCommand::ControlAfterCommand)
     refuseMove(head, Refusal::LongMoveLine);
   if (beginsWithCommandLetter(head.text) && head.text.find_first_of(" \t") == std::string_view::npos)
     refuseMove(head, Refusal::LongLineCommandUnread);
@@ -137,8 +138,14 @@ std::string convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
   moves.finishPass();
   out.flush();
   // The centre given, the print is where the user put it.
-  if (options.printer.centreGiven) return "";
-  return bedOriginNote(moves.extrusionExtent(), moves.bed());
+  std::string note = options.printer.centreGiven ? "" : bedOriginNote(moves.extrusionExtent(), moves.bed());
+  if (const std::uint64_t without = moves.movesWithoutFeed()) {
+    if (!note.empty()) note += "\n";
+    note += "Note: " + std::to_string(without) + (without == 1 ? " move was" : " moves were") +
+            " written without a feed, before the file's first F word: the printer runs them at its own last "
+            "feed, not at a speed the slicer chose";
+  }
+  return note;
 }
 
 }  // namespace converter

@@ -42,6 +42,104 @@ Converted convertText(const std::string& input, ConversionOptions options = {}) 
 
 }  // namespace
 
+TEST(ConversionPass, AControlByteAfterACommandIsRefusedInBothModes) {
+  // No line firmware could run as a move is passed on unconverted: every
+  // byte 0x00-0x20 and DEL after each command the tool follows.
+  const char* commands[] = {"G0", "G1", "G2", "G3", "G17", "G28", "G90", "G91", "G92", "M82", "M83"};
+  for (const bool exact : {false, true})
+    for (const char* command : commands)
+      for (int byte = 0; byte <= 0x7f; ++byte) {
+        if ((byte > 0x20 && byte < 0x7f) || byte == '\n') continue;
+        const bool arc = command[1] == '2' || command[1] == '3';
+        const std::string line = std::string(command) + static_cast<char>(byte) + (arc ? "X10 Y0 I5 J0 E1" : "X10 Y10 E1");
+        const std::string input = "G28\nG1 X0 Y0 E0.5\n" + line + "\nG90\nG1 X20 Y0\n";
+        ConversionOptions options;
+        options.exact = exact;
+        const std::string what = std::string(command) + " " + std::to_string(byte) + (exact ? " exact" : "");
+        if (byte == ' ' || byte == '\t') {
+          EXPECT_NO_THROW(convertText(input, options)) << what;
+          continue;
+        }
+        try {
+          convertText(input, options);
+          ADD_FAILURE() << "passed on: " << what;
+        } catch (const std::range_error&) {
+        } catch (const std::runtime_error&) {  // the text reader's refusal of a control byte
+        }
+      }
+}
+
+TEST(ConversionPass, UnderRelativeMovesOtherAxesStepOnceInBothModes) {
+  // An A or U step, as Z's, goes on the first segment only, a turn in place
+  // at the centre included; under G90 each segment repeats the position.
+  auto count = [](const std::string& text, const std::string& word) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+    return n;
+  };
+  for (const bool exact : {false, true}) {
+    ConversionOptions options;
+    options.exact = exact;
+    const Converted relative = convertText("G28\nG1 X20 Y0\nG91\nG1 X10 Y10 A5 U-5 E1\n"
+                                           "G90\nG1 X0 Y0\nG91\nG1 X-10 Y0 B2\n", options);
+    EXPECT_EQ(count(relative.body, " A5 "), 1u) << exact << "\n" << relative.body;
+    EXPECT_EQ(count(relative.body, " U-5 "), 1u) << exact;
+    EXPECT_EQ(count(relative.body, " B2"), 1u) << exact << "\n" << relative.body;
+    const Converted absolute = convertText("G28\nG1 X20 Y0\nG1 X30 Y10 A5 E1\n", options);
+    EXPECT_GT(count(absolute.body, " A5 "), 1u) << exact;
+  }
+}
+
+TEST(ConversionPass, ExactModeSaysHowManyMovesHadNoFeedToKeep) {
+  ConversionOptions exact;
+  exact.exact = true;
+  EXPECT_EQ(convertText("G28\nG1 X10 Y0 E1\nG1 X10 Y10 E2\nG1 X0 Y10 F1200\n", exact).note,
+            "Note: 2 moves were written without a feed, before the file's first F word: the printer runs them at "
+            "its own last feed, not at a speed the slicer chose");
+  EXPECT_EQ(convertText("G28\nG1 F1200\nG1 X10 Y0 E1\n", exact).note, "");
+  EXPECT_EQ(convertText("G28\nG1 X10 Y0 E1\n").note, "");  // the default mode keeps no speed anyway
+}
+
+TEST(ConversionPass, OneMovesOutputIsBoundedInBothModes) {
+  // A long comment on a long move would be copied onto every segment.
+  const std::string comment = " ;" + std::string(200 * 1024, 'c') + "\n";
+  for (const bool exact : {false, true}) {
+    ConversionOptions options;
+    options.exact = exact;
+    options.tolerance = 1e-6;  // exact mode's finest: many segments
+    try {
+      convertText("G28\nG1 X1000 Y0\nG1 X0 Y1000 E1" + comment, options);
+      ADD_FAILURE() << "converted " << exact;
+    } catch (const std::range_error& refusal) {
+      EXPECT_NE(std::string(refusal.what()).find("line 3: move would write more than 256 MiB of segment lines"),
+                std::string::npos)
+          << refusal.what();
+    }
+    // The same comment on a short move is carried.
+    options.tolerance = 0.01;
+    EXPECT_NO_THROW(convertText("G28\nG1 X10 Y0\nG1 X0 Y10 E1" + comment, options)) << exact;
+  }
+}
+
+TEST(ConversionPass, TheBandsMultiplyTheFilesOwnFactorsAndTheEndPutsThemBack) {
+  const Converted own = convertText("M221 S90\nM220 S50\nG28\nG1 X10 Y0 E1\nG1 X30 Y0 E2\n");
+  // At the centre: speed 300 % of 50, flow 60 % of 90.
+  EXPECT_NE(own.body.find("G28\nM220 S150\nM221 S54\n"), std::string::npos) << own.body;
+  // Back to the file's own outside the bands.
+  auto last = [](const std::string& body, const std::string& command) {
+    const std::size_t at = body.rfind("\n" + command);
+    return at == std::string::npos ? std::string() : body.substr(at + 1, body.find('\n', at + 1) - at - 1);
+  };
+  EXPECT_EQ(last(own.body, "M220 S"), "M220 S50");
+  EXPECT_EQ(last(own.body, "M221 S"), "M221 S90");
+  // Without its own lines a file gets the bands themselves.
+  const Converted plain = convertText("G28\nG1 X10 Y0 E1\nG1 X30 Y0 E2\n");
+  EXPECT_NE(plain.body.find("G28\nM220 S300\nM221 S60\n"), std::string::npos);
+  EXPECT_EQ(last(plain.body, "M220 S"), "M220 S100");
+  EXPECT_EQ(last(plain.body, "M221 S"), "M221 S100");
+  EXPECT_THROW(convertText("M220 S95.5\nG1 X1 Y1\n"), std::range_error);
+}
+
 TEST(ConversionPass, HeaderIsFiveLinesWithTheDate) {
   Converted c = convertText("");
   // The one place the version is spelled out besides CMakeLists.txt: the

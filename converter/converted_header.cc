@@ -41,4 +41,37 @@ HeaderStart headerStartOf(std::string_view start) {
   return HeaderStart::Neither;
 }
 
+namespace {
+
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+constexpr std::string_view BLANKS = " \t\v\f\r";
+
+std::string_view withoutLeadingBlanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(BLANKS);
+  return first == std::string_view::npos ? std::string_view() : text.substr(first);
+}
+
+// The header's words on a comment line, however the blanks around the ';'.
+bool isHeaderLine(std::string_view line) {
+  line = withoutLeadingBlanks(line);
+  if (!line.starts_with(';')) return false;
+  return withoutLeadingBlanks(line.substr(1)).starts_with(CONVERTED_HEADER.substr(2));
+}
+
+}  // namespace
+
+HeaderStart headerFoundIn(std::string_view head) {
+  if (head.starts_with(BYTE_ORDER_MARK)) head.remove_prefix(BYTE_ORDER_MARK.size());
+  const HeaderStart start = headerStartOf(head);
+  if (start != HeaderStart::Neither) return start;
+  // Only whole lines: the last, cut by the end of `head`, may be longer.
+  for (std::size_t end; (end = head.find('\n')) != std::string_view::npos; head.remove_prefix(end + 1)) {
+    const std::string_view line = head.substr(0, end);
+    if (isHeaderLine(line)) return HeaderStart::Whole;
+    const std::string_view words = withoutLeadingBlanks(line);
+    if (!words.empty() && !words.starts_with(';')) break;  // the first command
+  }
+  return HeaderStart::Neither;
+}
+
 }  // namespace converter

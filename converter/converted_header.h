@@ -43,4 +43,16 @@ enum class HeaderStart {
 // converted file and names a cut-short one as such.
 HeaderStart headerStartOf(std::string_view start);
 
+// How many of a file's first bytes headerFoundIn is given (all of a shorter
+// file).
+inline constexpr std::size_t HEAD_SIZE = 4096;
+
+// The header as the pass would meet it in a file whose first bytes are
+// `head`: after a byte-order mark, whole or cut short at the start, or
+// whole on any of the comment and blank lines before the first command (an
+// editor or a script may have put a line above it). A converted file is
+// refused however its header is found, since converting it again would
+// replace the backup of its original.
+HeaderStart headerFoundIn(std::string_view head);
+
 }  // namespace converter

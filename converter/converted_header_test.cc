@@ -46,4 +46,23 @@ TEST(ConvertedHeader, TheOptionsLineNamesThePrinterFactsGivenAndOnlyThen) {
   EXPECT_EQ(optionsLine(options), "; converted with --bed-radius 140.5 --max-turn-rate 500 --max-turn-accel 100000\n");
 }
 
+TEST(ConvertedHeader, IsFoundAsThePassWouldMeetIt) {
+  struct Case {
+    std::string head;
+    HeaderStart header;
+  } cases[] = {
+      {"\xEF\xBB\xBF; Orvane Converter 1.141023a\r\n", HeaderStart::Whole},  // an editor's mark
+      {"\xEF\xBB\xBF; Orvane Con", HeaderStart::CutShort},
+      {"\n\n; Orvane Converter 1.141023a\n", HeaderStart::Whole},
+      {"; exported by a script\r\n  ;Orvane Converter 1.141023a\r\n", HeaderStart::Whole},
+      {"\xEF\xBB\xBF\t; Orvane Converter\n", HeaderStart::Whole},
+      {"G28\n; Orvane Converter\n", HeaderStart::Neither},  // after a command: a comment of the print's
+      {"; made by a slicer\nG28\n", HeaderStart::Neither},
+      {"\xEF\xBB\xBFG28\n", HeaderStart::Neither},
+      {"\xEF\xBB", HeaderStart::Neither},
+      {"; Orvane converter\n", HeaderStart::Neither},
+  };
+  for (const Case& c : cases) EXPECT_EQ(headerFoundIn(c.head), c.header) << c.head;
+}
+
 }  // namespace converter

@@ -46,6 +46,7 @@ MoveEnd ExactMode::writeMove(const Move& move, const WrittenState& from) {
   const double dx = path.end.x - path.start.x, dy = path.end.y - path.start.y;
   refuseLongerThanAnyPrinter(path.isArc ? path.arc.length() : std::sqrt(dx * dx + dy * dy), move.line);
   if (move.words.feedOrZNotFinite) refuseMove(move.line, Refusal::FeedOrZNotFinite);
+  if (std::isnan(move.slicerFeed)) ++tally_.movesWithoutFeed;
   const bool hasZ = move.words.hasZ;
   const double zWord = move.words.z;
   // Under relative moves Z is written as steps, from a rise counted from 0.
@@ -104,7 +105,7 @@ void ExactMode::startMove(const Move& move, bool hasZ) {
     const char letter = inComment ? ';' : letterOf(text);
     if (letter == 'F' || letter == 'Z') continue;
     if (k == words.extruderSlot) words_.extruderSlot = static_cast<int>(words_.carried.size());
-    words_.carried.push_back({text, false});
+    words_.carried.push_back({text, words.carried[k].firstSegmentOnly});
   }
   modes_ = move.modes;
   segments_.startLines(move.modes, move.line);
@@ -112,6 +113,8 @@ void ExactMode::startMove(const Move& move, bool hasZ) {
   extruderSteps_ = extruderStepsOf(words_, extruder_, modes_);
   laterExtruderWord_ = laterSegmentsWriteExtruder(extruderSteps_, modes_);
   firstSegment_ = true;
+  axesStepped_ = false;
+  moveBytes_ = 0;
   startE_ = move.fromE;
   doneFraction_ = 0;
   hasZ_ = hasZ;
@@ -149,12 +152,19 @@ void ExactMode::writeSegment(const ExactPoint& point, double z, double feed) {
   // angle one turn on, so that the bed goes the short way.
   segments_.emitAngle(unwrapped, point.angle);
   writeLine(point.radius, unwrapped, extruderWord ? &extruder : nullptr, z, feed);
+  // Relative steps of other axes go on the first line, a turn in place
+  // included, and on no other.
+  axesStepped_ = true;
   // A turn in place is no segment of the move's path: a retraction still
   // goes whole on the first that is.
   if (!point.turn) firstSegment_ = false;
 }
 
 void ExactMode::writeLine(double radius, double angle, const double* extruder, double z, double feed) {
+  // Its segments are placed as it goes: refused before the line that would
+  // pass the limit.
+  moveBytes_ += static_cast<double>(lineRoom_);
+  if (moveBytes_ > MOVE_OUTPUT_LIMIT) segments_.refuse(Refusal::MoveOutput);
   format::OutputBuffer& out = segments_.out();
   char* p = out.reserve(lineRoom_);
   std::memcpy(p, words_.command.data(), words_.command.size());
@@ -170,7 +180,7 @@ void ExactMode::writeLine(double radius, double angle, const double* extruder, d
   const int count = static_cast<int>(words_.carried.size());
   for (int k = 0; k < count; ++k) {
     if (k != words_.extruderSlot) {
-      p = writeWordText(p, words_.carried[k].text);
+      if (!(axesStepped_ && words_.carried[k].firstSegmentOnly)) p = writeWordText(p, words_.carried[k].text);
     } else if (extruder != nullptr) {
       std::memcpy(p, " E", 2);
       p += 2;

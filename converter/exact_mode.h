@@ -53,6 +53,8 @@ class ExactMode final : public OutputMode {
   ExtruderSteps extruderSteps_ = ExtruderSteps::None;
   bool laterExtruderWord_ = true;
   bool firstSegment_ = true;
+  bool axesStepped_ = false;
+  double moveBytes_ = 0;  // the room the move's lines have taken so far  // the move's first line, with its relative steps of other axes, is written
   double extruder_ = 0;  // the line's E value
   double startE_ = 0;    // the position of E at the move's start
   double doneFraction_ = 0;

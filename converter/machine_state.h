@@ -26,6 +26,10 @@ struct WrittenState {
   double acceleration = NAN;  // exact mode's (--accel) in force; NaN: none written yet
   double lastSpeedFactor = 100;  // M220
   double lastFlowFactor = 100;   // M221
+  // The file's own M220 and M221 factors, which the centre's bands multiply
+  // and the pass's end puts back.
+  double fileSpeedFactor = 100;
+  double fileFlowFactor = 100;
 };
 
 struct MachineState {
@@ -57,12 +61,13 @@ inline bool sameBits(double a, double b) {
 }
 
 inline bool operator==(const WrittenState& a, const WrittenState& b) {
-  static_assert(sizeof(WrittenState) == 8 * sizeof(double), "a field added is compared here");
+  static_assert(sizeof(WrittenState) == 10 * sizeof(double), "a field added is compared here");
   return sameBits(a.lastEmittedAngle, b.lastEmittedAngle) && sameBits(a.machineRadius, b.machineRadius) &&
          sameBits(a.machineAngle, b.machineAngle) && sameBits(a.bedAngle, b.bedAngle) &&
          sameBits(a.feed, b.feed) && sameBits(a.acceleration, b.acceleration) &&
          sameBits(a.lastSpeedFactor, b.lastSpeedFactor) &&
-         sameBits(a.lastFlowFactor, b.lastFlowFactor);
+         sameBits(a.lastFlowFactor, b.lastFlowFactor) && sameBits(a.fileSpeedFactor, b.fileSpeedFactor) &&
+         sameBits(a.fileFlowFactor, b.fileFlowFactor);
 }
 
 inline bool operator==(const MachineState& a, const MachineState& b) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "converter/arc.h"
+#include "converter/centre_compensation.h"
 #include "converter/degrees.h"
 #include "converter/refusal.h"
 #include "words/word_value.h"
@@ -65,12 +66,19 @@ bool MoveConverter::convert(const Line& line, LineCommand command) {
     case LineCommand::RelativePositions: state_.modes = {true, true}; return false;
     case LineCommand::AbsoluteExtruder: state_.modes.relativeExtruder = false; return false;
     case LineCommand::RelativeExtruder: state_.modes.relativeExtruder = true; return false;
+    case LineCommand::SpeedFactor:
+      takeFileFactor(line, state_.written.fileSpeedFactor, state_.written.lastSpeedFactor);
+      return false;
+    case LineCommand::FlowFactor:
+      takeFileFactor(line, state_.written.fileFlowFactor, state_.written.lastFlowFactor);
+      return false;
     case LineCommand::XYPlane: state_.otherPlane = false; return false;
     case LineCommand::OtherPlane: state_.otherPlane = true; return false;
     case LineCommand::Home: home(line.text); return false;
     case LineCommand::NumberedMove:
       refuseMove(line, Refusal::LineNumber);
     case LineCommand::UnspacedMove: refuseMove(line, Refusal::RunTogether);
+    case LineCommand::ControlAfterCommand: refuseMove(line, Refusal::ControlAfterCommand);
     case LineCommand::Other: return false;
   }
   return false;
@@ -256,6 +264,22 @@ void MoveConverter::home(std::string_view line) {
   // written from there.
   if (x) state_.written.machineRadius = 0;
   if (y) state_.written.machineAngle = state_.written.lastEmittedAngle = state_.written.bedAngle = 0;
+}
+
+// The file's own M220 or M221: its last S word, when a factor, is what the
+// printer holds once the line has passed, and what the bands multiply.
+void MoveConverter::takeFileFactor(const Line& line, double& fileFactor, double& printerFactor) {
+  words_.clear();
+  const words::MoveLineWords split = words::splitMoveWords(line.text, words_);
+  bool given = false;
+  double value = NAN;
+  for (std::size_t k = 1; k < split.commentStart; ++k)
+    if (letterOf(words_[k]) == 'S') given = true, value = wordValue(words_[k]);
+  if (!given) return;
+  if (!isFileFactor(value))
+    refuseMove(line, Refusal::FileFactor);
+  fileFactor = value;
+  printerFactor = value;
 }
 
 // G92 X/Y renames the current point in the file's frame. Told to the

@@ -63,6 +63,7 @@ class MoveConverter {
 
   // Where the moves converted so far extruded.
   const ExtrusionExtent& extrusionExtent() const { return tally_.extent; }
+  std::uint64_t movesWithoutFeed() const { return tally_.movesWithoutFeed; }
 
  private:
   void readWords(const words::Line& line, bool arc);
@@ -71,6 +72,7 @@ class MoveConverter {
   void convertArc(const words::Line& line, bool clockwise);
   bool renamePosition(const words::Line& line);
   void home(std::string_view line);
+  void takeFileFactor(const words::Line& line, double& fileFactor, double& printerFactor);
   Point targetOf(const words::MoveWords& move, const words::Line& line) const;
   Move moveOf(const words::Line& line, const MovePath& path);
   void writeMove(const Move& move);

@@ -14,6 +14,11 @@ constexpr double LONGEST_MOVE = 100000;
 // Segments of one move are counted in an int.
 constexpr double SEGMENT_COUNT_LIMIT = 2147483648.0;  // 2^31
 
+// One move's segment lines, at most: the longest move of ordinary lines
+// writes a few tens of megabytes; a long comment or many words copied onto
+// each of its segments could ask for hundreds of gigabytes.
+constexpr double MOVE_OUTPUT_LIMIT = 256.0 * 1024 * 1024;
+
 inline void refuseLongerThanAnyPrinter(double length, const words::Line& line) {
   if (!(std::fabs(length) <= LONGEST_MOVE)) refuseMove(line, Refusal::LongerThanAnyPrinter);
 }

@@ -1,12 +1,12 @@
 #include "converter/orvane_converter.h"
 
+#include <algorithm>
 #include <ctime>
-#include <cstring>
 #include <optional>
 #include <stdexcept>
-#include <vector>
 
 #include "converter/backup_name.h"
+#include "converter/backup_owner.h"
 #include "converter/conversion_pass.h"
 #include "converter/converted_header.h"
 #include "converter/file_io.h"
@@ -23,11 +23,10 @@ namespace {
 // The smallest unit a disk writes whole.
 constexpr std::size_t FIRST_SECTOR = 512;
 
-// A file this tool wrote: it starts with the header, or, cut short by an
-// interrupted run, is a beginning of it.
+// A file this tool wrote, read as the pass reads it (headerFoundIn).
 bool startsWithOurHeader(DiskInterface& disk, File& input) {
-  char start[CONVERTED_HEADER.size()];
-  return headerStartOf(std::string_view(start, disk.readAt(input, start, sizeof start, 0))) !=
+  char head[HEAD_SIZE];
+  return headerFoundIn(std::string_view(head, disk.readAt(input, head, sizeof head, 0))) !=
          HeaderStart::Neither;
 }
 
@@ -41,25 +40,19 @@ bool isCutShortCopyOf(DiskInterface& disk, File& input, const FileInfo& inputInf
     return false;
   FileInfo opened;
   File backup = disk.openForReading(backupPath, opened);
-  std::vector<char> ours(1 << 16), theirs(1 << 16);
-  for (std::uint64_t offset = 0; offset < inputInfo.size;) {
-    std::size_t got = disk.readAt(input, ours.data(), ours.size(), offset);
-    if (got == 0) break;
-    if (disk.readAt(backup, theirs.data(), got, offset) != got ||
-        std::memcmp(ours.data(), theirs.data(), got) != 0)
-      return false;
-    offset += got;
-  }
-  return true;
+  return sameBytes(disk, input, backup, inputInfo.size);
 }
 
-// True when `path` is a file that does not start with the header: the
-// original of an earlier run, as far as can be told.
-bool holdsAnOriginal(DiskInterface& disk, const std::string& path) {
+// True when `path` is a file that does not start with the header and is
+// this input's backup as far as can be known: the original of an earlier
+// run on it.
+bool holdsItsOriginal(DiskInterface& disk, const std::string& path, const std::string& inputPath) {
   try {
     FileInfo info;
     File file = disk.openForReading(path, info);
-    return !startsWithOurHeader(disk, file);
+    const BackupOwner owner = ownerOf(disk, file, inputPath);
+    return !startsWithOurHeader(disk, file) &&
+           (owner.kind == BackupOwner::thisFile || owner.kind == BackupOwner::unknown);
   } catch (const std::exception&) {
     return false;
   }
@@ -120,7 +113,7 @@ void OrvaneConverter::setupBackupFile() {
   if (startsWithOurHeader(disk_, input_)) {
     std::string reason = inFile + " was already converted (it starts with the \"" + std::string(CONVERTED_HEADER) +
                          "\" header); converting it again would replace the backup of the original";
-    if (holdsAnOriginal(disk_, backupFile))
+    if (holdsItsOriginal(disk_, backupFile, inFile))
       reason += ". If an earlier run was interrupted, the original is in " + backupFile + ": " +
                 copyBackCommand(backupFile, inFile);
     throw std::runtime_error(reason);
@@ -133,8 +126,31 @@ void OrvaneConverter::setupBackupFile() {
   if (isSameFile(disk_, inputInfo_, backupFile))
     throw std::runtime_error("the backup path " + backupFile + " is the input file " + inFile +
                              " itself (a link); copying onto it would empty it");
-  backup_ = replaceWithCompleteCopy(disk_, input_, inputInfo_, backupFile, inputInfo_.permissions, checkpoint_);
+  refuseUnlessOlderBackupMayGo();
+  backup_ = replaceWithCompleteCopy(disk_, input_, inputInfo_, backupFile, inputInfo_.permissions, checkpoint_,
+                                    {{BACKUP_OF_NOTE, recordedNameOf(inFile)}});
+  backupInfo_ = disk_.infoOf(backup_);
   backupComplete_ = true;
+}
+
+// An older backup goes only when it is this input's, and not the one an
+// earlier run was still rewriting the input from when it stopped (unless
+// the input is the same bytes again, copied back).
+void OrvaneConverter::refuseUnlessOlderBackupMayGo() {
+  std::optional<FileInfo> info = disk_.infoAt(backupFile);
+  if (!info || info->kind != FileKind::regular) return;
+  FileInfo opened;
+  File older = disk_.openForReading(backupFile, opened);
+  const BackupOwner owner = ownerOf(disk_, older, inFile);
+  const std::string refusal = refusalToReplace(owner, backupFile, inFile);
+  if (!refusal.empty()) throw std::runtime_error(refusal);
+  if (owner.kind == BackupOwner::thisFile && disk_.noteOf(older, REWRITING_NOTE) &&
+      !(opened.size == inputInfo_.size && sameBytes(disk_, input_, older, opened.size)))
+    throw std::runtime_error("an earlier run on " + inFile + " stopped before it had finished rewriting or "
+                             "restoring it (its backup " + backupFile + " says so): " + inFile +
+                             " may hold neither its original nor its conversion, and the original is in " +
+                             backupFile + "; copy it back before converting again: " +
+                             copyBackCommand(backupFile, inFile));
 }
 
 // The rewrite and the restore go to the file this run locked and copied:
@@ -143,6 +159,7 @@ void OrvaneConverter::setupBackupFile() {
 void OrvaneConverter::refuseUnlessPathIsTheInput(const std::string& when) {
   std::optional<FileInfo> now = disk_.infoAt(inFile);
   if (now && now->identity == inputInfo_.identity) return;
+  pathMoved_ = true;
   if (!now)
     throw std::runtime_error(inFile + " was removed or renamed " + when + "; the original is in " +
                              backupFile);
@@ -159,7 +176,8 @@ void OrvaneConverter::convertGcodeToPcode() {
   refuseUnlessPathIsTheInput(beforeRewriting);
   // Another program could have written the input after the copy was taken:
   // its lines would be in neither file.
-  if (!isUnchangedSince(disk_.infoOf(input_), inputInfo_))
+  lastWritten_ = disk_.infoOf(input_);
+  if (!isUnchangedSince(lastWritten_, inputInfo_))
     throw std::runtime_error(inFile + " changed after it was copied to " + backupFile +
                              " (another program is writing to it); it is left as it is");
   File output = disk_.openForWriting(inFile);
@@ -167,6 +185,9 @@ void OrvaneConverter::convertGcodeToPcode() {
   if (disk_.infoOf(output).identity != inputInfo_.identity) refuseUnlessPathIsTheInput(beforeRewriting);
   output_ = std::move(output);
   rewriting_ = true;
+  // Until the run ends cleanly, a second run after a kill knows the input
+  // may be neither its original nor its conversion.
+  disk_.setNote(backup_, REWRITING_NOTE, "1");
   // Written over the old bytes from the first on and cut to length at the
   // end, never emptied first: on ext4 a file emptied and written again is
   // flushed at its close. The first sector, which holds the header's first
@@ -174,41 +195,163 @@ void OrvaneConverter::convertGcodeToPcode() {
   // killed half way, or a machine that lost power, however the blocks were
   // written out, leaves a file that starts with the header, refused as
   // already converted, with the original in the backup.
-  std::uint64_t readOffset = 0, written = 0;
+  std::uint64_t readOffset = 0;
+  written_ = 0;
+  expectedSize_ = lastWritten_.size;
+  const std::string during = "while the conversion was being written";
   LineReader lines = gcodeLines([this, &readOffset](char* buffer, std::size_t capacity) {
     checkpoint_();
+    refuseUnlessBackupUnchanged("while the conversion read it");
     const std::size_t got = disk_.readAt(backup_, buffer, capacity, readOffset);
     readOffset += got;
     return got;
   });
-  OutputBuffer out([this, &written](std::string_view bytes) {
+  OutputBuffer out([this, &during](std::string_view bytes) {
     checkpoint_();
-    if (written == 0) {
+    if (written_ == 0) {
       const std::string_view first = bytes.substr(0, FIRST_SECTOR);
-      disk_.write(output_, first);
+      writeOwn(first, during);
       disk_.sync(output_);
-      written += first.size();
       bytes.remove_prefix(first.size());
     }
-    disk_.write(output_, bytes);
-    written += bytes.size();
+    writeOwn(bytes, during);
   });
   const std::string note = convertLines(lines, out, state, console_, std::time(nullptr), options_);
-  disk_.truncate(output_, written);
+  refuseUnlessAsLeft(during);
+  disk_.truncate(output_, written_);
+  expectedSize_ = written_;
   // Completed means on the disk.
   disk_.sync(output_);
-  refuseUnlessPathIsTheInput("while the conversion was being written");
+  recordOwnWrite(during);
+  refuseUnlessFirstSectorIs(firstSector_, during);
+  refuseUnlessBackupUnchanged("while the conversion read it");
+  if (readOffset != inputInfo_.size) refuseBackupChanged("while the conversion read it");
+  disk_.removeNote(backup_, REWRITING_NOTE);
+  refuseUnlessAsLeft(during);
+  refuseUnlessPathIsTheInput(during);
+  fate_ = Fate::converted;
   if (!note.empty()) console_ << note << std::endl;
   console_ << "Orvane Conversion completed without errors." << std::endl;
 }
 
+// One block of this run's own writing, into a file that holds what its
+// last block left.
+void OrvaneConverter::writeOwn(std::string_view bytes, const std::string& when) {
+  refuseUnlessAsLeft(when);
+  touched_ = true;
+  if (written_ < FIRST_SECTOR) firstSector_.append(bytes.substr(0, FIRST_SECTOR - written_));
+  try {
+    disk_.write(output_, bytes);
+  } catch (...) {
+    // A write that fails part way (a full disk) has written some: the file
+    // is as this run left it, at whatever size that is.
+    try {
+      lastWritten_ = disk_.infoOf(output_);
+      expectedSize_ = lastWritten_.size;
+    } catch (...) {
+    }
+    throw;
+  }
+  written_ += bytes.size();
+  expectedSize_ = std::max(expectedSize_, written_);
+  recordOwnWrite(when);
+}
+
+// The file as this run's last call on it left it, which must be the size
+// that call gives it.
+void OrvaneConverter::recordOwnWrite(const std::string& when) {
+  lastWritten_ = disk_.infoOf(output_);
+  if (lastWritten_.size != expectedSize_) refuseWrittenByAnother(lastWritten_.size, when);
+}
+
+// The input as this run's last write left it: its size, its time. Where
+// another program wrote it meanwhile, its bytes are mixed with the run's;
+// the file is left for the user rather than restored under a program that
+// may still be writing.
+void OrvaneConverter::refuseUnlessAsLeft(const std::string& when) {
+  const FileInfo now = disk_.infoOf(output_);
+  if (!isUnchangedSince(now, lastWritten_)) refuseWrittenByAnother(now.size, when);
+}
+
+// A file emptied or rewritten from its start loses the first sector this
+// run wrote, whatever sizes and times say.
+void OrvaneConverter::refuseUnlessFirstSectorIs(const std::string& expected, const std::string& when) {
+  // Read through the input's own opening: the same file, open for reading.
+  std::string now(expected.size(), '\0');
+  now.resize(disk_.readAt(input_, now.data(), now.size(), 0));
+  if (now != expected) refuseWrittenByAnother(disk_.infoOf(output_).size, when);
+}
+
+void OrvaneConverter::refuseWrittenByAnother(std::uint64_t size, const std::string& when) {
+  fate_ = Fate::leftByAnother;
+  throw std::runtime_error(inFile + " was written by another program " + when + ": it now holds " +
+                           std::to_string(size) + " bytes, where this run had left " +
+                           std::to_string(expectedSize_) +
+                           ", neither its original nor its conversion; it is left as it is, not restored, and "
+                           "the original is in " + backupFile + ": " + copyBackCommand(backupFile, inFile));
+}
+
+void OrvaneConverter::refuseUnlessBackupUnchanged(const std::string& when) {
+  if (!isUnchangedSince(disk_.infoOf(backup_), backupInfo_)) refuseBackupChanged(when);
+}
+
+void OrvaneConverter::refuseBackupChanged(const std::string& when) {
+  const FileInfo now = disk_.infoOf(backup_);
+  fate_ = touched_ ? Fate::backupChanged : Fate::untouched;
+  const std::string file = touched_ ? inFile + " holds the conversion of what was read of it and is left as it is: "
+                                               "the original is in neither file"
+                                    : inFile + " is left as it was, and holds the original";
+  throw std::runtime_error("the backup " + backupFile + " was written by another program " + when +
+                           ": it now holds " + std::to_string(now.size) + " bytes, where the original held " +
+                           std::to_string(inputInfo_.size) + "; " + file);
+}
+
 void OrvaneConverter::revertGcodeFromBackup() {
-  if (!rewriting_) return;
+  if (!rewriting_ || fate_ != Fate::untouched) return;
+  if (!touched_) {
+    // Nothing of the file written: the run ends cleanly, and the next one
+    // need not keep the backup.
+    disk_.removeNote(backup_, REWRITING_NOTE);
+    return;
+  }
+  refuseUnlessBackupUnchanged("before the restore");
   // Emptied first, unlike the pass: a restore cut short then leaves a
   // beginning of the backup, which the next run recognises.
+  const std::string during = "while it was being restored";
+  refuseUnlessAsLeft(during);
   disk_.truncate(output_, 0);
-  copyFromStart(disk_, backup_, output_);
+  const std::uint64_t copied = copyFromStart(disk_, backup_, output_);
+  expectedSize_ = copied;
   disk_.sync(output_);
+  recordOwnWrite(during);
+  std::string first(std::min<std::uint64_t>(copied, FIRST_SECTOR), '\0');
+  first.resize(disk_.readAt(backup_, first.data(), first.size(), 0));
+  refuseUnlessFirstSectorIs(first, during);
+  if (copied != inputInfo_.size) refuseBackupChanged("while it was copied back");
+  refuseUnlessBackupUnchanged("while it was copied back");
+  fate_ = Fate::restored;
+  disk_.removeNote(backup_, REWRITING_NOTE);
+  // Whether the user finds it at its path, for the message; the restore is
+  // done whatever this says.
+  try {
+    const std::optional<FileInfo> now = disk_.infoAt(inFile);
+    if (!now || now->identity != inputInfo_.identity) pathMoved_ = true;
+  } catch (const std::exception&) {
+  }
+}
+
+std::string OrvaneConverter::whatBecameOfTheFile() const {
+  switch (fate_) {
+    case Fate::restored:
+      if (pathMoved_) return "the file this run rewrote, no longer at " + inFile + ", was restored from " + backupFile;
+      return inFile + " was restored from its backup " + backupFile;
+    case Fate::untouched:
+      if (backupPathFor(inFile).empty()) return inFile + " is left as it was; no backup was made";
+      if (backupComplete_) return inFile + " is left as it was; a copy of it is in its backup " + backupFile;
+      return inFile + " and " + backupFile + " are left as they were";
+    default:
+      return "";  // the reason has said it
+  }
 }
 
 }  // namespace converter

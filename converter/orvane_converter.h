@@ -5,6 +5,7 @@
 #include <iostream>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "converter/conversion_options.h"
 #include "converter/file_io.h"
@@ -49,10 +50,32 @@ class OrvaneConverter {
   // Copies the backup back over the input, when this run has begun
   // rewriting it: into the very file it rewrote, whatever the input path
   // names by then.
+  // After that, the file and its backup are checked to hold what the run
+  // wrote and read.
   void revertGcodeFromBackup();
+
+  // What became of the file after a failure, as a sentence that names the
+  // backup; empty where the reason has said it already.
+  std::string whatBecameOfTheFile() const;
 
  private:
   void refuseUnlessPathIsTheInput(const std::string& when);
+  void refuseUnlessOlderBackupMayGo();
+  void writeOwn(std::string_view bytes, const std::string& when);
+  void recordOwnWrite(const std::string& when);
+  void refuseUnlessAsLeft(const std::string& when);
+  void refuseUnlessFirstSectorIs(const std::string& expected, const std::string& when);
+  [[noreturn]] void refuseWrittenByAnother(std::uint64_t size, const std::string& when);
+  void refuseUnlessBackupUnchanged(const std::string& when);
+  [[noreturn]] void refuseBackupChanged(const std::string& when);
+
+  enum class Fate {
+    untouched,      // nothing of the file written, or rewritten but not yet restored
+    converted,
+    restored,
+    leftByAnother,  // another program wrote it during the pass or the restore
+    backupChanged,  // another program wrote the backup while the file was being written
+  };
 
   std::string inFile;
   std::string backupFile;
@@ -74,8 +97,20 @@ class OrvaneConverter {
   // Set once this run's backup is complete and on disk: only then may the
   // input be rewritten.
   bool backupComplete_ = false;
-  // Set once the input is opened for rewriting: only then is it restored.
+  // Set once the input is opened for rewriting, and once its first byte is
+  // written: only then is it restored.
   bool rewriting_ = false;
+  bool touched_ = false;
+  // Set once the input path is found to name another file, or none.
+  bool pathMoved_ = false;
+  // The backup as published, and the input as this run's last write left
+  // it, with the bytes written so far.
+  FileInfo backupInfo_;
+  FileInfo lastWritten_;
+  std::uint64_t written_ = 0;
+  std::uint64_t expectedSize_ = 0;
+  std::string firstSector_;
+  Fate fate_ = Fate::untouched;
 };
 
 }  // namespace converter

@@ -30,6 +30,12 @@ const RefusalText REFUSALS[] = {
     {Refusal::HomedAlone, "homed-alone",
      "move after a G28 that homed the radius or the angle alone, which leaves the head off the file's point"},
     {Refusal::BeyondBedRadius, "bed-radius", "move leaves the bed's radius (--bed-radius)"},
+    {Refusal::ControlAfterCommand, "control-after-command",
+     "a control byte after the command, which firmware may skip and run the line's words"},
+    {Refusal::MoveOutput, "move-output", "move would write more than 256 MiB of segment lines"},
+    {Refusal::FileFactor, "factor",
+     "a speed or flow factor that is not a whole percent from 0 to 10000, which the centre's factors could not "
+     "multiply"},
     {Refusal::OutOfMemory, "memory", "out of memory while converting this line"},
 };
 const std::size_t REFUSAL_COUNT = sizeof REFUSALS / sizeof *REFUSALS;

@@ -34,6 +34,9 @@ enum class Refusal {
   ArcOutsideXYPlane,
   HomedAlone,
   BeyondBedRadius,
+  ControlAfterCommand,
+  MoveOutput,
+  FileFactor,
   OutOfMemory,
 };
 

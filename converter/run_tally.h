@@ -21,6 +21,8 @@ struct RunTally {
   BedShape bed;
   // What the turntable's limit cost (exact mode's console line); "" if nothing.
   std::string turnLimit;
+  // Exact mode's moves before the file's first feed, written without one.
+  std::uint64_t movesWithoutFeed = 0;
 };
 
 }  // namespace converter

@@ -7,6 +7,7 @@
 #include "bytes/sixteen_bytes.h"
 #include "converter/centre_compensation.h"
 #include "converter/degrees.h"
+#include "converter/move_limits.h"
 #include "converter/refusal.h"
 #include "format/number_text.h"
 #include "words/word_value.h"
@@ -146,6 +147,10 @@ void SegmentWriter::startMove(const SegmentWords& words, int segments, double ex
   words_ = &words;
   const std::size_t keptBytes = keptBytesOf(words);
   wordByWord_ = keptBytes > LINE_TEXT_LIMIT;
+  // Refused before a line of it is written.
+  if (static_cast<double>(segments) * static_cast<double>(keptBytes + 3 * (NUMBER_TEXT_CAPACITY + 2) + 1) >
+      MOVE_OUTPUT_LIMIT)
+    refuse(Refusal::MoveOutput);
   lineText_ = &firstLine_;
   if (wordByWord_) {
     laterText_ = &laterLines_;  // only told apart from the first
@@ -261,8 +266,10 @@ void SegmentWriter::writeSegmentLine(double radius, double angle) {
     checkWritable(extruder);
   }
 
-  // Outside every band, with both factors back at 100, nothing can change.
-  if (radius < OUTSIDE_EVERY_BAND || written_.lastSpeedFactor != 100 || written_.lastFlowFactor != 100)
+  // Outside every band, with both factors back at the file's own, nothing
+  // can change.
+  if (radius < OUTSIDE_EVERY_BAND || written_.lastSpeedFactor != written_.fileSpeedFactor ||
+      written_.lastFlowFactor != written_.fileFlowFactor)
     writeCentreOverrides(radius, written_, out_);
   // The unwrap only adds turns, so a clockwise pass through angle 0 would
   // come out as almost a whole turn the other way: tell the machine it

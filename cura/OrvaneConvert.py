@@ -24,6 +24,7 @@
 import json
 import os
 import subprocess
+import tempfile
 
 from ..Script import Script
 
@@ -88,21 +89,25 @@ class OrvaneConvert(Script):
         return words + ["--", path]
 
     def execute(self, data):
-        folder = exportFolder()
-        path = os.path.join(folder, EXPORT_NAME)
+        # Whatever goes wrong, Cura must not save the unconverted G-code: a
+        # polar printer would run its Cartesian moves.
+        path = None
         try:
+            folder = exportFolder()
             os.makedirs(folder, exist_ok=True)
+            path = exclusiveExport(folder)
             with open(path, "w", encoding="utf-8", newline="") as export:
                 export.write("".join(data))
             run = subprocess.run(self.commandLine(path), stdout=subprocess.PIPE,
                                  stderr=subprocess.STDOUT, encoding="utf-8", errors="replace")
-        except OSError as error:
-            return self.failed(str(error), path)
-        if run.returncode != 0:
-            return self.failed(run.stdout.strip(), path)
-        with open(path, encoding="utf-8", newline="") as converted:
-            text = converted.read()
-        os.remove(path)
+            if run.returncode != 0:
+                return self.failed(run.stdout.strip(), path)
+            with open(path, encoding="utf-8", newline="") as converted:
+                text = converted.read()
+            keepLastOriginal(path, folder)
+            os.remove(path)
+        except Exception as error:
+            return self.failed("%s: %s" % (type(error).__name__, error), path)
         # orvane's notes (a print off the centre) are worth a look.
         notes = [line for line in run.stdout.splitlines() if line.startswith("Note: ")]
         if notes:
@@ -112,9 +117,31 @@ class OrvaneConvert(Script):
     def failed(self, reason, path):
         """G-code that moves nothing, saying why: an unconverted file would
         send a polar printer's axes to Cartesian coordinates."""
-        message = "orvane could not convert the G-code: " + reason
-        showInCura(message + "\nThe unconverted G-code is in " + path)
+        message = printable("orvane could not convert the G-code: " + reason)
+        where = printable("; The unconverted G-code is in " + path) if path else "; No G-code was written"
+        showInCura(message + "\n" + where[2:])
         lines = ["; " + line for line in message.splitlines()]
-        lines.append("; The unconverted G-code is in " + path)
+        lines.append(where)
         lines.append("M117 Orvane conversion failed")
         return ["\n".join(lines) + "\n"]
+
+
+def exclusiveExport(folder):
+    """A new file of this export's own: two exports at once never share one.
+    Its name ends in ".gcode", so that its backup is its own too."""
+    descriptor, path = tempfile.mkstemp(prefix=EXPORT_NAME[:-len(".gcode")] + "-", suffix=".gcode", dir=folder)
+    os.close(descriptor)
+    return path
+
+
+def keepLastOriginal(path, folder):
+    """The export's backup becomes cura-export.bak, the last export's
+    original, in one step: an export at the same moment replaces it whole."""
+    backup = path[:-5] + "bak"
+    os.replace(backup, os.path.join(folder, EXPORT_NAME[:-5] + "bak"))
+
+
+def printable(text):
+    """Text Cura can show and save: a path it cannot encode (a lone
+    surrogate) is given with a mark in place of what cannot be."""
+    return text.encode("utf-8", "replace").decode("utf-8")

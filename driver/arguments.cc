@@ -39,8 +39,8 @@ const char* const HELP_TEXT =
     "                       within T of its path at every radius; no speed or flow\n"
     "                       overrides near the centre\n"
     "      --tolerance T    with --exact: how far the head may stray from the\n"
-    "                       slicer's path, in the file's unit (default 0.01, at\n"
-    "                       least 0.000001)\n"
+    "                       slicer's path, in the file's unit: a plain decimal\n"
+    "                       from 0.000001 to 1 (default 0.01)\n"
     "\n"
     "The printer (or a --printer FILE of key = value lines: centre = 125,105):\n"
     "      --printer FILE   the facts below from FILE; those given here win\n"
@@ -71,12 +71,24 @@ CommandLine usageError(std::string problem) {
 // tolerance allows, and every move would be cut into millions of segments.
 constexpr double FINEST_TOLERANCE = 1e-6;
 
-// The whole text a finite number no finer than FINEST_TOLERANCE, or false.
+// Past this the head may stray further than a nozzle is wide, and the
+// centre zone, a share of it, covers much of a small print.
+constexpr double COARSEST_TOLERANCE = 1;
+
+// Whether `text` is a plain decimal: digits with at most one point among
+// them, no sign, exponent, hexadecimal or blank.
+bool isPlainDecimal(const std::string& text) {
+  const std::size_t point = text.find('.');
+  const std::string digits = point == std::string::npos ? text : text.substr(0, point) + text.substr(point + 1);
+  return !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The whole text a plain decimal from FINEST_TOLERANCE to
+// COARSEST_TOLERANCE, or false.
 bool readTolerance(const std::string& text, double& tolerance) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (*end != '\0' || !std::isfinite(value) || !(value >= FINEST_TOLERANCE)) return false;
+  if (!isPlainDecimal(text)) return false;
+  const double value = std::strtod(text.c_str(), nullptr);
+  if (!(value >= FINEST_TOLERANCE && value <= COARSEST_TOLERANCE)) return false;
   tolerance = value;
   return true;
 }
@@ -110,7 +122,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
     } else if (argument == "--tolerance") {
       if (k + 1 == arguments.size()) return usageError("--tolerance needs a value");
       if (!readTolerance(arguments[++k], options.tolerance))
-        return usageError("--tolerance needs a number of at least 0.000001, not " + arguments[k]);
+        return usageError("--tolerance needs a plain decimal from 0.000001 to 1, not " + arguments[k]);
       toleranceGiven = true;
     } else if (argument.starts_with("--") && (isPrinterFact(argument.substr(2)) || argument == "--printer")) {
       if (k + 1 == arguments.size()) return usageError(argument + " needs a value");

@@ -31,6 +31,8 @@ int runConversion(const std::string& path, std::ostream& console, DiskInterface&
   }
   try {
     converter.revertGcodeFromBackup();
+    const std::string fate = converter.whatBecameOfTheFile();
+    if (!fate.empty()) console << fate << std::endl;
   } catch (const std::exception& error) {
     console << "Orvane could not restore " << path << " (" << error.what()
             << "); the original is still in " << converter.getBackupFile() << std::endl;

@@ -2,6 +2,7 @@
 // an exit status, the file rewritten and its backup beside it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -90,7 +91,7 @@ TEST(Run, BackupNameAndConsoleLines) {
     const std::string note = c.note.empty() ? "" : "Note: the backup name " + c.backup +
                                                         " drops characters of the name " + c.input +
                                                         ": every path " + c.note +
-                                                        " backs up to it, each run replacing the last one's backup\n";
+                                                        " backs up to it, and a backup made for another of them is not replaced\n";
     EXPECT_EQ(run.console, PROCESSING + c.input + "\n" + c.backup + "\n" + note + COMPLETED);
     EXPECT_EQ(readFile(dir / c.backup), original) << c.input;
     EXPECT_TRUE(readFile(dir / c.input).starts_with("; " + VER_STRING + "\n")) << c.input;
@@ -167,6 +168,24 @@ TEST(Run, EveryFailureKeepsTheInputAndSaysWhy) {
        "part.gcode was already converted (it starts with the \"; Orvane Converter\" header); "
        "converting it again would replace the backup of the original",
        RLIM_INFINITY, false},
+      {"already converted, then saved with a byte-order mark",
+       [](const ScratchDir& dir) {
+         writeFile(dir / "part.gcode", "\xEF\xBB\xBF; " + VER_STRING + "\r\n; \r\nG1 X1.0 Y0.0 \r\n");
+         writeFile(dir / "part.bak", OLD_BACKUP);
+       },
+       "part.gcode was already converted (it starts with the \"; Orvane Converter\" header); "
+       "converting it again would replace the backup of the original. If an earlier run was "
+       "interrupted, the original is in part.bak: cp part.bak part.gcode",
+       RLIM_INFINITY, true},
+      {"already converted, with a line put above its header",
+       [](const ScratchDir& dir) {
+         writeFile(dir / "part.gcode", "; sent by the printer's host\n; " + VER_STRING + "\nG1 X1.0 Y0.0 \n");
+         writeFile(dir / "part.bak", OLD_BACKUP);
+       },
+       "part.gcode was already converted (it starts with the \"; Orvane Converter\" header); "
+       "converting it again would replace the backup of the original. If an earlier run was "
+       "interrupted, the original is in part.bak: cp part.bak part.gcode",
+       RLIM_INFINITY, true},
       {"backup path is a folder",
        [](const ScratchDir& dir) {
          writeFile(dir / "part.gcode", INPUT);
@@ -226,7 +245,14 @@ TEST(Run, EveryFailureKeepsTheInputAndSaysWhy) {
     const std::string input = regular ? readFile(dir / "part.gcode") : "";
     RunResult run = runOrvane({"part.gcode"}, dir.path(), {.fileSizeLimit = f.fileSizeLimit});
     EXPECT_EQ(run.exitStatus, 1) << f.name;
-    EXPECT_EQ(run.console, PROCESSING + "part.gcode\npart.bak\n" + FAILED + f.reason + "\n") << f.name;
+    // Each failure says what became of the file.
+    const std::string name = f.name;
+    const std::string fate = name == "disk full during the pass" ? "part.gcode was restored from its backup part.bak"
+                             : name == "move that cannot be cut"
+                                 ? "part.gcode is left as it was; a copy of it is in its backup part.bak"
+                                 : "part.gcode and part.bak are left as they were";
+    EXPECT_EQ(run.console, PROCESSING + "part.gcode\npart.bak\n" + FAILED + f.reason + "\n" + fate + "\n")
+        << f.name;
     if (regular) {
       EXPECT_EQ(readFile(dir / "part.gcode"), input) << f.name;
     }
@@ -244,7 +270,7 @@ TEST(Run, PathTooShortForABackupNameLeavesTheInputAlone) {
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_EQ(run.console, PROCESSING + "a.gc\n" + FAILED +
                              "the path a.gc is shorter than five characters, so no backup name can "
-                             "be made from it\n");
+                             "be made from it\na.gc is left as it was; no backup was made\n");
   EXPECT_EQ(readFile(dir / "a.gc"), INPUT);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
@@ -258,7 +284,8 @@ TEST(Run, ReadOnlyInputFailsWithoutARestoreLineAndIsUntouched) {
                             {.environment = withFaultShim({"ORVANE_READ_ONLY=part.gcode"})});
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_EQ(run.console, PROCESSING + "part.gcode\npart.bak\n" + FAILED +
-                             "cannot write part.gcode: Permission denied\n");
+                             "cannot write part.gcode: Permission denied\npart.gcode is left as it was; a "
+                             "copy of it is in its backup part.bak\n");
   EXPECT_EQ(readFile(dir / "part.gcode"), INPUT);
   struct stat info;
   ASSERT_EQ(::stat((dir / "part.gcode").c_str(), &info), 0);
@@ -280,4 +307,96 @@ TEST(Run, TheFileKeepsItsInodeModeOwnerAndLinks) {
   EXPECT_EQ(after.st_uid, before.st_uid);
   EXPECT_EQ(after.st_gid, before.st_gid);
   EXPECT_TRUE(readFile(dir / "other.gcode").starts_with("; Orvane Converter"));
+}
+
+namespace {
+
+void setNote(const std::string& path, const std::string& name, const std::string& value) {
+  ASSERT_EQ(::setxattr(path.c_str(), ("user." + name).c_str(), value.data(), value.size(), 0), 0) << path;
+}
+
+}  // namespace
+
+TEST(Run, ABackupSharedByTwoNamesIsNeverReplacedByTheOther) {
+  // part1.nc and part2.nc both back up to parbak: the first one converted
+  // keeps it, and each refusal and advice names whose it is.
+  const std::string first = "G28\nG1 X10 Y0 E1\n", second = "G28\nG1 X20 Y0 E1\n";
+  const std::string advice = "; give part2.nc a name of its own (its last five characters are replaced by "
+                             "\"bak\" to name its backup), or move parbak away\n";
+  {
+    ScratchDir dir;
+    writeFile(dir / "part1.nc", first);
+    writeFile(dir / "part2.nc", second);
+    ASSERT_EQ(runOrvane({"part1.nc"}, dir.path()).exitStatus, 0);
+    RunResult run = runOrvane({"part2.nc"}, dir.path());
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.console.find(FAILED + "parbak is the backup of part1.nc (recorded with it), not of part2.nc: "
+                                         "converting part2.nc would replace the only copy of that file's "
+                                         "original" + advice + "part2.nc and parbak are left as they were\n"),
+              std::string::npos)
+        << run.console;
+    EXPECT_EQ(readFile(dir / "parbak"), first);
+    EXPECT_EQ(readFile(dir / "part2.nc"), second);
+    // Converted too, part2.nc is refused without pointing at part1.nc's backup.
+    writeFile(dir / "part2.nc", "; " + VER_STRING + "\nG1 X1.0 Y0.0 \n");
+    run = runOrvane({"part2.nc"}, dir.path());
+    EXPECT_EQ(run.console.find("cp parbak"), std::string::npos) << run.console;
+    // The same file, re-exported, replaces its own backup.
+    writeFile(dir / "part1.nc", second);
+    EXPECT_EQ(runOrvane({"part1.nc"}, dir.path()).exitStatus, 0);
+    EXPECT_EQ(readFile(dir / "parbak"), second);
+  }
+  {
+    // A backup without a record (an older version's, or a file system
+    // without notes) goes only when no other file shares its name.
+    ScratchDir dir;
+    writeFile(dir / "part1.nc", first);
+    writeFile(dir / "part2.nc", second);
+    writeFile(dir / "parbak", "the original of one of them\n");
+    RunResult run = runOrvane({"part2.nc"}, dir.path());
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.console.find(FAILED + "parbak does not record whose backup it is, and part1.nc also backs up "
+                                         "to that name: it may hold the only copy of that file's original" +
+                                         advice),
+              std::string::npos)
+        << run.console;
+    EXPECT_EQ(readFile(dir / "parbak"), "the original of one of them\n");
+  }
+}
+
+TEST(Run, ABackupLeftMidRewriteIsKeptUntilTheOriginalIsBack) {
+  // A run killed while rewriting or restoring leaves its mark on the
+  // backup: whatever another program then made of the file, a second run
+  // keeps the backup until the original is copied back.
+  ScratchDir dir;
+  writeFile(dir / "part.gcode", INPUT + "M117 written by another program\n");
+  writeFile(dir / "part.bak", INPUT);
+  setNote(dir / "part.bak", "orvane.backup-of", "part.gcode");
+  setNote(dir / "part.bak", "orvane.rewriting", "1");
+  RunResult run = runOrvane({"part.gcode"}, dir.path());
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.console, PROCESSING + "part.gcode\npart.bak\n" + FAILED +
+                             "an earlier run on part.gcode stopped before it had finished rewriting or restoring "
+                             "it (its backup part.bak says so): part.gcode may hold neither its original nor its "
+                             "conversion, and the original is in part.bak; copy it back before converting again: "
+                             "cp part.bak part.gcode\npart.gcode and part.bak are left as they were\n");
+  EXPECT_EQ(readFile(dir / "part.bak"), INPUT);
+  writeFile(dir / "part.gcode", INPUT);
+  EXPECT_EQ(runOrvane({"part.gcode"}, dir.path()).exitStatus, 0);
+  EXPECT_EQ(readFile(dir / "part.bak"), INPUT);
+}
+
+TEST(Run, AFailedRunLeavesNoMarkThatKeepsTheNextOffTheFile) {
+  // Refused before a byte is written, or restored: the file, mended, is
+  // converted by the next run, its backup replaced.
+  for (const std::string& bad : {"G28\nG1 X10Y10\n", "G28\nG1 X10 Y0 E1\nG1 X1000000 Y0\n"}) {
+    ScratchDir dir;
+    writeFile(dir / "part.gcode", bad);
+    EXPECT_EQ(runOrvane({"part.gcode"}, dir.path()).exitStatus, 1) << bad;
+    EXPECT_EQ(readFile(dir / "part.gcode"), bad);
+    writeFile(dir / "part.gcode", INPUT);
+    RunResult run = runOrvane({"part.gcode"}, dir.path());
+    EXPECT_EQ(run.exitStatus, 0) << bad << run.console;
+    EXPECT_EQ(readFile(dir / "part.bak"), INPUT);
+  }
 }

@@ -48,4 +48,18 @@ TEST(DiskFuzzReplay, AnOtherProgramsWorkThenAFailureAtAnyTwoCalls) {
           }
 }
 
+TEST(DiskFuzzReplay, AppendsAroundAKillThenASecondRun) {
+  // Another program appending before and after a kill in the restore, the
+  // second run sees the original with another program's line added: it must
+  // not take that for an original and replace the backup with it.
+  for (char file : {'\1', '\5'})
+    for (int kill = 12; kill < 30; ++kill)
+      for (int before = kill - 8; before < kill; ++before)
+        for (int after = before; after <= kill; ++after) {
+          const std::string input = {file, static_cast<char>(before - 1), '\6', static_cast<char>(after - 1), '\6',
+                                     static_cast<char>(kill - 1), '\2'};
+          ASSERT_EQ(diskFaultsOf(input), "");
+        }
+}
+
 }  // namespace

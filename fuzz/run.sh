@@ -39,7 +39,17 @@ fi
 parallel=()
 [ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
 cd "$out"  # crash reproducers and job logs land here
+# Both run whatever the first finds; each one's end is reported, and the
+# script fails if either stopped on an input.
+set +e
 ./conversion_fuzzer -max_total_time="$((seconds - seconds / 3))" -max_len=4096 -timeout=10 -rss_limit_mb=4096 \
   -print_final_stats=1 "${parallel[@]}" corpus seeds
+conversion=$?
 ./disk_fuzzer -max_total_time="$((seconds / 3))" -max_len=16 -timeout=10 -rss_limit_mb=4096 \
   -print_final_stats=1 "${parallel[@]}" disk_corpus ../fuzz/disk_seeds
+disk=$?
+set -e
+report() { if [ "$2" -eq 0 ]; then echo "$1 fuzzer: no input broke its checks"; else echo "$1 fuzzer: stopped (status $2); its input is in $out"; fi; }
+report conversion "$conversion"
+report disk "$disk"
+[ "$conversion" -eq 0 ] && [ "$disk" -eq 0 ]

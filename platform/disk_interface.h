@@ -202,6 +202,20 @@ class DiskInterface {
   // unpublished and still open.
   virtual void publish(File& file) = 0;
 
+  // --- Notes kept with a file
+
+  // A short named text kept with the file itself (an extended attribute on
+  // POSIX), which follows it through renames and is lost with it: whose
+  // backup a file is, and whether a run is still rewriting from it. Where
+  // the file system keeps no such notes, or refuses this one, setNote
+  // returns false and the caller goes without; neither call throws.
+  virtual bool setNote(File& file, const std::string& name, const std::string& value) = 0;
+  // The note's value; nothing when the file has none or the system keeps
+  // none.
+  virtual std::optional<std::string> noteOf(File& file, const std::string& name) = 0;
+  // Removes the note; a missing one is no failure. Never throws.
+  virtual void removeNote(File& file, const std::string& name) = 0;
+
   // --- Removing and closing
 
   // Both of these leave `file` not open (File::release()), so that its

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #ifdef __linux__
 #include <linux/fs.h>
@@ -231,6 +232,21 @@ class PosixDisk : public DiskInterface {
     syncFolderOf(path);
   }
 
+  bool setNote(File& file, const std::string& name, const std::string& value) override {
+    return ::fsetxattr(fdOf(file), noteName(name).c_str(), value.data(), value.size(), 0) == 0;
+  }
+
+  std::optional<std::string> noteOf(File& file, const std::string& name) override {
+    char value[4096];
+    const ssize_t got = ::fgetxattr(fdOf(file), noteName(name).c_str(), value, sizeof value);
+    if (got < 0) return std::nullopt;
+    return std::string(value, static_cast<std::size_t>(got));
+  }
+
+  void removeNote(File& file, const std::string& name) override {
+    ::fremovexattr(fdOf(file), noteName(name).c_str());
+  }
+
   void remove(const std::string& path) override {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) fail(errno, "cannot write", path);
   }
@@ -266,6 +282,9 @@ class PosixDisk : public DiskInterface {
     }
     return file;
   }
+
+  // The user namespace: any file's owner may set it, no privilege needed.
+  static std::string noteName(const std::string& name) { return "user." + name; }
 
   std::uint64_t copyThroughBuffer(File& from, File& to, std::uint64_t offset, std::uint64_t length) {
     if (buffer_.empty()) buffer_.resize(1 << 20);

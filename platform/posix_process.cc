@@ -29,8 +29,9 @@ void catchInterrupts() {
   struct sigaction action = {};
   action.sa_handler = noteSignal;
   sigemptyset(&action.sa_mask);
-  // Blocking calls carry on; the flag is looked at between blocks anyway.
-  action.sa_flags = SA_RESTART;
+  // Without SA_RESTART: a console write blocked on a full pipe returns, so
+  // the run reaches its next safe point; the disk's calls retry EINTR.
+  action.sa_flags = 0;
   for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     struct sigaction before;
     if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;

@@ -358,6 +358,12 @@ class Win32Disk : public DiskInterface {
     writable_.insert(file.handle());
   }
 
+  // Notes would need alternate data streams, which a copy to a FAT stick
+  // or a zip loses: none are kept, and the run goes without.
+  bool setNote(File&, const std::string&, const std::string&) override { return false; }
+  std::optional<std::string> noteOf(File&, const std::string&) override { return std::nullopt; }
+  void removeNote(File&, const std::string&) override {}
+
   void remove(const std::string& path) override {
     const std::wstring name = wideName(path, "cannot write");
     if (::DeleteFileW(name.c_str())) return;

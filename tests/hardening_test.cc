@@ -3,7 +3,9 @@
 // kill at any moment, a console closed early, and any file-system call
 // failing.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -23,6 +25,8 @@
 namespace {
 
 const std::string OLD_BACKUP = "an older backup\n";
+// What a run that fails before writing a byte of the file says of it.
+const std::string LEFT_AS_IT_WAS = "part.gcode is left as it was; a copy of it is in its backup part.bak\n";
 
 // A generated print of about `layers` * 50 KB, optionally ending in a move
 // that cannot be cut, so that the pass fails at its very end and the file is
@@ -250,7 +254,7 @@ TEST(Hostile, RepeatedEmptyWordLinesAreSummedUpAfterAHundred) {
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_EQ(run.console, PROCESSING + "part.gcode\npart.bak\n" + repeated("comming inside and its empty\n", 100) +
                              "\u2026 and 99 more\n" + FAILED +
-                             "line 2: move words must be separated by spaces: G1 X10Y10\n");
+                             "line 2: move words must be separated by spaces: G1 X10Y10\n" + LEFT_AS_IT_WAS);
 }
 
 TEST(Hostile, RunningOutOfMemoryIsASentenceNamingTheLine) {
@@ -261,7 +265,7 @@ TEST(Hostile, RunningOutOfMemoryIsASentenceNamingTheLine) {
   RunResult run = runOrvane({"part.gcode"}, dir.path(), {.memoryLimit = rlim_t{24} << 20});
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_EQ(run.console, PROCESSING + "part.gcode\npart.bak\n" + FAILED +
-                             "line 2: out of memory while converting this line\n");
+                             "line 2: out of memory while converting this line\n" + LEFT_AS_IT_WAS);
   EXPECT_TRUE(sameBytes(readFile(dir / "part.gcode"), original));
 }
 
@@ -301,10 +305,10 @@ TEST(Hostile, ABackupNameThatDropsCharactersOfTheNameIsPointedOut) {
   } cases[] = {
       {"part1.nc", {"part2.nc", "parts.gco", "part3.gcode"},
        "Note: the backup name parbak drops characters of the name part1.nc: every path of \"par\" and 5 more "
-       "characters backs up to it, each run replacing the last one's backup (here also: part2.nc)"},
+       "characters backs up to it, and a backup made for another of them is not replaced (here also: part2.nc)"},
       {"model.nc", {},
        "Note: the backup name modbak drops characters of the name model.nc: every path of \"mod\" and 5 more "
-       "characters backs up to it, each run replacing the last one's backup"},
+       "characters backs up to it, and a backup made for another of them is not replaced"},
       {"noextension", {}, "Note: the backup name noextebak drops characters"},
       {"a.b.gco", {}, "Note: the backup name a.bak drops characters"},
       {"part.gcode", {"part.gcodx"}, nullptr},
@@ -345,8 +349,9 @@ TEST(Hostile, PathsAreUsedExactlyAsTypedAndQuotedInTheCopyBackCommand) {
     const std::string hint = "the original is in " + backup + ": ";
     std::size_t at = again.console.find(hint);
     ASSERT_NE(at, std::string::npos) << again.console;
+    // To the end of its line: the line after says what became of the file.
     std::string command = again.console.substr(at + hint.size());
-    command.pop_back();  // the line feed
+    command.erase(command.find('\n'));
     EXPECT_TRUE(command.starts_with("cp ")) << command;
     writeFile(dir / "command", "cd \"$(dirname \"$0\")\" && " + command + "\n");
     EXPECT_EQ(std::system(("sh " + (dir / "command")).c_str()), 0) << command;
@@ -379,7 +384,8 @@ TEST(Concurrent, ASecondRunDuringTheFirstRefusesAndTouchesNothing) {
     EXPECT_EQ(refused.exitStatus, 1) << moment;
     EXPECT_EQ(refused.console, PROCESSING + second + "\n" + second.substr(0, 4) + ".bak\n" + FAILED +
                                    "another conversion of " + second +
-                                   " is running; this run leaves both files alone\n")
+                                   " is running; this run leaves both files alone\n" + second + " and " +
+                                   second.substr(0, 4) + ".bak are left as they were\n")
         << moment;
     EXPECT_TRUE(snapshot(dir.path()) == before) << moment;
     first.resume();
@@ -424,14 +430,15 @@ TEST(Concurrent, AFileWrittenByAnotherProgramDuringTheBackupIsLeftAsItIs) {
     const char* moment;
     std::string reason;
     std::string backupAfter;
+    std::string fate;
   } cases[] = {
       {"copy:1",
        "part.gcode changed while it was being copied to part.bak (another program is writing to it)",
-       OLD_BACKUP},
+       OLD_BACKUP, "part.gcode and part.bak are left as they were"},
       {"link:1",
        "part.gcode changed after it was copied to part.bak (another program is writing to it); "
        "it is left as it is",
-       original},
+       original, "part.gcode is left as it was; a copy of it is in its backup part.bak"},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
@@ -443,10 +450,56 @@ TEST(Concurrent, AFileWrittenByAnotherProgramDuringTheBackupIsLeftAsItIs) {
     run.resume();
     RunResult result = run.finish();
     EXPECT_EQ(result.exitStatus, 1) << c.moment;
-    EXPECT_EQ(result.console, PROCESSING + "part.gcode\npart.bak\n" + FAILED + c.reason + "\n");
+    EXPECT_EQ(result.console, PROCESSING + "part.gcode\npart.bak\n" + FAILED + c.reason + "\n" + c.fate + "\n");
     EXPECT_TRUE(sameBytes(readFile(dir / "part.gcode"), original + appended)) << c.moment;
     EXPECT_TRUE(sameBytes(readFile(dir / "part.bak"), c.backupAfter)) << c.moment;
     EXPECT_TRUE(temporaryCopiesIn(dir.path()).empty()) << c.moment;
+  }
+}
+
+TEST(Concurrent, AFileOrBackupWrittenByAnotherProgramDuringThePassIsNeverCalledConverted) {
+  // Held at a call of the pass or the restore, another program empties the
+  // file and writes its own print, or appends to it, or empties the backup:
+  // the run fails saying which file changed and where the original is.
+  const std::string original = generatedPrint("offset", 10, false);
+  const std::string failing = generatedPrint("offset", 10, true);
+  const std::string cartesian = "G1 X50 Y50\n";
+  enum Work { rewrite, append, emptyBackup };
+  struct Case {
+    const char* moment;
+    Work work;
+    bool fails;  // the print fails at its end, and the run restores it
+    const char* reason;
+  } cases[] = {
+      // The pass's second write, and its last sync (the backup's, its
+      // folder's and the first sector's come before).
+      {"write:2", rewrite, false, "part.gcode was written by another program while the conversion was being written"},
+      {"write:3", rewrite, false, "part.gcode was written by another program while the conversion was being written"},
+      {"fsync:4", append, false, "part.gcode was written by another program while the conversion was being written"},
+      {"write:2", emptyBackup, false, "the backup part.bak was written by another program while the conversion read it"},
+      // The restore's sync.
+      {"fsync:4", append, true, "Orvane could not restore part.gcode (part.gcode was written by another program while "
+                                "it was being restored"},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.moment) + " work " + std::to_string(c.work);
+    ScratchDir dir;
+    const std::string& input = c.fails ? failing : original;
+    writeFile(dir / "part.gcode", input);
+    OrvaneProcess run({"part.gcode"}, dir.path(), stoppingAt(c.moment));
+    ASSERT_TRUE(run.waitUntilStopped()) << what;
+    if (c.work == rewrite) writeFile(dir / "part.gcode", cartesian);
+    if (c.work == append) std::ofstream(dir / "part.gcode", std::ios::app) << cartesian;
+    if (c.work == emptyBackup) writeFile(dir / "part.bak", "");
+    run.resume();
+    RunResult result = run.finish();
+    EXPECT_EQ(result.exitStatus, 1) << what << "\n" << result.console;
+    EXPECT_EQ(result.console.find(COMPLETED), std::string::npos) << what;
+    EXPECT_NE(result.console.find(c.reason), std::string::npos) << what << "\n" << result.console;
+    if (c.work != emptyBackup) {
+      EXPECT_TRUE(sameBytes(readFile(dir / "part.bak"), input)) << what;
+      EXPECT_NE(result.console.find("the original is in part.bak"), std::string::npos) << what;
+    }
   }
 }
 
@@ -497,7 +550,12 @@ TEST(Concurrent, AFileRenamedOverTheInputOrALinkPutInItsPlaceIsLeftAsItIs) {
     run.resume();
     RunResult result = run.finish();
     EXPECT_EQ(result.exitStatus, c.signal == 0 ? 1 : 128 + c.signal) << what;
-    EXPECT_EQ(result.console, PROCESSING + "part.gcode\npart.bak\n" + FAILED + c.reason + "\n") << what;
+    const bool inPass = std::string(c.moment) == "write:2";
+    const std::string fate = inPass ? "the file this run rewrote, no longer at part.gcode, was restored from part.bak"
+                             : c.signal != 0 ? "part.gcode and part.bak are left as they were"
+                                             : "part.gcode is left as it was; a copy of it is in its backup part.bak";
+    EXPECT_EQ(result.console, PROCESSING + "part.gcode\npart.bak\n" + FAILED + c.reason + "\n" + fate + "\n")
+        << what;
     if (c.swap == removed) {
       // The file that was renamed away holds its own bytes again.
       EXPECT_TRUE(sameBytes(readFile(dir / "elsewhere.gcode"), original)) << what;
@@ -590,8 +648,10 @@ TEST(Interrupted, EachSignalAtEachMomentEndsInTheOriginal) {
         RunResult result = run.finish();
         EXPECT_EQ(result.signal, 0) << what;
         EXPECT_EQ(result.exitStatus, 128 + signal) << what;
+        const std::string fate = moment.inPass ? "part.gcode was restored from its backup part.bak\n"
+                                               : "part.gcode and part.bak are left as they were\n";
         EXPECT_EQ(result.console,
-                  PROCESSING + "part.gcode\npart.bak\n" + FAILED + "interrupted by " + name + "\n")
+                  PROCESSING + "part.gcode\npart.bak\n" + FAILED + "interrupted by " + name + "\n" + fate)
             << what;
         EXPECT_TRUE(sameBytes(readFile(dir / "part.gcode"), original)) << what;
         // Interrupted in the backup, the older backup is still there.
@@ -638,16 +698,58 @@ TEST(Interrupted, NeitherASignalNorASecondRunCutsTheRestoreShort) {
   RunResult second = runOrvane({"part.gcode"}, dir.path());
   EXPECT_EQ(second.exitStatus, 1);
   EXPECT_TRUE(second.console.ends_with("another conversion of part.gcode is running; this run "
-                                       "leaves both files alone\n"))
+                                       "leaves both files alone\npart.gcode and part.bak are left as "
+                                       "they were\n"))
       << second.console;
   run.sendSignal(SIGTERM);
   run.resume();
   RunResult result = run.finish();
   // The run failed for its own reason; the signal cut nothing short.
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_TRUE(result.console.ends_with("move longer than 100000 units: G1 X1000000 Y0\n"))
+  EXPECT_TRUE(result.console.ends_with("move longer than 100000 units: G1 X1000000 Y0\n"
+                                       "part.gcode was restored from its backup part.bak\n"))
       << result.console;
   EXPECT_TRUE(sameBytes(readFile(dir / "part.gcode"), original));
+}
+
+TEST(Interrupted, ASignalIsActedOnWhileTheConsoleIsAFullPipe) {
+  // Nobody reads the console, and its pipe is full before the run writes a
+  // line: Ctrl-C still ends the run, the file untouched.
+  ScratchDir dir;
+  const std::string original = "G28\nG1 X10 Y0 E1\n";
+  writeFile(dir / "part.gcode", original);
+  int console[2];
+  ASSERT_EQ(::pipe(console), 0);
+  ::fcntl(console[1], F_SETPIPE_SZ, 4096);
+  ::fcntl(console[1], F_SETFL, O_NONBLOCK);
+  const std::string block(4096, 'x');
+  while (::write(console[1], block.data(), block.size()) > 0) {
+  }
+  ::fcntl(console[1], F_SETFL, 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(console[1], STDOUT_FILENO);
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+    ::execl(ORVANE_BINARY, ORVANE_BINARY, "part.gcode", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::usleep(300 * 1000);
+  ::kill(child, SIGINT);
+  int status = 0;
+  pid_t ended = 0;
+  for (int wait = 0; wait < 100 && ended == 0; ++wait) {
+    ended = ::waitpid(child, &status, WNOHANG);
+    if (ended == 0) ::usleep(50 * 1000);
+  }
+  if (ended == 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+  }
+  ::close(console[0]);
+  ::close(console[1]);
+  ASSERT_NE(ended, 0) << "the run went on waiting on its console";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGINT) << status;
+  EXPECT_EQ(readFile(dir / "part.gcode"), original);
 }
 
 TEST(Interrupted, KilledAtAnyMomentTheOriginalSurvivesAndASecondRunKeepsIt) {

@@ -48,28 +48,19 @@ void notePoint(PathCompare& c, Point p, double d, bool extrusion, std::uint64_t 
   }
 }
 
-bool shareOne(std::vector<std::uint32_t>& a, std::vector<std::uint32_t>& b) {
-  for (std::uint32_t i : a)
-    if (std::find(b.begin(), b.end(), i) != b.end()) return true;
-  return false;
-}
-
 }  // namespace
 
 void compareChord(PathCompare& c, Point a, Point b, bool extrusion, std::uint64_t line,
                   std::vector<Mark>& marks) {
   if (c.grid == nullptr) return;
   bool continues = c.haveLast && c.lastExtrusion == extrusion && c.last.x == a.x && c.last.y == a.y;
-  if (!continues) {
-    c.nearLast.clear();
-    segmentsNear(*c.grid, a, PATH_TOLERANCE, extrusion, c.nearLast);
-    if (c.nearLast.empty()) notePoint(c, a, distanceFrom(*c.grid, a, extrusion), extrusion, line, marks);
-  }
-  c.nearNext.clear();
-  segmentsNear(*c.grid, b, PATH_TOLERANCE, extrusion, c.nearNext);
   // Both ends near one segment: the distance to a segment is convex along
-  // the chord, so all of it is near.
-  if (shareOne(c.nearLast, c.nearNext)) {
+  // the chord, so all of it is near. The search stops at the first such
+  // segment, so that a path drawn over many times costs no more.
+  bool nearA = false;
+  const bool near = segmentNearBoth(*c.grid, a, b, PATH_TOLERANCE, extrusion, nearA);
+  if (!continues && !nearA) notePoint(c, a, distanceFrom(*c.grid, a, extrusion), extrusion, line, marks);
+  if (near) {
     closeStretch(c, marks);
   } else {
     // Along the chord the distance changes by no more than the length
@@ -87,7 +78,6 @@ void compareChord(PathCompare& c, Point a, Point b, bool extrusion, std::uint64_
     }
     notePoint(c, b, distanceFrom(*c.grid, b, extrusion), extrusion, line, marks);
   }
-  std::swap(c.nearLast, c.nearNext);
   c.last = b;
   c.lastExtrusion = extrusion;
   c.haveLast = true;

@@ -17,11 +17,10 @@ constexpr double CHECK_SPACING = 0.01;
 
 struct PathCompare {
   const PathGrid* grid = nullptr;
-  // The segments near the last chord's end, for the next chord's start.
+  // The last chord's end, where the next one may go on from.
   Point last;
   bool lastExtrusion = false;
   bool haveLast = false;
-  std::vector<std::uint32_t> nearLast, nearNext;
   // The stretch off the path being followed, if any.
   bool off = false;
   Mark open;

@@ -85,6 +85,8 @@ PathGrid buildPathGrid(std::vector<Segment> segments) {
 
 double distanceToSegment(Point p, const Segment& s) { return machine::distanceToSegment(p, s.a, s.b); }
 
+// Calls `visit(i)` for the segments in the cells around `p` until it
+// returns true.
 template <class Visit>
 static void forSegmentsAround(const PathGrid& grid, Point p, double limit, bool extrusionOnly,
                               Visit visit) {
@@ -95,7 +97,7 @@ static void forSegmentsAround(const PathGrid& grid, Point p, double limit, bool 
       std::size_t cell = static_cast<std::size_t>(row) * grid.columns + column;
       for (std::uint32_t k = grid.cellStart[cell]; k < grid.cellStart[cell + 1]; ++k) {
         std::uint32_t i = grid.inCell[k];
-        if (!extrusionOnly || grid.segments[i].extrusion) visit(i);
+        if ((!extrusionOnly || grid.segments[i].extrusion) && visit(i)) return;
       }
     }
 }
@@ -109,6 +111,7 @@ double nearestDistance(const PathGrid& grid, Point p, double limit, bool extrusi
       best = d;
       if (nearest) *nearest = i;
     }
+    return false;
   });
   return best;
 }
@@ -117,13 +120,14 @@ bool nearestOfKind(const PathGrid& grid, Point p, double limit, bool extrusion, 
   double best = limit;
   bool found = false;
   forSegmentsAround(grid, p, limit, false, [&](std::uint32_t i) {
-    if (grid.segments[i].extrusion != extrusion) return;
+    if (grid.segments[i].extrusion != extrusion) return false;
     double d = distanceToSegment(p, grid.segments[i]);
     if (d <= best) {
       best = d;
       nearest = i;
       found = true;
     }
+    return false;
   });
   return found;
 }
@@ -132,7 +136,20 @@ void segmentsNear(const PathGrid& grid, Point p, double limit, bool extrusionOnl
                   std::vector<std::uint32_t>& found) {
   forSegmentsAround(grid, p, limit, extrusionOnly, [&](std::uint32_t i) {
     if (distanceToSegment(p, grid.segments[i]) <= limit) found.push_back(i);
+    return false;
   });
+}
+
+bool segmentNearBoth(const PathGrid& grid, Point a, Point b, double limit, bool extrusionOnly, bool& nearA) {
+  bool both = false;
+  nearA = false;
+  forSegmentsAround(grid, a, limit, extrusionOnly, [&](std::uint32_t i) {
+    if (!(distanceToSegment(a, grid.segments[i]) <= limit)) return false;
+    nearA = true;
+    both = distanceToSegment(b, grid.segments[i]) <= limit;
+    return both;
+  });
+  return both;
 }
 
 }  // namespace view

@@ -44,4 +44,9 @@ bool nearestOfKind(const PathGrid& grid, Point p, double limit, bool extrusion, 
 void segmentsNear(const PathGrid& grid, Point p, double limit, bool extrusionOnly,
                   std::vector<std::uint32_t>& found);
 
+// Whether one segment lies within `limit` of both `a` and `b`, looking no
+// further once one does; `nearA` receives whether any lies within `limit`
+// of `a`.
+bool segmentNearBoth(const PathGrid& grid, Point a, Point b, double limit, bool extrusionOnly, bool& nearA);
+
 }  // namespace view

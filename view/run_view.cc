@@ -24,7 +24,6 @@ using converter::CONVERTED_HEADER;
 using converter::HeaderStart;
 using words::LineReader;
 using converter::backupPathFor;
-using converter::headerStartOf;
 
 namespace {
 
@@ -70,8 +69,8 @@ LineReader::Read readerOf(DiskInterface& disk, InputFile& input) {
 }
 
 HeaderStart headerOf(DiskInterface& disk, InputFile& input) {
-  char head[CONVERTED_HEADER.size()];
-  return headerStartOf(std::string_view(head, disk.readAt(input.file, head, sizeof head, 0)));
+  char head[converter::HEAD_SIZE];
+  return converter::headerFoundIn(std::string_view(head, disk.readAt(input.file, head, sizeof head, 0)));
 }
 
 // Why a file whose first bytes are `header` is no original; empty when

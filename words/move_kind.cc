@@ -11,6 +11,7 @@ namespace {
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isSeparator(char c) { return c == ' ' || c == '\t'; }
+bool isControlByte(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
 
 std::string_view firstWord(std::string_view line) {
   std::size_t end = 0;
@@ -35,6 +36,8 @@ LineCommand commandOfNumber(char letter, int number) {
   if (letter == 'M') {
     if (number == 82) return LineCommand::AbsoluteExtruder;
     if (number == 83) return LineCommand::RelativeExtruder;
+    if (number == 220) return LineCommand::SpeedFactor;
+    if (number == 221) return LineCommand::FlowFactor;
     return LineCommand::Other;
   }
   switch (number) {
@@ -65,6 +68,10 @@ LineCommand commandOfWord(std::string_view word) {
   }
   if (i == 1) return LineCommand::Other;
   const LineCommand command = commandOfNumber(letter, number);
+  // Firmware that skips such a byte, or splits the line at its letters as
+  // Klipper does, runs the words after it: never passed on unread.
+  if (i < word.size() && isControlByte(word[i]) && command != LineCommand::Other)
+    return LineCommand::ControlAfterCommand;
   if (i < word.size() && word[i] != ';') {
     // Firmware reads G1X10 as G1 X10 and G90abc as G90: a line the tool
     // rewrites or follows would need a tokenizer that keeps the words'
@@ -86,7 +93,9 @@ LineCommand commandOf(std::string_view line) {
   // Modes after a line number still apply; a line that would be rewritten
   // cannot keep its number and checksum.
   const LineCommand command = commandOfWord(firstWord(afterFirstWord(line)));
-  return isRewritten(command) || command == LineCommand::UnspacedMove ? LineCommand::NumberedMove : command;
+  return isRewritten(command) || command == LineCommand::UnspacedMove || command == LineCommand::ControlAfterCommand
+             ? LineCommand::NumberedMove
+             : command;
 }
 
 MoveKind moveKindOf(std::string_view line) {

@@ -16,11 +16,14 @@ enum class LineCommand {
   RelativePositions,    // G91
   AbsoluteExtruder,     // M82
   RelativeExtruder,     // M83
+  SpeedFactor,          // M220
+  FlowFactor,           // M221
   XYPlane,              // G17
   OtherPlane,           // G18, G19
   Home,                 // G28
   NumberedMove,         // a move, arc or G92 after an N line number
   UnspacedMove,         // G1X10Y10: words run together
+  ControlAfterCommand,  // G1<VT>X10: a control byte or DEL straight after a command the tool follows
 };
 
 // A line the tool rewrites: a move, an arc or a rename. It refuses them

@@ -49,6 +49,27 @@ TEST(MoveKind, CommandsAreReadAsFirmwareReadsThem) {
   for (const Case& c : cases) EXPECT_EQ(commandOf(c.line), c.command) << c.line;
 }
 
+TEST(MoveKind, AControlByteAfterAFollowedCommandIsNeverAnotherLine) {
+  // Every byte below the space, and DEL, straight after each command the
+  // tool follows; tab and line feed end the word, carriage return is the
+  // text reader's.
+  const char* commands[] = {"G0", "G1", "G01", "G2", "G3", "G17", "G18", "G28", "G90", "G91", "G92", "M82", "M83"};
+  for (const char* command : commands)
+    for (int byte = 0; byte <= 0x7f; ++byte) {
+      if (byte > 0x20 && byte < 0x7f) continue;
+      const std::string line = std::string(command) + static_cast<char>(byte) + "X10 Y10 E1";
+      const LineCommand read = commandOf(line);
+      if (byte == '\t' || byte == ' ') {
+        EXPECT_NE(read, LineCommand::ControlAfterCommand) << command << " " << byte;
+        EXPECT_NE(read, LineCommand::Other) << command << " " << byte;
+      } else {
+        EXPECT_EQ(read, LineCommand::ControlAfterCommand) << command << " " << byte;
+      }
+    }
+  EXPECT_EQ(commandOf("M104\vS200"), LineCommand::Other);  // not one the tool follows
+  EXPECT_EQ(commandOf("N10 G1\vX1"), LineCommand::NumberedMove);
+}
+
 TEST(MoveKind, AStraightMoveHasAnXOrAYWordBeforeAnyComment) {
   struct Case {
     const char* line;

@@ -18,6 +18,13 @@ bool hasLaterFeedWord(const std::vector<std::string_view>& words, std::size_t en
   return false;
 }
 
+// The axes besides X, Y and E that a move line may step: Z and the
+// rotary and parallel axes of machines that have them.
+bool isOtherAxis(char letter) {
+  return letter == 'Z' || letter == 'A' || letter == 'B' || letter == 'C' || letter == 'U' || letter == 'V' ||
+         letter == 'W';
+}
+
 bool isArcOnlyLetter(char letter) {
   return letter == 'I' || letter == 'J' || letter == 'K' || letter == 'R' || letter == 'P';
 }
@@ -76,7 +83,7 @@ void readMoveWords(std::string_view line, bool arc, bool relativeMoves,
         }
         break;
     }
-    segment.carried.push_back({word, relativeMoves && letter == 'Z'});
+    segment.carried.push_back({word, relativeMoves && isOtherAxis(letter)});
   }
   for (std::size_t k = comment; k < words.size(); ++k) segment.carried.push_back({words[k], false});
 }

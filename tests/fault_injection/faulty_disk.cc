@@ -88,13 +88,16 @@ std::size_t FaultyDisk::readAt(File& file, char* buffer, std::size_t capacity, s
   return inner_.readAt(file, buffer, capacity, offset);
 }
 
+bool FaultyDisk::failsNext() {
+  auto injection = injections_.find(calls_ + 1);
+  if (injection == injections_.end() || injection->second != Disturbance::fail) return false;
+  ++calls_;
+  return true;
+}
+
 LockResult FaultyDisk::lockExclusive(File& file) {
   // Never throws: a failure here is a lock the file system does not offer.
-  if (auto injection = injections_.find(calls_ + 1);
-      injection != injections_.end() && injection->second == Disturbance::fail) {
-    ++calls_;
-    return LockResult::unsupported;
-  }
+  if (failsNext()) return LockResult::unsupported;
   next("cannot read", file.path());
   return inner_.lockExclusive(file);
 }
@@ -132,6 +135,25 @@ std::uint64_t FaultyDisk::copyRange(File& from, File& to, std::uint64_t offset, 
 void FaultyDisk::publish(File& file) {
   next("cannot write", file.path());
   inner_.publish(file);
+}
+
+// Notes never throw: a failure here is a file system that keeps none.
+bool FaultyDisk::setNote(File& file, const std::string& name, const std::string& value) {
+  if (failsNext()) return false;
+  next("cannot write", file.path());
+  return inner_.setNote(file, name, value);
+}
+
+std::optional<std::string> FaultyDisk::noteOf(File& file, const std::string& name) {
+  if (failsNext()) return std::nullopt;
+  next("cannot read", file.path());
+  return inner_.noteOf(file, name);
+}
+
+void FaultyDisk::removeNote(File& file, const std::string& name) {
+  if (failsNext()) return;
+  next("cannot write", file.path());
+  inner_.removeNote(file, name);
 }
 
 void FaultyDisk::remove(const std::string& path) {

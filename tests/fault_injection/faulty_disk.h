@@ -62,6 +62,9 @@ class FaultyDisk : public DiskInterface {
   File createTemporaryBeside(const std::string& path, std::optional<std::uint32_t> permissions) override;
   std::uint64_t copyRange(File& from, File& to, std::uint64_t offset, std::uint64_t length) override;
   void publish(File& file) override;
+  bool setNote(File& file, const std::string& name, const std::string& value) override;
+  std::optional<std::string> noteOf(File& file, const std::string& name) override;
+  void removeNote(File& file, const std::string& name) override;
   void remove(const std::string& path) override;
   void close(File& file) override;
   void discard(File& file) noexcept override;
@@ -71,6 +74,9 @@ class FaultyDisk : public DiskInterface {
   // failure it raises.
   void next(const char* verb, const std::string& path);
   File adopted(File file);
+  // For the calls that never throw: true (the call counted) when the next
+  // call is to fail.
+  bool failsNext();
 
   DiskInterface& inner_;
   DisturbedFiles files_;

@@ -68,7 +68,7 @@ TEST(FaultyDisk, AReplacedInputIsNamedInTheReason) {
     for (std::size_t at; (at = lines.find(prefix)) != std::string::npos;) lines.erase(at, prefix.size());
     std::string expected = "Processing .... part.gcode\npart.bak\nOrvane Conversion failed for the following reason!!!\n";
     expected += c.reason;
-    expected += '\n';
+    expected += "\nthe file this run rewrote, no longer at part.gcode, was restored from part.bak\n";
     EXPECT_EQ(lines, expected) << nameOf(c.what);
   }
 }

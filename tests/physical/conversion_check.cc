@@ -158,9 +158,12 @@ Motion motionOf(MoveKind kind) {
 
 // The band of a radius read back from its ten-decimal text: the radius the
 // tool worked with may lie on either side of a band edge.
-bool inBand(int percent, double radius, int (*band)(double)) {
+// The bands multiply the file's own factor.
+bool inBand(double percent, double radius, int (*band)(double), double fileFactor) {
   const double reach = 1e-6 * std::max(1.0, radius);
-  return percent == band(radius) || percent == band(radius - reach) || percent == band(radius + reach);
+  for (double r : {radius, radius - reach, radius + reach})
+    if (percent == converter::scaledPercent(band(r), fileFactor)) return true;
+  return false;
 }
 
 // Whole percentages as the tool writes them: "M220 S" and digits.
@@ -266,7 +269,7 @@ class Checker {
         return;
       }
     }
-    if (speed_ != 100 || flow_ != 100) {
+    if (speed_ != fileSpeed_ || flow_ != fileFlow_) {
       lineNumber_ = 0;
       fail(Fault::FactorAtEnd, "the file ends with speed " + std::to_string(speed_) + " and flow " +
                                    std::to_string(flow_));
@@ -279,7 +282,7 @@ class Checker {
       fail(Fault::Acceleration, "the head accelerates at " + std::to_string(acceleration.percentile(0.05)) + " to " +
                                     std::to_string(acceleration.percentile(0.95)) + " times the planned value (p5-p95)");
     }
-    if (!(std::fabs(f.filamentOut - f.filamentIn) <= 1e-6 * std::max(1.0, filamentMoved_))) {
+    if (!(std::fabs(f.filamentOut - f.filamentIn) <= 1e-6 * std::max(1.0, filamentMoved_) + filamentRounding_)) {
       lineNumber_ = 0;
       fail(Fault::FilamentTotal, "the output feeds " + std::to_string(f.filamentOut) + " in all, the input " +
                                      std::to_string(f.filamentIn));
@@ -312,6 +315,16 @@ class Checker {
   // An acceleration line exact mode writes with --accel.
   bool isAccelerationLine(std::string_view text) const {
     return managesAcceleration() && (startsWith(text, "M204 S") || startsWith(text, "M204 P"));
+  }
+
+  // The file's own M220 or M221, passed on: the printer holds it, and the
+  // bands multiply it.
+  void followFileFactor() {
+    const GcodeLine& line = cart_.line;
+    if (line.letter != 'M' || (line.number != 220 && line.number != 221) || line.subcode >= 0) return;
+    if (!line.has('S') || !converter::isFileFactor(line.value('S'))) return;
+    (line.number == 220 ? fileSpeed_ : fileFlow_) = line.value('S');
+    (line.number == 220 ? speed_ : flow_) = line.value('S');
   }
 
   // A speed or flow override the tool wrote, or an acceleration line.
@@ -374,6 +387,7 @@ class Checker {
     }
     const double extruderBefore = polar_.firmware.position[E];
     const PolarLine p = readPolarLine(polar_, text);
+    followFileFactor();
     measureOtherLine(in);
     // Exact mode changes the feed from segment to segment: a line passed on
     // that moves Z or E must find the slicer's again (to the written digits).
@@ -382,7 +396,7 @@ class Checker {
         !(std::fabs(polar_.firmware.feed - slicerFeed) <= 1e-3 * std::fabs(slicerFeed)))
       fail(Fault::OtherAxes, "runs at feed " + std::to_string(polar_.firmware.feed) + ", not the slicer's " +
                                  std::to_string(slicerFeed));
-    checkFilament(in, p.filament, extruderBefore);
+    checkFilament(in, p.filament, extruderBefore, 1);
     if (!(std::fabs(p.zChange - in.zChange) <= amountReach(cart_.firmware.position[Z])))
       fail(Fault::OtherAxes, "Z moves otherwise");
   }
@@ -396,7 +410,12 @@ class Checker {
     const Point cartesian = {cart_.firmware.machine[X], cart_.firmware.machine[Y]};
     const Point polar = machine::headPoint(machine::Kinematics::Polar, polar_.radius(), polar_.firmware.machine[Y]);
     const double size = std::max({1.0, std::fabs(cartesian.x), std::fabs(cartesian.y)});
-    homedElsewhere_ = !(machine::distanceBetween(cartesian, polar) <= 1e-6 * size);
+    // Exact mode's point at the centre stands for the file's points within
+    // its centre zone, after a home of the other axis as before it.
+    const double atCentre = options_.exact ? options_.tolerance * EXACT_CENTRE_SHARE : 0;
+    const bool bothAtCentre = machine::distanceBetween(polar, {0, 0}) <= 1e-6 * size &&
+                              machine::distanceBetween(cartesian, {0, 0}) <= atCentre;
+    homedElsewhere_ = !(machine::distanceBetween(cartesian, polar) <= 1e-6 * size) && !bothAtCentre;
   }
 
   void checkComment() {
@@ -417,18 +436,22 @@ class Checker {
   // What a line feeds: under absolute E the position it leaves the extruder
   // at, which the next line starts from; otherwise the amount. Digits run out
   // first on the largest position either machine has held over the line.
-  void checkFilament(const CartesianLine& in, double fed, double polarBefore) {
+  // Amounts are written to ten decimals each: `lines` of them may sum to
+  // half a unit of the tenth decimal off per line.
+  void checkFilament(const CartesianLine& in, double fed, double polarBefore, std::size_t lines) {
     const double cartBefore = in.extruderTarget - in.filament;
     const double size = std::max({std::fabs(in.extruderTarget), std::fabs(in.filament), std::fabs(cartBefore),
                                   std::fabs(polarBefore), std::fabs(polar_.firmware.position[E])});
     const double miss = in.extrudes && !in.relativeExtrusion ? std::fabs(polar_.firmware.position[E] - in.extruderTarget)
                                                              : std::fabs(fed - in.filament);
     report_.figures.largestFilamentMiss = std::max(report_.figures.largestFilamentMiss, miss);
-    if (!(miss <= amountReach(size)))
+    const double rounding = in.extrudes && !in.relativeExtrusion ? 0 : 5e-11 * static_cast<double>(lines);
+    if (!(miss <= amountReach(size) + rounding))
       fail(Fault::Filament, "feeds " + std::to_string(fed) + " instead of " + std::to_string(in.filament));
     report_.figures.filamentOut += fed;
     report_.figures.extrudedOut += std::max(0.0, fed);
     filamentMoved_ += std::fabs(in.filament);
+    filamentRounding_ += rounding;
   }
 
   // The words of the move other than the ones the tool rewrites, as a segment
@@ -463,7 +486,10 @@ class Checker {
     // Under G91 a Z word is a step: the first segment alone takes it.
     // Exact mode writes each segment's own Z and feed.
     carriedWordsOf(cart_.line, options_.exact ? "XYEIJKRFZ" : "XYEIJKR", carriedFirst_);
-    carriedWordsOf(cart_.line, options_.exact ? "XYEIJKRFZ" : cart_.firmware.relativeMoves ? "XYEIJKRZ" : "XYEIJKR",
+    // Under G91 another axis's word is a step, taken on the first line only.
+    const bool steps = cart_.firmware.relativeMoves;
+    carriedWordsOf(cart_.line,
+                   options_.exact ? (steps ? "XYEIJKRFZABCUVW" : "XYEIJKRFZ") : steps ? "XYEIJKRZABCUVW" : "XYEIJKR",
                    carriedRest_);
     (path.arc ? report_.figures.arcs : report_.figures.straightMoves)++;
 
@@ -519,7 +545,7 @@ class Checker {
     checkRebaseAfterMove();
     double fed = 0;
     for (double amount : fed_) fed += amount;
-    checkFilament(in, fed, extruderBefore);
+    checkFilament(in, fed, extruderBefore, fed_.size());
     checkShares(in);
     if (!(std::fabs(walk_.zChange - in.zChange) <= amountReach(cart_.firmware.position[Z])))
       fail(Fault::OtherAxes, "Z moves " + std::to_string(walk_.zChange) + " instead of " + std::to_string(in.zChange));
@@ -531,7 +557,7 @@ class Checker {
     const bool atTarget = distanceBetween(walk_.last, walk_.path.to) <= walk_.targetReach;
     // A turn in place leads into a segment of the move; it never ends one.
     if (written >= fewest && !walk_.turnedInPlace &&
-        (walk_.t >= 1 - walk_.backReach || walk_.allAtCentre || walk_.closes) && atTarget)
+        (walk_.t >= 1 - walk_.backReach || walk_.allAtCentre || walk_.closes) && atTarget && !stepsOntoTarget())
       return true;
     std::string_view text;
     const bool more = peek(text);
@@ -543,6 +569,30 @@ class Checker {
     if (written >= fewest && atTarget && !segment) return true;
     if (!more) return false;
     return written > 0 && !segment && !startsWith(text, "M22") && !startsWith(text, "G92 Y") && !isAccelerationLine(text);
+  }
+
+  // Whether the next line is a segment that ends nearer the target, within
+  // its reach, or rises where the head is: the last step of a move whose
+  // reach is wide (a huge arc's, one ending in exact mode's centre zone).
+  bool stepsOntoTarget() const {
+    std::string_view text;
+    if (!peek(text) || !startsWith(text, walk_.command) || !startsWith(text.substr(walk_.command.size()), " X"))
+      return false;
+    PolarMachine ahead = polar_;
+    const PolarLine p = readPolarLine(ahead, text);
+    const double now = distanceBetween(walk_.last, walk_.path.to), next = distanceBetween(p.point, walk_.path.to);
+    // Rising in place only while this move's own rise is not done.
+    const double zEnd = walk_.zBefore + walk_.zMove;
+    const bool risesToGo = !(std::fabs(polar_.firmware.position[Z] - zEnd) <= 1e-6 * std::max(1.0, std::fabs(zEnd)));
+    // Never the next move's turn in place at the centre, nor a line that
+    // carries other words than this move's.
+    const bool turns = p.run.from[X] <= walk_.reach && p.radius <= walk_.reach && std::fabs(p.angleStep) > TURN_ROUNDING;
+    std::vector<std::string_view> words;
+    for (const Word& word : ahead.line.words)
+      if (!letterIn(word, options_.exact ? "XYEIJKRFZ" : "XYEIJKR")) words.push_back(word.text);
+    std::sort(words.begin(), words.end());
+    return p.moves && !turns && words == carriedRest_ && next <= walk_.targetReach &&
+           (next < now || (next == now && p.zChange != 0 && risesToGo));
   }
 
   // Each segment is at most two thirds of a unit long, since the count
@@ -578,28 +628,49 @@ class Checker {
     } else {
       walk_.t = std::max(walk_.t, nearest.t);
     }
+    const double tOnPath = walk_.t;  // before a point standing for the end takes it there
     // Back at a whole circle's start, other than by a turn in place, the
     // head has come round to its end.
-    const bool turnsInPlace = p.run.from[X] <= walk_.reach && p.radius <= walk_.reach &&
-                              std::fabs(p.angleStep) > TURN_ROUNDING;
+    // (A whole circle's first line that stays at its start, at the centre,
+    // turns the bed by nothing: it leads into the circle as a turn does.)
+    const bool atCentreBoth = p.run.from[X] <= walk_.reach && p.radius <= walk_.reach;
+    const bool turnsInPlace =
+        atCentreBoth && (std::fabs(p.angleStep) > TURN_ROUNDING ||
+                         (options_.exact && walk_.closes && written == 1 && !walk_.allAtCentre));
     if (walk_.closes && !turnsInPlace && distanceBetween(p.point, walk_.path.to) <= walk_.targetReach) walk_.t = 1;
+    // So has a point at the centre that stands for an end inside the centre
+    // zone (the target's reach is widened only for such an end).
+    const bool endsAtCentre = p.radius <= walk_.reach && walk_.targetReach > walk_.reach &&
+                              distanceBetween(p.point, walk_.path.to) <= walk_.targetReach;
+    if (endsAtCentre && !turnsInPlace) walk_.t = 1;
 
     if (!(std::fabs(p.angleStep) <= HALF_TURN + 1e-6))
       fail(Fault::AngleStep, "the bed turns " + std::to_string(p.angleStep) + " degrees: " + shown(text));
     if (!(polar_.angle() >= -1e-6)) fail(Fault::NegativeAngle, "angle below 0: " + shown(text));
     if (options_.exact) {
-      if (speed_ != 100 || flow_ != 100) fail(Fault::Override, "an override in exact mode: " + shown(text));
+      if (speed_ != fileSpeed_ || flow_ != fileFlow_) fail(Fault::Override, "an override in exact mode: " + shown(text));
       // A move that stays in place in XY, or inside the centre zone, rises in
       // its one segment. (An arc that sweeps nothing is as long as its chord.)
       const double extent = std::max(lengthOf(walk_.path), distanceBetween(walk_.path.from, walk_.path.to));
-      const double done = extent <= walk_.reach || walk_.allAtCentre ? 1 : std::clamp(walk_.t, 0.0, 1.0);
+      // A segment that ends where the move does (at the centre, for an end
+      // inside the centre zone) has risen all the way.
+      const bool atEnd = !turnsInPlace && distanceBetween(p.point, walk_.path.to) <= walk_.targetReach;
+      const double done =
+          extent <= walk_.reach || walk_.allAtCentre || atEnd ? 1 : std::clamp(walk_.t, 0.0, 1.0);
       const double zShare = walk_.zBefore + walk_.zMove * done;
+      // At the centre for an end inside the zone, the head may also have
+      // risen only as far as the path has come, the rest in place after.
+      const double zAlong = walk_.zBefore + walk_.zMove * std::clamp(tOnPath, 0.0, 1.0);
       const double z = polar_.firmware.position[Z];
-      if (!(std::fabs(z - zShare) <= 1e-6 * std::max(1.0, std::fabs(zShare))))
+      // The share of the path found by the nearest point is itself rounded:
+      // a long rise magnifies it.
+      const double slack = 1e-6 * std::max(1.0, std::fabs(zShare)) + 1e-9 * std::fabs(walk_.zMove);
+      if (!(std::fabs(z - zShare) <= slack) && !(atEnd && std::fabs(z - zAlong) <= slack))
         fail(Fault::OtherAxes, "Z " + std::to_string(z) + " where the path has come to " + std::to_string(zShare) +
                                    ": " + shown(text));
     } else {
-      if (!inBand(speed_, p.radius, speedPercentForRadius) || !inBand(flow_, p.radius, flowPercentForRadius))
+      if (!inBand(speed_, p.radius, speedPercentForRadius, fileSpeed_) ||
+          !inBand(flow_, p.radius, flowPercentForRadius, fileFlow_))
         fail(Fault::Override, "speed " + std::to_string(speed_) + " and flow " + std::to_string(flow_) +
                                   " at radius " + std::to_string(p.radius) + ": " + shown(text));
       if (polar_.firmware.feed != cart_.firmware.feed)
@@ -811,10 +882,12 @@ class Checker {
   std::string_view lineText_;
   CartesianMachine cart_;
   PolarMachine polar_;
-  int speed_ = 100, flow_ = 100;  // the factors the tool last wrote
+  double speed_ = 100, flow_ = 100;  // the factors the printer holds, as the tool last wrote them
+  double fileSpeed_ = 100, fileFlow_ = 100;  // the file's own M220 and M221, passed on
   bool extruderInDoubt_ = false;
   bool homedElsewhere_ = false;  // a G28 left the two heads apart
   double filamentMoved_ = 0;  // the input's amounts, forwards and back
+  double filamentRounding_ = 0;  // what the amounts' ten decimals may add up to
   // The move being walked, segment by segment.
   struct Walk {
     PathPiece path;

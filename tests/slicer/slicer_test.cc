@@ -345,14 +345,18 @@ TEST(Slicer, CuraScriptReturnsTheConvertedGcodeAndKeepsTheOriginal) {
       // Nothing a printer would move by, and where the G-code is.
       EXPECT_EQ(saved.find("\nG"), std::string::npos) << saved;
       EXPECT_NE(saved.find("M117 Orvane conversion failed\n"), std::string::npos) << saved;
-      EXPECT_NE(saved.find(folder + "cura-export.gcode"), std::string::npos) << saved;
-      EXPECT_EQ(readFile(folder + "cura-export.gcode"), sliced) << c.name;
+      // Each export's own file, named in the saved G-code.
+      const std::string where = "; The unconverted G-code is in " + folder + "cura-export-";
+      const std::size_t at = saved.find(where);
+      ASSERT_NE(at, std::string::npos) << saved;
+      const std::string kept = saved.substr(at + 31, saved.find('\n', at) - at - 31);
+      EXPECT_EQ(readFile(kept), sliced) << c.name;
       continue;
     }
     ASSERT_TRUE(saved.starts_with(HEADER + " ")) << c.name << "\n" << saved.substr(0, 300);
     // The original stays in the backup; the file handed over is gone.
     EXPECT_EQ(readFile(folder + "cura-export.bak"), sliced) << c.name;
-    EXPECT_FALSE(fileExists(folder + "cura-export.gcode")) << c.name;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << c.name;
     const bool keptComments = saved.find("\n;LAYER:0\n") != std::string::npos;
     EXPECT_EQ(keptComments, c.keptComments) << c.name;
     // The same independent checks as the other slicers' exports.
