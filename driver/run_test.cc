@@ -389,7 +389,7 @@ TEST(Run, ABackupLeftMidRewriteIsKeptUntilTheOriginalIsBack) {
 TEST(Run, AFailedRunLeavesNoMarkThatKeepsTheNextOffTheFile) {
   // Refused before a byte is written, or restored: the file, mended, is
   // converted by the next run, its backup replaced.
-  for (const std::string& bad : {"G28\nG1 X10Y10\n", "G28\nG1 X10 Y0 E1\nG1 X1000000 Y0\n"}) {
+  for (const char* bad : {"G28\nG1 X10Y10\n", "G28\nG1 X10 Y0 E1\nG1 X1000000 Y0\n"}) {
     ScratchDir dir;
     writeFile(dir / "part.gcode", bad);
     EXPECT_EQ(runOrvane({"part.gcode"}, dir.path()).exitStatus, 1) << bad;
