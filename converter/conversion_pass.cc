@@ -56,6 +56,14 @@ LineReader gcodeLines(LineReader::Read source, std::size_t blockSize) {
   return LineReader(checkedText(std::move(source)), blockSize, LONGEST_HELD_LINE);
 }
 
+LineReader gcodeLinesAfterCheck(LineReader::Read source) {
+  return LineReader(std::move(source), 1 << 20, LONGEST_HELD_LINE);
+}
+
+LineReader chunkLines(std::string_view bytes) {
+  return LineReader(readFromMemory(bytes), bytes.size() + 1, LONGEST_HELD_LINE);
+}
+
 namespace {
 
 bool beginsWithCommandLetter(std::string_view word) {
@@ -115,16 +123,21 @@ std::string lineText(std::int64_t lineNumber) { return "line " + std::to_string(
 
 }  // namespace
 
-std::string convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
-                  std::ostream& console, std::time_t now, const ConversionOptions& options) {
-  writeHeader(out, now);
+void convertLinesFrom(LineReader& in, OutputBuffer& out, PassPosition& at, std::ostream& console,
+                      const ConversionOptions& options, const PassControl& control) {
+  MachineState state = at.state.machine;
   MoveConverter moves(state, out, console, options);
+  moves.restore(at.state);
+  moves.continueEmptyWordLines(at.emptyWordLines);
+  if (control.stateOnly) moves.followStateOnly();
   std::string_view raw;
-  std::int64_t lineNumber = 0;
-  std::int64_t reading = 1;  // the line being read or converted
+  std::int64_t lineNumber = at.lineNumber;
+  std::int64_t reading = lineNumber + 1;  // the line being read or converted
   try {
     while (in.nextLine(raw)) {
       reading = ++lineNumber;
+      if (control.stop != nullptr && lineNumber % 256 == 0 && control.stop->load(std::memory_order_relaxed))
+        throw PassStopped{};
       if (in.lineIsCut()) {
         convertLongLine(in, trimLeftView(raw), lineNumber, moves, out, state, options);
       } else {
@@ -133,18 +146,45 @@ std::string convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
       reading = lineNumber + 1;
     }
   } catch (const NotText& fault) {
-    moves.endConsole();
+    at.emptyWordLines = moves.emptyWordLines();
     throw std::range_error(lineText(reading) + fault.what());
   } catch (const std::bad_alloc&) {
-    moves.endConsole();
+    at.emptyWordLines = moves.emptyWordLines();
     throw std::runtime_error(lineText(reading) + "out of memory while converting this line");
   } catch (...) {
-    moves.endConsole();
+    at.emptyWordLines = moves.emptyWordLines();
     throw;
   }
+  at.state = moves.conversionState();
+  at.lineNumber = lineNumber;
+  at.emptyWordLines = moves.emptyWordLines();
+  at.extent.add(moves.extrusionExtent());
+}
+
+void finishLines(OutputBuffer& out, const PassPosition& at, std::ostream& console,
+                 const ConversionOptions& options) {
+  MachineState state = at.state.machine;
+  MoveConverter moves(state, out, console, options);
+  moves.restore(at.state);
+  moves.continueEmptyWordLines(at.emptyWordLines);
   moves.finishPass();
+}
+
+std::string convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
+                  std::ostream& console, std::time_t now, const ConversionOptions& options) {
+  writeHeader(out, now);
+  PassPosition at;
+  at.state.machine = state;
+  try {
+    convertLinesFrom(in, out, at, console, options);
+  } catch (...) {
+    endEmptyWordLines(console, at.emptyWordLines);
+    throw;
+  }
+  finishLines(out, at, console, options);
+  state = at.state.machine;
   out.flush();
-  return bedOriginNote(moves.extrusionExtent());
+  return bedOriginNote(at.extent);
 }
 
 }  // namespace converter

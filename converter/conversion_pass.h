@@ -2,12 +2,15 @@
 // dropped (or kept, when asked) and moves rewritten.
 #pragma once
 
+#include <atomic>
 #include <ctime>
 #include <ostream>
 #include <string>
 
 #include "converter/conversion_options.h"
+#include "converter/conversion_state.h"
 #include "converter/converted_header.h"  // VER_STRING
+#include "converter/extrusion_extent.h"
 #include "converter/line_reader.h"
 #include "converter/machine_state.h"
 #include "converter/output_buffer.h"
@@ -22,6 +25,14 @@ void writeHeader(OutputBuffer& out, std::time_t now);
 // whole given in pieces.
 LineReader gcodeLines(LineReader::Read source, std::size_t blockSize = 1 << 20);
 
+// The same for bytes checked already: the rest of a file read on from a
+// line's start.
+LineReader gcodeLinesAfterCheck(LineReader::Read source);
+
+// The lines of a chunk of whole lines, checked already, as the pass reads
+// them; the chunk holds no line of 1 MiB.
+LineReader chunkLines(std::string_view bytes);
+
 // Converts every line of `in` into `out`, header first, and flushes `out`.
 // Lines printed while words are ordered go to `console`. Returns a note for
 // the console when the print looks sliced for a bed whose origin is not its
@@ -31,5 +42,36 @@ LineReader gcodeLines(LineReader::Read source, std::size_t blockSize = 1 << 20);
 // std::runtime_error naming it.
 std::string convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
                   std::ostream& console, std::time_t now, const ConversionOptions& options = {});
+
+// Where a pass stands between two lines: the state they leave, how many
+// lines were read, the empty-word lines so far, where the moves extruded.
+struct PassPosition {
+  ConversionState state;
+  std::int64_t lineNumber = 0;
+  std::uint64_t emptyWordLines = 0;
+  ExtrusionExtent extent;
+};
+
+// How a pass over part of a file runs: `stateOnly` when only the position
+// it ends at is wanted (see MoveConverter::followStateOnly); `stop`, when
+// set, is looked at every few hundred lines and ends the pass with
+// PassStopped.
+struct PassControl {
+  bool stateOnly = false;
+  const std::atomic<bool>* stop = nullptr;
+};
+
+struct PassStopped {};
+
+// The lines of `in` converted into `out` from `at`, which they move on:
+// no header, no end of the pass. On a refusal, `at` holds the empty-word
+// lines counted up to it. Throws as convertLines does.
+void convertLinesFrom(LineReader& in, OutputBuffer& out, PassPosition& at, std::ostream& console,
+                      const ConversionOptions& options, const PassControl& control = {});
+
+// Ends a pass that stands at `at`: the overrides in force are reset into
+// `out` and the empty-word lines' count ends on `console`.
+void finishLines(OutputBuffer& out, const PassPosition& at, std::ostream& console,
+                 const ConversionOptions& options);
 
 }  // namespace converter

@@ -121,20 +121,85 @@ Point MoveConverter::targetOf(const MoveWords& move, std::string_view line,
 }
 
 void MoveConverter::reportEmptyWords(std::size_t count) {
-  for (; count > 0; --count)
-    if (++emptyWordLines_ <= REPEATS_SHOWN) console_ << words::EMPTY_WORD_LINE << std::endl;
+  printEmptyWordLines(console_, emptyWordLines_, count);
+  emptyWordLines_ += count;
 }
 
 void MoveConverter::endConsole() {
-  if (emptyWordLines_ > REPEATS_SHOWN)
-    console_ << "\u2026 and " << emptyWordLines_ - REPEATS_SHOWN << " more" << std::endl;
+  endEmptyWordLines(console_, emptyWordLines_);
   emptyWordLines_ = 0;
+}
+
+void printEmptyWordLines(std::ostream& console, std::uint64_t before, std::uint64_t count) {
+  for (std::uint64_t k = before + 1; k <= before + count && k <= REPEATS_SHOWN; ++k)
+    console << words::EMPTY_WORD_LINE << std::endl;
+}
+
+void endEmptyWordLines(std::ostream& console, std::uint64_t count) {
+  if (count > REPEATS_SHOWN) console << "\u2026 and " << count - REPEATS_SHOWN << " more" << std::endl;
+}
+
+ConversionState MoveConverter::conversionState() const {
+  return {state_,       segments_.segmentState(), modes_,        otherPlane_,  frameShifted_,
+          homedElsewhere_, frameOffset_,         printerRadius_, printerAngle_, slicerFeed_,
+          machineFeed_, z_};
+}
+
+void MoveConverter::restore(const ConversionState& state) {
+  state_ = state.machine;
+  segments_.restore(state.segments);
+  modes_ = state.modes;
+  otherPlane_ = state.otherPlane;
+  frameShifted_ = state.frameShifted;
+  homedElsewhere_ = state.homedElsewhere;
+  frameOffset_ = state.frameOffset;
+  printerRadius_ = state.printerRadius;
+  printerAngle_ = state.printerAngle;
+  slicerFeed_ = state.slicerFeed;
+  machineFeed_ = state.machineFeed;
+  z_ = state.z;
 }
 
 void MoveConverter::readWords(std::string_view line, bool arc, std::int64_t lineNumber) {
   readMoveWords(line, arc, modes_.relativeMoves, words_, move_);
   reportEmptyWords(move_.emptyWords);
   if (move_.runTogether) refuseMove(lineNumber, RUN_TOGETHER, line);
+}
+
+namespace {
+
+// The straight piece from `from` by (dx, dy), `length` long, keeps at least
+// its length away from the centre: it sweeps at most 60 degrees about it.
+bool keepsItsLengthFromTheCentre(const Point& from, double dx, double dy, double length) {
+  if (!(length > 0)) return false;
+  const double t = std::clamp(-(from.x * dx + from.y * dy) / (length * length), 0.0, 1.0);
+  const double nearX = from.x + t * dx, nearY = from.y + t * dy;
+  return std::sqrt(nearX * nearX + nearY * nearY) > length;
+}
+
+}  // namespace
+
+// Only the state is wanted: the segments' ends are summed as they are
+// written, but an angle is worked out only at the end of each piece of them
+// that sweeps little. Where the piece keeps its length from the centre, the
+// bed stands at its start's angle, and the angle written is far enough above
+// 0 that no segment passes through it (where the unwrap jumps a turn),
+// every segment's angle is the last one's plus its small sweep: the piece's
+// last, unwrapped against its first, is the one each step would reach, bit
+// for bit, with the same count of turns. Elsewhere the pieces are single
+// segments, as written.
+void MoveConverter::followStraightMove(double stepX, double stepY, double stepLength, int n) {
+  Point end = {state_.lastKnownX, state_.lastKnownY};
+  bool standsAtItsStart = std::fabs(state_.lastKnownAngle - segments_.lastRawAngle()) < 1;
+  for (int done = 0; done < n;) {
+    int piece = standsAtItsStart && segments_.lastEmittedAngle() >= 90 ? n - done : 1;
+    while (piece > 1 && !keepsItsLengthFromTheCentre(end, stepX * piece, stepY * piece, stepLength * piece))
+      piece /= 2;
+    for (int i = 0; i < piece; ++i) end = {end.x + stepX, end.y + stepY};
+    segments_.followSegment(end);
+    done += piece;
+    standsAtItsStart = true;
+  }
 }
 
 bool MoveConverter::convertMove(std::string_view line, std::int64_t lineNumber) {
@@ -151,13 +216,20 @@ bool MoveConverter::convertMove(std::string_view line, std::int64_t lineNumber) 
   }
   const double dx = target.x - state_.lastKnownX;
   const double dy = target.y - state_.lastKnownY;
-  const int n = segmentCount(std::sqrt(dx * dx + dy * dy), lineNumber, line);
+  const double length = std::sqrt(dx * dx + dy * dy);
+  const int n = segmentCount(length, lineNumber, line);
   const double stepX = dx / n;
   const double stepY = dy / n;
-  segments_.startMove(move_.segment, n, move_.e, modes_, line, lineNumber);
   // Each segment starts where the last one ended.
   Point ends[SegmentWriter::BATCH];
   Point end = {state_.lastKnownX, state_.lastKnownY};
+  if (stateOnly_ && !modes_.relativeMoves) {
+    segments_.startMove(move_.segment, n, move_.e, modes_, line, lineNumber, false);
+    followStraightMove(stepX, stepY, length / n, n);
+    segments_.finishMove(target.x, target.y);
+    return true;
+  }
+  segments_.startMove(move_.segment, n, move_.e, modes_, line, lineNumber);
   for (int done = 0; done < n;) {
     const int batch = n - done < SegmentWriter::BATCH ? n - done : SegmentWriter::BATCH;
     for (int i = 0; i < batch; ++i) {

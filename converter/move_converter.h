@@ -12,6 +12,7 @@
 
 #include "converter/arc.h"
 #include "converter/conversion_options.h"
+#include "converter/conversion_state.h"
 #include "converter/exact_path.h"
 #include "converter/machine_state.h"
 #include "converter/move_kind.h"
@@ -20,6 +21,12 @@
 #include "converter/segment_writer.h"
 
 namespace converter {
+
+// The console's empty-word lines: those of `count` more after `before`
+// that are among the first hundred; and, once they have ended, how many
+// more there were.
+void printEmptyWordLines(std::ostream& console, std::uint64_t before, std::uint64_t count);
+void endEmptyWordLines(std::ostream& console, std::uint64_t count);
 
 class MoveConverter {
  public:
@@ -42,6 +49,21 @@ class MoveConverter {
   // Ends the console's run of repeated lines with their count.
   void endConsole();
 
+  // The empty-word lines printed or counted so far; a pass that goes on
+  // from another's lines goes on counting from theirs.
+  std::uint64_t emptyWordLines() const { return emptyWordLines_; }
+  void continueEmptyWordLines(std::uint64_t count) { emptyWordLines_ = count; }
+
+  // What the lines converted so far leave for the next ones (the machine
+  // state passed in included), and a start from such a value.
+  ConversionState conversionState() const;
+  void restore(const ConversionState& state);
+
+  // Only the state the lines leave is wanted, not their text: a straight
+  // move that sweeps little about the centre is written as its last
+  // segment alone, which leaves what all of them would.
+  void followStateOnly() { stateOnly_ = true; }
+
   // The angle last written on a Y word.
   double lastEmittedAngle() const { return segments_.lastEmittedAngle(); }
 
@@ -52,6 +74,7 @@ class MoveConverter {
   void readWords(std::string_view line, bool arc, std::int64_t lineNumber);
   void reportEmptyWords(std::size_t count);
   bool convertMove(std::string_view line, std::int64_t lineNumber);
+  void followStraightMove(double stepX, double stepY, double stepLength, int n);
   void convertArc(std::string_view line, bool clockwise, std::int64_t lineNumber);
   bool renamePosition(std::string_view line, std::int64_t lineNumber);
   void home(std::string_view line);
@@ -88,6 +111,7 @@ class MoveConverter {
   double machineFeed_ = NAN;
   double z_ = 0;
   std::uint64_t emptyWordLines_ = 0;  // printed or counted
+  bool stateOnly_ = false;
 };
 
 }  // namespace converter

@@ -11,14 +11,13 @@
 #include "converter/converted_header.h"
 #include "converter/file_io.h"
 #include "converter/line_reader.h"
+#include "converter/ordered_writer.h"
 #include "converter/output_buffer.h"
+#include "converter/parallel_pass.h"
 
 namespace converter {
 
 namespace {
-
-// The smallest unit a disk writes whole.
-constexpr std::size_t FIRST_SECTOR = 512;
 
 // A file this tool wrote: it starts with the header, or, cut short by an
 // interrupted run, is a beginning of it.
@@ -164,36 +163,28 @@ void OrvaneConverter::convertGcodeToPcode() {
   if (disk_.infoOf(output).identity != inputInfo_.identity) refuseUnlessPathIsTheInput(beforeRewriting);
   output_ = std::move(output);
   rewriting_ = true;
-  // Written over the old bytes from the first on and cut to length at the
-  // end, never emptied first: on ext4 a file emptied and written again is
-  // flushed at its close. The first sector, which holds the header's first
-  // line, reaches the disk before any other byte is overwritten: a run
-  // killed half way, or a machine that lost power, however the blocks were
-  // written out, leaves a file that starts with the header, refused as
-  // already converted, with the original in the backup.
-  std::uint64_t readOffset = 0, written = 0;
-  LineReader lines = gcodeLines([this, &readOffset](char* buffer, std::size_t capacity) {
-    checkpoint_();
+  std::uint64_t readOffset = 0;
+  LineReader::Read backupBytes = [this, &readOffset](char* buffer, std::size_t capacity) {
     const std::size_t got = disk_.readAt(backup_, buffer, capacity, readOffset);
     readOffset += got;
     return got;
-  });
-  OutputBuffer out([this, &written](std::string_view bytes) {
-    checkpoint_();
-    if (written == 0) {
-      const std::string_view first = bytes.substr(0, FIRST_SECTOR);
-      disk_.write(output_, first);
-      disk_.sync(output_);
-      written += first.size();
-      bytes.remove_prefix(first.size());
-    }
-    disk_.write(output_, bytes);
-    written += bytes.size();
-  });
-  const std::string note = convertLines(lines, out, state, console_, std::time(nullptr), options_);
-  disk_.truncate(output_, written);
-  // Completed means on the disk.
-  disk_.sync(output_);
+  };
+  OrderedWriter writer(disk_, output_, checkpoint_);
+  std::string note;
+  if (options_.jobs <= 1) {
+    LineReader lines = gcodeLines([this, &backupBytes](char* buffer, std::size_t capacity) {
+      checkpoint_();
+      return backupBytes(buffer, capacity);
+    });
+    OutputBuffer out([&writer](std::string_view bytes) { writer.write(bytes); });
+    note = convertLines(lines, out, state, console_, std::time(nullptr), options_);
+  } else {
+    // The reads are made by a thread of the pass: the checkpoint is the
+    // writer's, in this one.
+    note = convertInChunks(std::move(backupBytes), writer, console_, std::time(nullptr), options_,
+                           checkpoint_);
+  }
+  writer.finish();
   refuseUnlessPathIsTheInput("while the conversion was being written");
   if (!note.empty()) console_ << note << std::endl;
   console_ << "Orvane Conversion completed without errors." << std::endl;

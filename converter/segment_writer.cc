@@ -155,7 +155,8 @@ void SegmentWriter::LineText::build(const SegmentWords& words, std::size_t keptB
 }
 
 void SegmentWriter::startMove(const SegmentWords& words, int segments, double extruder,
-                              MoveModes modes, std::string_view line, std::int64_t lineNumber) {
+                              MoveModes modes, std::string_view line, std::int64_t lineNumber,
+                              bool writesLines) {
   modes_ = modes;
   line_ = line;
   lineNumber_ = lineNumber;
@@ -182,6 +183,7 @@ void SegmentWriter::startMove(const SegmentWords& words, int segments, double ex
   // An amount already applied is not written again.
   laterExtruderWord_ = !(retracting && modes.relativeExtruder);
   words_ = &words;
+  if (!writesLines) return;
   std::size_t keptBytes = words.command.size() + 1;
   for (const CarriedWord& word : words.carried) keptBytes += word.text.size() + 1;
   wordByWord_ = keptBytes > LINE_TEXT_LIMIT;
@@ -297,6 +299,20 @@ void SegmentWriter::writeSegments(const Point* ends, int count) {
     ends += batch;
     count -= batch;
   }
+}
+
+void SegmentWriter::followSegment(const Point& end) {
+  const double rawAngle = std::atan2(end.y, end.x) * DEGREES_PER_RADIAN;
+  lastEmittedAngle_ = unwrapper_.unwrap(lastEmittedAngle_, rawAngle);
+  const double radius = std::sqrt(end.x * end.x + end.y * end.y);
+  // Each segment sets the factors for its own radius: the last one's stay.
+  if (radius < OUTSIDE_EVERY_BAND || state_.lastSpeedFactor != 100 || state_.lastFlowFactor != 100)
+    writeCentreOverrides(radius, state_, out_);
+  machineAngle_ = lastEmittedAngle_;
+  machineRadius_ = radius;
+  lastEnd_ = end;
+  lastEndRadius_ = radius;
+  lastEndAngle_ = rawAngle;
 }
 
 // The state's point, radius and angle are the move's exact target, set by

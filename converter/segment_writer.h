@@ -11,6 +11,7 @@
 
 #include "converter/angle_unwrap.h"
 #include "converter/arc.h"
+#include "converter/conversion_state.h"
 #include "converter/extrusion_extent.h"
 #include "converter/machine_state.h"
 #include "converter/output_buffer.h"
@@ -27,8 +28,15 @@ class SegmentWriter {
 
   // Starts a move of `segments` segments (at least 1) whose E word, if any,
   // holds `extruder`. `line` and `lineNumber` name the move in refusals.
+  // Without `writesLines` only followSegments may follow.
   void startMove(const SegmentWords& words, int segments, double extruder, MoveModes modes,
-                 std::string_view line, std::int64_t lineNumber);
+                 std::string_view line, std::int64_t lineNumber, bool writesLines = true);
+
+  // Takes the state the next segment of an absolute move, ending at `end`,
+  // leaves, writing no line: its angle unwrapped against the last (a "G92 Y"
+  // written before it leaves nothing once its own angle is written), the
+  // factors and the machine's point its own.
+  void followSegment(const Point& end);
 
   // Writes the next segment, ending at the Cartesian point (x, y).
   void writeSegment(double x, double y) {
@@ -81,6 +89,18 @@ class SegmentWriter {
   // G28 homed the printer's radius (X) or angle (Y) to 0: the next lines
   // are written from there.
   void home(bool radius, bool angle);
+
+  // What the lines written so far leave for the next ones, and a start
+  // from such a value.
+  SegmentState segmentState() const {
+    return {lastEmittedAngle_, machineRadius_, machineAngle_, lastEndAngle_};
+  }
+  void restore(const SegmentState& state) {
+    lastEmittedAngle_ = state.lastEmittedAngle;
+    machineRadius_ = state.machineRadius;
+    machineAngle_ = state.machineAngle;
+    lastEndAngle_ = state.lastRawAngle;
+  }
 
  private:
   // The fixed text of a move's segment lines around their numbers, so that a

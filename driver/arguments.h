@@ -21,9 +21,17 @@ struct CommandLine {
 // begins with '-' is a path only when `exists` says something is there, or
 // after `--`. `--keep-comments` may stand anywhere before `--`. Exactly one path is converted: a slicer appends its file last,
 // so a second path means the script line carries a word of its own.
-// `--exact` and `--tolerance T` (with --exact; T at least 0.000001) too.
+// `--exact` and `--tolerance T` (with --exact; T at least 0.000001) too, and
+// `--jobs N` (1 to 64).
 CommandLine parseCommandLine(const std::vector<std::string>& arguments,
                              bool (*exists)(const std::string& path));
+
+// The jobs a run takes without --jobs: the machine's cores, at most 8.
+int defaultJobs();
+
+// The chunk size the environment's ORVANE_CHUNK_BYTES asks for, or 0: for
+// tests that cut a file into chunks of a few bytes.
+std::size_t chunkBytesFromEnvironment();
 
 // Whether anything at all, a dangling link included, is at `path`.
 bool pathExists(const std::string& path);

@@ -1,0 +1,318 @@
+#include "converter/parallel_pass.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "converter/chunk_reader.h"
+#include "converter/conversion_pass.h"
+#include "converter/move_converter.h"
+
+namespace converter {
+
+namespace {
+
+constexpr std::size_t USUAL_CHUNK_BYTES = 128 << 10;
+// A chunk's output held at most: one that writes more (moves cut into
+// hundreds of thousands of segments) is converted again when its turn to be
+// written comes, straight into the file. With two chunks held per worker,
+// memory stays within 64 MB at 8 jobs.
+constexpr std::size_t MOST_HELD_OUTPUT = 3 << 20;
+constexpr std::size_t WORKER_BLOCK = 64 << 10;
+constexpr std::size_t MAIN_BLOCK = 1 << 20;
+constexpr int CHUNKS_PER_WORKER = 2;
+// How often the writer looks at the checkpoint while it waits.
+constexpr auto CHECKPOINT_PERIOD = std::chrono::milliseconds(10);
+
+struct TooMuchOutput {};
+
+struct Chunk {
+  enum class Stage { free, ready, converting, done };
+  Stage stage = Stage::free;
+  std::uint64_t sequence = 0;
+  std::vector<char> input;
+  std::vector<char> output;
+  PassPosition start;       // as the state pass worked it out
+  bool startKnown = false;  // false once the state pass has refused a line
+  PassPosition end;         // as the worker's conversion ended
+  bool tooLarge = false;
+  std::exception_ptr failure;
+};
+
+// What ends the chunks: the reader's last word, at `sequence`.
+struct LastWord {
+  bool given = false;
+  std::uint64_t sequence = 0;
+  ChunkReader::Next next = ChunkReader::Next::end;
+  std::exception_ptr failure;  // the reading failed
+};
+
+class ChunkPass {
+ public:
+  ChunkPass(LineReader::Read source, OrderedWriter& writer, std::ostream& console,
+            const ConversionOptions& options, const Checkpoint& checkpoint)
+      : reader_(std::move(source), options.chunkBytes > 0 ? options.chunkBytes : USUAL_CHUNK_BYTES),
+        writer_(writer),
+        console_(console),
+        options_(options),
+        checkpoint_(checkpoint),
+        chunks_(static_cast<std::size_t>(options.jobs * CHUNKS_PER_WORKER)) {}
+
+  ~ChunkPass() { stopAll(); }
+
+  std::string run(std::time_t now);
+
+ private:
+  void readAhead();
+  void work();
+  Chunk* waitForTurn(std::uint64_t sequence, const LastWord*& last);
+  void writeChunk(Chunk& chunk);
+  std::string finish(const LastWord& last);
+  void stopAll();
+
+  ChunkReader reader_;
+  OrderedWriter& writer_;
+  std::ostream& console_;
+  const ConversionOptions& options_;
+  const Checkpoint& checkpoint_;
+  std::vector<Chunk> chunks_;
+  LastWord last_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> threads_;
+  // The truth: where the chunks written so far end.
+  PassPosition written_;
+};
+
+void ChunkPass::stopAll() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+  threads_.clear();
+}
+
+// Reads the chunks in turn into free places and works out each one's start
+// from the one before: the state pass, run on the lines for their state
+// alone.
+void ChunkPass::readAhead() {
+  std::ostream quiet(nullptr);
+  OutputBuffer discarded([](std::string_view) {}, WORKER_BLOCK);
+  PassPosition pass;
+  bool known = true;
+  for (std::uint64_t sequence = 0;; ++sequence) {
+    Chunk* chunk = nullptr;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [&] {
+        chunk = &chunks_[sequence % chunks_.size()];
+        return stop_ || chunk->stage == Chunk::Stage::free;
+      });
+      if (stop_) return;
+    }
+    LastWord word;
+    try {
+      word.next = reader_.next(chunk->input);
+    } catch (...) {
+      word.failure = std::current_exception();
+    }
+    if (word.failure || word.next != ChunkReader::Next::chunk) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      word.given = true;
+      word.sequence = sequence;
+      last_ = word;
+      changed_.notify_all();
+      return;
+    }
+    chunk->sequence = sequence;
+    chunk->start = pass;
+    chunk->startKnown = known;
+    chunk->tooLarge = false;
+    chunk->failure = nullptr;
+    if (known) {
+      try {
+        LineReader lines = chunkLines(std::string_view(chunk->input.data(), chunk->input.size()));
+        convertLinesFrom(lines, discarded, pass, quiet, options_, {true, &stop_});
+      } catch (const PassStopped&) {
+        return;
+      } catch (...) {
+        known = false;  // the chunk's conversion refuses it, or sets it right
+      }
+    }
+    pass.lineNumber = chunk->start.lineNumber + ChunkReader::linesIn(chunk->input);
+    pass.emptyWordLines = 0;
+    pass.extent = {};
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      chunk->stage = Chunk::Stage::ready;
+    }
+    changed_.notify_all();
+  }
+}
+
+// Converts the earliest ready chunk whose start is known, again and again.
+void ChunkPass::work() {
+  std::ostream quiet(nullptr);
+  for (;;) {
+    Chunk* chunk = nullptr;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [&] {
+        if (stop_) return true;
+        for (Chunk& c : chunks_)
+          if (c.stage == Chunk::Stage::ready && c.startKnown && (chunk == nullptr || c.sequence < chunk->sequence))
+            chunk = &c;
+        return chunk != nullptr;
+      });
+      if (stop_) return;
+      chunk->stage = Chunk::Stage::converting;
+    }
+    chunk->output.clear();
+    chunk->output.reserve(MOST_HELD_OUTPUT);
+    OutputBuffer out(
+        [chunk](std::string_view bytes) {
+          if (chunk->output.size() + bytes.size() > MOST_HELD_OUTPUT) throw TooMuchOutput{};
+          chunk->output.insert(chunk->output.end(), bytes.begin(), bytes.end());
+        },
+        WORKER_BLOCK);
+    PassPosition at = chunk->start;
+    try {
+      LineReader lines = chunkLines(std::string_view(chunk->input.data(), chunk->input.size()));
+      convertLinesFrom(lines, out, at, quiet, options_, {false, &stop_});
+      out.flush();
+    } catch (const PassStopped&) {
+      return;
+    } catch (const TooMuchOutput&) {
+      chunk->tooLarge = true;
+    } catch (...) {
+      chunk->failure = std::current_exception();
+    }
+    chunk->end = at;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      chunk->stage = Chunk::Stage::done;
+    }
+    changed_.notify_all();
+  }
+}
+
+// The chunk at `sequence` once it can be written (converted, or to be
+// converted here), or null with `last` set where the chunks have ended.
+Chunk* ChunkPass::waitForTurn(std::uint64_t sequence, const LastWord*& last) {
+  Chunk& chunk = chunks_[sequence % chunks_.size()];
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    if (last_.given && last_.sequence == sequence) {
+      last = &last_;
+      return nullptr;
+    }
+    if (chunk.sequence == sequence &&
+        (chunk.stage == Chunk::Stage::done || (chunk.stage == Chunk::Stage::ready && !chunk.startKnown)))
+      return &chunk;
+    lock.unlock();
+    checkpoint_();
+    lock.lock();
+    changed_.wait_for(lock, CHECKPOINT_PERIOD);
+  }
+}
+
+// Writes a chunk converted from the true start as it is; converts any other
+// here, from the true start, straight into the file.
+void ChunkPass::writeChunk(Chunk& chunk) {
+  const bool converted = chunk.stage == Chunk::Stage::done && !chunk.tooLarge &&
+                         chunk.start.state == written_.state;
+  if (converted) {
+    printEmptyWordLines(console_, written_.emptyWordLines, chunk.end.emptyWordLines);
+    written_.emptyWordLines += chunk.end.emptyWordLines;
+    if (chunk.failure) {
+      endEmptyWordLines(console_, written_.emptyWordLines);
+      std::rethrow_exception(chunk.failure);
+    }
+    if (!chunk.output.empty()) writer_.write(std::string_view(chunk.output.data(), chunk.output.size()));
+    written_.state = chunk.end.state;
+    written_.lineNumber = chunk.end.lineNumber;
+    written_.extent.add(chunk.end.extent);
+    return;
+  }
+  OutputBuffer out([this](std::string_view bytes) { writer_.write(bytes); }, MAIN_BLOCK);
+  try {
+    LineReader lines = chunkLines(std::string_view(chunk.input.data(), chunk.input.size()));
+    convertLinesFrom(lines, out, written_, console_, options_);
+  } catch (...) {
+    endEmptyWordLines(console_, written_.emptyWordLines);
+    throw;
+  }
+  out.flush();
+}
+
+std::string ChunkPass::finish(const LastWord& last) {
+  if (last.failure) {
+    endEmptyWordLines(console_, written_.emptyWordLines);
+    std::rethrow_exception(last.failure);
+  }
+  if (last.next == ChunkReader::Next::fault) {
+    endEmptyWordLines(console_, written_.emptyWordLines);
+    throw std::range_error("line " + std::to_string(written_.lineNumber + 1) + ": " + reader_.fault());
+  }
+  OutputBuffer out([this](std::string_view bytes) { writer_.write(bytes); }, MAIN_BLOCK);
+  if (last.next == ChunkReader::Next::longLine) {
+    // The rest line after line, as the single pass goes.
+    LineReader lines = gcodeLinesAfterCheck([this, rest = reader_.rest()](char* buffer, std::size_t capacity) mutable {
+      checkpoint_();
+      return rest(buffer, capacity);
+    });
+    try {
+      convertLinesFrom(lines, out, written_, console_, options_);
+    } catch (...) {
+      endEmptyWordLines(console_, written_.emptyWordLines);
+      throw;
+    }
+  }
+  finishLines(out, written_, console_, options_);
+  out.flush();
+  return bedOriginNote(written_.extent);
+}
+
+std::string ChunkPass::run(std::time_t now) {
+  {
+    OutputBuffer header([this](std::string_view bytes) { writer_.write(bytes); }, MAIN_BLOCK);
+    writeHeader(header, now);
+    header.flush();
+  }
+  threads_.emplace_back([this] { readAhead(); });
+  for (int k = 0; k < options_.jobs; ++k) threads_.emplace_back([this] { work(); });
+  for (std::uint64_t sequence = 0;; ++sequence) {
+    const LastWord* last = nullptr;
+    Chunk* chunk = waitForTurn(sequence, last);
+    if (chunk == nullptr) {
+      stopAll();
+      return finish(*last);
+    }
+    writeChunk(*chunk);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      chunk->stage = Chunk::Stage::free;
+    }
+    changed_.notify_all();
+  }
+}
+
+}  // namespace
+
+std::string convertInChunks(LineReader::Read source, OrderedWriter& writer, std::ostream& console,
+                            std::time_t now, const ConversionOptions& options,
+                            const Checkpoint& checkpoint) {
+  ChunkPass pass(std::move(source), writer, console, options, checkpoint);
+  return pass.run(now);
+}
+
+}  // namespace converter
