@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -31,6 +32,15 @@ constexpr int CHUNKS_PER_WORKER = 2;
 constexpr auto CHECKPOINT_PERIOD = std::chrono::milliseconds(10);
 
 struct TooMuchOutput {};
+
+// Appends `bytes` to a chunk's output, which grows to MOST_HELD_OUTPUT at
+// most.
+void hold(std::vector<char>& output, std::string_view bytes) {
+  const std::size_t size = output.size() + bytes.size();
+  if (size > MOST_HELD_OUTPUT) throw TooMuchOutput{};
+  if (size > output.capacity()) output.reserve(std::min(std::max(size, 2 * output.capacity()), MOST_HELD_OUTPUT));
+  output.insert(output.end(), bytes.begin(), bytes.end());
+}
 
 struct Chunk {
   enum class Stage { free, ready, converting, done };
@@ -69,8 +79,13 @@ class ChunkPass {
   std::string run(std::time_t now);
 
  private:
+  std::string runChunks(std::time_t now);
+
   void readAhead();
+  void readChunks();
   void work();
+  void convertChunk(Chunk& chunk);
+  bool startThreads();
   Chunk* waitForTurn(std::uint64_t sequence, const LastWord*& last);
   void writeChunk(Chunk& chunk);
   std::string finish(const LastWord& last);
@@ -87,6 +102,8 @@ class ChunkPass {
   std::condition_variable changed_;
   std::atomic<bool> stop_{false};
   std::vector<std::thread> threads_;
+  std::uint64_t read_ = 0;  // chunks read, by the reading thread
+  std::int64_t linesRead_ = 0;  // the lines they hold
   // The truth: where the chunks written so far end.
   PassPosition written_;
 };
@@ -105,11 +122,32 @@ void ChunkPass::stopAll() {
 // from the one before: the state pass, run on the lines for their state
 // alone.
 void ChunkPass::readAhead() {
+  std::exception_ptr failure;
+  try {
+    readChunks();
+    return;
+  } catch (const std::bad_alloc&) {
+    // Out of memory for the line being read, which no chunk holds yet.
+    try {
+      throw std::runtime_error("line " + std::to_string(linesRead_ + 1) +
+                               ": out of memory while converting this line");
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!last_.given) last_ = {true, read_, ChunkReader::Next::end, failure};
+  changed_.notify_all();
+}
+
+void ChunkPass::readChunks() {
   std::ostream quiet(nullptr);
   OutputBuffer discarded([](std::string_view) {}, WORKER_BLOCK);
   PassPosition pass;
   bool known = true;
-  for (std::uint64_t sequence = 0;; ++sequence) {
+  for (std::uint64_t& sequence = read_;; ++sequence) {
     Chunk* chunk = nullptr;
     {
       std::unique_lock<std::mutex> lock(mutex_);
@@ -148,7 +186,7 @@ void ChunkPass::readAhead() {
         known = false;  // the chunk's conversion refuses it, or sets it right
       }
     }
-    pass.lineNumber = chunk->start.lineNumber + ChunkReader::linesIn(chunk->input);
+    pass.lineNumber = linesRead_ = chunk->start.lineNumber + ChunkReader::linesIn(chunk->input);
     pass.emptyWordLines = 0;
     pass.extent = {};
     {
@@ -176,33 +214,38 @@ void ChunkPass::work() {
       if (stop_) return;
       chunk->stage = Chunk::Stage::converting;
     }
-    chunk->output.clear();
-    chunk->output.reserve(MOST_HELD_OUTPUT);
-    OutputBuffer out(
-        [chunk](std::string_view bytes) {
-          if (chunk->output.size() + bytes.size() > MOST_HELD_OUTPUT) throw TooMuchOutput{};
-          chunk->output.insert(chunk->output.end(), bytes.begin(), bytes.end());
-        },
-        WORKER_BLOCK);
-    PassPosition at = chunk->start;
     try {
-      LineReader lines = chunkLines(std::string_view(chunk->input.data(), chunk->input.size()));
-      convertLinesFrom(lines, out, at, quiet, options_, {false, &stop_});
-      out.flush();
+      convertChunk(*chunk);
     } catch (const PassStopped&) {
       return;
-    } catch (const TooMuchOutput&) {
-      chunk->tooLarge = true;
     } catch (...) {
-      chunk->failure = std::current_exception();
+      chunk->failure = std::current_exception();  // out of memory outside any line
     }
-    chunk->end = at;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       chunk->stage = Chunk::Stage::done;
     }
     changed_.notify_all();
   }
+}
+
+void ChunkPass::convertChunk(Chunk& chunk) {
+  std::ostream quiet(nullptr);
+  chunk.output.clear();
+  PassPosition at = chunk.start;
+  try {
+    OutputBuffer out([&chunk](std::string_view bytes) { hold(chunk.output, bytes); }, WORKER_BLOCK);
+    LineReader lines = chunkLines(std::string_view(chunk.input.data(), chunk.input.size()));
+    convertLinesFrom(lines, out, at, quiet, options_, {false, &stop_});
+    out.flush();
+  } catch (const TooMuchOutput&) {
+    chunk.tooLarge = true;
+  } catch (const PassStopped&) {
+    throw;
+  } catch (...) {
+    chunk.failure = std::current_exception();
+  }
+  chunk.end = at;
 }
 
 // The chunk at `sequence` once it can be written (converted, or to be
@@ -282,14 +325,35 @@ std::string ChunkPass::finish(const LastWord& last) {
   return bedOriginNote(written_.extent);
 }
 
-std::string ChunkPass::run(std::time_t now) {
+// The reading thread and the workers, as many as the system gives: false
+// when it gives not even one worker (memory is short), and the pass goes
+// line after line.
+bool ChunkPass::startThreads() {
+  try {
+    threads_.emplace_back([this] { readAhead(); });
+    for (int k = 0; k < options_.jobs; ++k) threads_.emplace_back([this] { work(); });
+  } catch (const std::exception&) {
+  }
+  if (threads_.size() >= 2) return true;
+  stopAll();
+  return false;
+}
+
+std::string ChunkPass::runChunks(std::time_t now) {
+  if (!startThreads()) {
+    LineReader lines = gcodeLinesAfterCheck([this, rest = reader_.rest()](char* buffer, std::size_t capacity) mutable {
+      checkpoint_();
+      return rest(buffer, capacity);
+    });
+    OutputBuffer out([this](std::string_view bytes) { writer_.write(bytes); }, MAIN_BLOCK);
+    MachineState state;
+    return convertLines(lines, out, state, console_, now, options_);
+  }
   {
-    OutputBuffer header([this](std::string_view bytes) { writer_.write(bytes); }, MAIN_BLOCK);
+    OutputBuffer header([this](std::string_view bytes) { writer_.write(bytes); }, 4096);
     writeHeader(header, now);
     header.flush();
   }
-  threads_.emplace_back([this] { readAhead(); });
-  for (int k = 0; k < options_.jobs; ++k) threads_.emplace_back([this] { work(); });
   for (std::uint64_t sequence = 0;; ++sequence) {
     const LastWord* last = nullptr;
     Chunk* chunk = waitForTurn(sequence, last);
@@ -313,6 +377,18 @@ std::string convertInChunks(LineReader::Read source, OrderedWriter& writer, std:
                             const Checkpoint& checkpoint) {
   ChunkPass pass(std::move(source), writer, console, options, checkpoint);
   return pass.run(now);
+}
+
+std::string ChunkPass::run(std::time_t now) {
+  // Out of memory for the pass's own buffers: named, as the single pass
+  // names it, by the line it had come to.
+  try {
+    return runChunks(now);
+  } catch (const std::bad_alloc&) {
+    endEmptyWordLines(console_, written_.emptyWordLines);
+    throw std::runtime_error("line " + std::to_string(written_.lineNumber + 1) +
+                             ": out of memory while converting this line");
+  }
 }
 
 }  // namespace converter
