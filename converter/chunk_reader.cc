@@ -17,7 +17,7 @@ constexpr std::size_t LONGEST_CHUNK_LINE = 512 << 10;
 }  // namespace
 
 ChunkReader::ChunkReader(LineReader::Read source, std::size_t chunkBytes)
-    : source_(checkedText(std::move(source))), chunkBytes_(std::max<std::size_t>(chunkBytes, 1)) {}
+    : source_(checkedText(std::move(source))), chunkBytes_(std::clamp<std::size_t>(chunkBytes, 1, LONGEST_CHUNK_LINE)) {}
 
 std::int64_t ChunkReader::linesIn(const std::vector<char>& bytes) {
   const auto feeds = std::count(bytes.begin(), bytes.end(), '\n');

@@ -13,7 +13,8 @@ namespace converter {
 
 class ChunkReader {
  public:
-  // Chunks of about `chunkBytes` (a longer line makes its chunk longer).
+  // Chunks of about `chunkBytes` (a longer line makes its chunk longer), of
+  // 512 KiB at most: a line with no line feed by then is left to rest().
   ChunkReader(LineReader::Read source, std::size_t chunkBytes);
 
   enum class Next {

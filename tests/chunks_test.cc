@@ -20,6 +20,7 @@ struct Conversion {
   int exitStatus;
   std::string console;
   std::string output;  // date line left out
+  std::string bytes;   // as it is
 };
 
 Conversion convert(const std::string& input, const std::vector<std::string>& options,
@@ -29,7 +30,8 @@ Conversion convert(const std::string& input, const std::vector<std::string>& opt
   std::vector<std::string> args = options;
   args.push_back("part.gcode");
   const RunResult run = runOrvane(args, dir.path(), {.environment = environment});
-  return {run.exitStatus, run.console, withoutDate(readFile(dir / "part.gcode"))};
+  const std::string bytes = readFile(dir / "part.gcode");
+  return {run.exitStatus, run.console, withoutDate(bytes), bytes};
 }
 
 std::size_t longestLine(const std::string& text) {
@@ -86,21 +88,24 @@ std::string adversarialPrint(unsigned seed) {
         print += line;
         e = 0;
         break;
-      case 5: print += random() % 2 ? "G28 X\n" : random() % 2 ? "G28 Y\n" : "G28\n"; break;
-      case 6: {  // a whole circle, or an arc, about a nearby centre
-        const bool whole = random() % 2;
-        std::snprintf(line, sizeof line, "G%d X%.3f Y%.3f I%.3f J%.3f E%.4f\n", random() % 2 ? 2 : 3,
-                      whole ? 0.0 : coordinate(15), whole ? 0.0 : coordinate(15), coordinate(8),
-                      coordinate(8), e += 0.3);
-        print += whole ? "G1 X5 Y0 F1800\nG2 X5 Y0 I-5 J0 E" + std::to_string(e += 0.5) + "\n" : line;
+      case 5: print += random() % 2 ? "G28 X\nG28 Y\n" : random() % 2 ? "G28 Y\nG28 X\n" : "G28\n"; break;
+      case 6: {  // an arc about a nearby centre, or a whole circle
+        const double x = coordinate(20), y = coordinate(20), i = coordinate(8), j = coordinate(8);
+        const double turn = random() % 3 == 0 ? 0 : coordinate(3);
+        const double endX = x + i - (i * std::cos(turn) - j * std::sin(turn));
+        const double endY = y + j - (i * std::sin(turn) + j * std::cos(turn));
+        std::snprintf(line, sizeof line, "G90\nG1 X%.4f Y%.4f\nG%d X%.4f Y%.4f I%.4f J%.4f E%.4f\n", x, y,
+                      random() % 2 ? 2 : 3, turn == 0 ? x : endX, turn == 0 ? y : endY, i, j, e += 0.3);
+        print += line;
         break;
       }
       case 7:  // through the centre
-        std::snprintf(line, sizeof line, "G1 X%.3f Y%.3f\nG1 X%.3f Y%.3f E%.4f\n", -coordinate(30) - 31,
+        std::snprintf(line, sizeof line, "G90\nG1 X%.3f Y%.3f\nG1 X%.3f Y%.3f E%.4f\n", -coordinate(30) - 31,
                       0.0, 31 + coordinate(30), 0.0, e += 1);
         print += line;
         break;
       case 8:  // round the centre clockwise, through angle 0
+        print += "G90\n";
         for (int i = 0; i < 12; ++i) {
           std::snprintf(line, sizeof line, "G1 X%.3f Y%.3f E%.4f\n", 6 * std::cos(-i * 0.6),
                         6 * std::sin(-i * 0.6), e += 0.1);
@@ -109,6 +114,11 @@ std::string adversarialPrint(unsigned seed) {
         break;
       case 9: print += "G1 X1  Y2   E" + std::to_string(e += 0.1) + "\n"; break;  // empty words
       case 10: print += ";LAYER:" + std::to_string(k) + "\nG1 Z" + std::to_string(k * 0.2) + " F1200\n"; break;
+      case 11:  // a rise along a move
+        std::snprintf(line, sizeof line, "G1 X%.3f Y%.3f Z%.3f E%.4f\n", coordinate(40), coordinate(40),
+                      k * 0.2 + 0.1, e += 0.2);
+        print += line;
+        break;
       default:
         std::snprintf(line, sizeof line, "G1 X%.3f Y%.3f E%.5f F%d\n", coordinate(60), coordinate(60),
                       e += 0.05, 600 + static_cast<int>(random() % 3000));
@@ -146,7 +156,12 @@ TEST(Chunks, TheFixturesConvertAsInOnePass) {
 }
 
 TEST(Chunks, GeneratedPrintsConvertAsInOnePass) {
-  for (unsigned seed = 1; seed <= 6; ++seed) expectSameInChunks("seed " + std::to_string(seed), adversarialPrint(seed));
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    const std::string print = adversarialPrint(seed);
+    // Converted to its end: a refusal would leave most of it untried.
+    ASSERT_EQ(convert(print, {"--jobs", "1"}).exitStatus, 0) << print;
+    expectSameInChunks("seed " + std::to_string(seed), print);
+  }
   expectSameInChunks("many turns", manyTurns(), {{}});
 }
 
@@ -167,16 +182,18 @@ TEST(Chunks, RefusalsAndFaultsAreTheOnePassOnes) {
       emptyWords + print + "G1 X1000000 Y0\n" + print,         // in the middle, after console lines
       print + std::string("M104\0\n", 6) + print,              // a NUL
       print + "G1 X1 Y0\rG1 X2 Y0\n",                          // carriage returns alone
-      print + longComment + print,                             // a line longer than a chunk holds
+      print + longComment + print + "G1 X1e6 Y0\n",            // a line longer than a chunk holds
       print + longComment + "G1 X10Y10\n",                     // a refusal after it
       emptyWords + emptyWords + print + "G1 X1 Y2 ;" + std::string(2 << 20, 'm') + "\n",  // a long move
+      print + "G18\n" + manyTurns() + "G3 X0 Y10 I-10 J0\n",  // an arc in another plane, far on
   };
   int k = 0;
   for (const std::string& input : cases) {
     const std::string name = "case " + std::to_string(k++);
     expectSameInChunks(name, input, {{}});
     const Conversion chunked = convert(input, {"--jobs", "8"}, {"ORVANE_CHUNK_BYTES=300"});
-    if (chunked.exitStatus != 0) EXPECT_TRUE(chunked.output == input) << name;
+    EXPECT_EQ(chunked.exitStatus, 1) << name;
+    EXPECT_TRUE(chunked.bytes == input) << name;
   }
 }
 
