@@ -11,11 +11,11 @@
 #include <cstring>
 #include <random>
 
-#include "converter/number_text.h"
+#include "format/number_text.h"
 
-using converter::NUMBER_TEXT_CAPACITY;
-using converter::fitsNumberText;
-using converter::formatFixed10;
+using format::NUMBER_TEXT_CAPACITY;
+using format::fitsNumberText;
+using format::formatFixed10;
 
 int main(int argc, char** argv) {
   const long count = argc > 1 ? std::atol(argv[1]) : 30000000;

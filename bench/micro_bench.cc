@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "converter/angle_unwrap.h"
-#include "converter/number_text.h"
+#include "format/number_text.h"
 
 using converter::AngleUnwrapper;
-using converter::NUMBER_TEXT_CAPACITY;
-using converter::fitsNumberText;
-using converter::formatFixed10;
+using format::NUMBER_TEXT_CAPACITY;
+using format::fitsNumberText;
+using format::formatFixed10;
 using converter::unwrapAngle;
 
 namespace {

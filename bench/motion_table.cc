@@ -13,16 +13,16 @@
 #include <string>
 
 #include "converter/conversion_pass.h"
-#include "converter/line_reader.h"
-#include "converter/output_buffer.h"
+#include "words/line_reader.h"
+#include "format/output_buffer.h"
 #include "tests/physical/conversion_check.h"
 
 namespace {
 
 using converter::ConversionOptions;
-using converter::LineReader;
+using words::LineReader;
 using converter::MachineState;
-using converter::OutputBuffer;
+using format::OutputBuffer;
 
 std::string readAll(const char* path) {
   std::ifstream file(path, std::ios::binary);

@@ -25,10 +25,10 @@
 #include <string_view>
 #include <vector>
 
-#include "converter/number_text.h"
+#include "format/number_text.h"
 
-using converter::NUMBER_TEXT_CAPACITY;
-using converter::formatFixed10;
+using format::NUMBER_TEXT_CAPACITY;
+using format::formatFixed10;
 
 namespace {
 

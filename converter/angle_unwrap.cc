@@ -45,7 +45,7 @@ double searchTurnsFrom(double lastEmitted, double angle, std::int64_t& turns) {
 // multiplication and a truncation serve as well as a division and a ceiling.
 std::int64_t estimatedTurns(double lastEmitted, double angle) {
   const std::int64_t turns =
-      static_cast<std::int64_t>((lastEmitted - HALF_TURN - angle) * (1.0 / TURN)) + 1;
+      static_cast<std::int64_t>((lastEmitted - HALF_TURN_DEGREES - angle) * (1.0 / TURN_DEGREES)) + 1;
   return turns < 1 ? 1 : turns;
 }
 
@@ -53,10 +53,10 @@ std::int64_t estimatedTurns(double lastEmitted, double angle) {
 // result, left in `angle`; otherwise `angle` is past its first addition and
 // needs further turns that the closed form can count.
 bool settledWithoutTheClosedForm(double lastEmitted, double& angle) {
-  if (angle < 0) angle += TURN;
+  if (angle < 0) angle += TURN_DEGREES;
   if (!needsAnotherTurn(lastEmitted, angle)) return true;
   // The first addition, from anywhere in [0, 360), may round at any bit.
-  angle += TURN;
+  angle += TURN_DEGREES;
   if (!needsAnotherTurn(lastEmitted, angle)) return true;
   if (!(lastEmitted < CLOSED_FORM_LIMIT)) {
     angle = unwrapAngleByTurns(lastEmitted, angle);
@@ -82,7 +82,7 @@ double AngleUnwrapper::searchTurns(double lastEmitted, double angle) {
     return unwrapAngleByTurns(lastEmitted, angle);
   }
   turns_ = turns;
-  turnsAngle_ = TURN * static_cast<double>(turns);
+  turnsAngle_ = TURN_DEGREES * static_cast<double>(turns);
   return result;
 }
 

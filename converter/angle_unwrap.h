@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "converter/degrees.h"
+
 namespace converter {
 
 // The rule itself: brings `angle` (degrees, in [-180, 180]) into [0, 360),
@@ -25,8 +27,6 @@ double unwrapAngle(double lastEmitted, double angle);
 // by the cached form inline and the search out of line.
 namespace unwrap_detail {
 
-constexpr double TURN = 360;
-constexpr double HALF_TURN = 180;
 // Past this the ulp grows towards 8 and 360 stops being a multiple of it.
 constexpr double CLOSED_FORM_LIMIT = 0x1p40;
 
@@ -71,18 +71,18 @@ inline double afterTurnsOf(double angle, double whole) {
 // The same after `turns` additions: 360 * turns is exact below
 // CLOSED_FORM_LIMIT.
 inline double afterTurns(double angle, std::int64_t turns) {
-  return afterTurnsOf(angle, TURN * static_cast<double>(turns));
+  return afterTurnsOf(angle, TURN_DEGREES * static_cast<double>(turns));
 }
 
 inline bool needsAnotherTurn(double lastEmitted, double angle) {
-  return lastEmitted - angle > HALF_TURN;
+  return lastEmitted - angle > HALF_TURN_DEGREES;
 }
 
 // The result for one turn more or fewer than `value`, itself a result for
 // `turns`: inside one binade and clear of its edges that is a plain, exact
 // addition, as the rule's own would be.
 inline double neighbour(double angle, double value, std::int64_t turns, int direction) {
-  const double next = value + direction * TURN;
+  const double next = value + direction * TURN_DEGREES;
   if (binadeOf(next) == binadeOf(value) && !nearAPowerOfTwo(next)) return next;
   return afterTurns(angle, turns + direction);
 }
@@ -100,10 +100,10 @@ class AngleUnwrapper {
   // then the count found last time, checked; a search only when it fails.
   double unwrap(double lastEmitted, double angle) {
     using namespace unwrap_detail;
-    if (angle < 0) angle += TURN;
+    if (angle < 0) angle += TURN_DEGREES;
     if (!needsAnotherTurn(lastEmitted, angle)) return angle;
     // The first addition, from anywhere in [0, 360), may round at any bit.
-    angle += TURN;
+    angle += TURN_DEGREES;
     if (!needsAnotherTurn(lastEmitted, angle)) return angle;
     if (!(lastEmitted < CLOSED_FORM_LIMIT)) return unwrapAngleByTurns(lastEmitted, angle);
     if (turns_ > 0) {

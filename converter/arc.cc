@@ -1,12 +1,13 @@
 #include "converter/arc.h"
 
+#include "converter/degrees.h"
+
 #include <cmath>
 
 namespace converter {
 
 namespace {
 
-constexpr double FULL_TURN = 6.283185307179586;
 
 // As firmware sweeps it: from the start's direction to the end's, the
 // clockwise or counter-clockwise way round, a whole turn when the end is the
@@ -15,9 +16,9 @@ Arc arcAbout(Point centre, Point start, Point end, bool clockwise) {
   const double sx = start.x - centre.x, sy = start.y - centre.y;
   const double ex = end.x - centre.x, ey = end.y - centre.y;
   double sweep = std::atan2(sx * ey - sy * ex, sx * ex + sy * ey);
-  if (sweep < 0) sweep += FULL_TURN;
-  if (clockwise) sweep -= FULL_TURN;
-  if (sweep == 0 && start.x == end.x && start.y == end.y) sweep = FULL_TURN;
+  if (sweep < 0) sweep += TURN_RADIANS;
+  if (clockwise) sweep -= TURN_RADIANS;
+  if (sweep == 0 && start.x == end.x && start.y == end.y) sweep = TURN_RADIANS;
   return {centre, std::atan2(sy, sx), sweep, std::sqrt(sx * sx + sy * sy), std::sqrt(ex * ex + ey * ey)};
 }
 

@@ -4,6 +4,8 @@
 
 namespace converter {
 
+using format::OutputBuffer;
+
 void writeOverride(std::string_view command, int percent, OutputBuffer& out) {
   char* line = out.reserve(command.size() + 16);
   command.copy(line, command.size());
@@ -12,7 +14,7 @@ void writeOverride(std::string_view command, int percent, OutputBuffer& out) {
   out.commit(end);
 }
 
-void resetCentreOverrides(MachineState& state, OutputBuffer& out) {
+void resetCentreOverrides(WrittenState& state, OutputBuffer& out) {
   // A radius outside every band asks for both factors at 100.
   writeCentreOverrides(OUTSIDE_EVERY_BAND, state, out);
 }

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "converter/machine_state.h"
-#include "converter/output_buffer.h"
+#include "format/output_buffer.h"
 
 namespace converter {
 
@@ -26,12 +26,12 @@ inline int flowPercentForRadius(double radius) {
 }
 
 // Writes `command` ("M220 S" or "M221 S") followed by `percent` as a line.
-void writeOverride(std::string_view command, int percent, OutputBuffer& out);
+void writeOverride(std::string_view command, int percent, format::OutputBuffer& out);
 
 // Writes "M220 S<speed>" and "M221 S<flow>" lines for a segment ending at
 // `radius`, each only when it differs from the value last written. Called
 // for every segment near the centre, where the lines themselves are rare.
-inline void writeCentreOverrides(double radius, MachineState& state, OutputBuffer& out) {
+inline void writeCentreOverrides(double radius, WrittenState& state, format::OutputBuffer& out) {
   const int speed = speedPercentForRadius(radius);
   const int flow = flowPercentForRadius(radius);
   if (speed != state.lastSpeedFactor) {
@@ -45,6 +45,6 @@ inline void writeCentreOverrides(double radius, MachineState& state, OutputBuffe
 }
 
 // Writes "M220 S100" and "M221 S100" for the factors that are not 100.
-void resetCentreOverrides(MachineState& state, OutputBuffer& out);
+void resetCentreOverrides(WrittenState& state, format::OutputBuffer& out);
 
 }  // namespace converter

@@ -6,6 +6,8 @@
 
 namespace converter {
 
+using format::OutputBuffer;
+
 TEST(CentreCompensation, PercentagesFollowTheRadiusBands) {
   struct Case {
     double radius;
@@ -25,7 +27,7 @@ TEST(CentreCompensation, PercentagesFollowTheRadiusBands) {
 TEST(CentreCompensation, WritesOnlyTheValuesThatChange) {
   std::string written;
   OutputBuffer out([&](std::string_view s) { written.append(s); });
-  MachineState state;
+  WrittenState state;
   writeCentreOverrides(0.2, state, out);
   writeCentreOverrides(0.5, state, out);
   writeCentreOverrides(1.5, state, out);

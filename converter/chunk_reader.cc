@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "converter/text_source.h"
+#include "words/text_source.h"
 
 namespace converter {
 
@@ -16,8 +16,8 @@ constexpr std::size_t LONGEST_CHUNK_LINE = 512 << 10;
 
 }  // namespace
 
-ChunkReader::ChunkReader(LineReader::Read source, std::size_t chunkBytes)
-    : source_(checkedText(std::move(source))), chunkBytes_(std::clamp<std::size_t>(chunkBytes, 1, LONGEST_CHUNK_LINE)) {}
+ChunkReader::ChunkReader(words::LineReader::Read source, std::size_t chunkBytes)
+    : source_(words::checkedText(std::move(source))), chunkBytes_(std::clamp<std::size_t>(chunkBytes, 1, LONGEST_CHUNK_LINE)) {}
 
 std::int64_t ChunkReader::linesIn(const std::vector<char>& bytes) {
   const auto feeds = std::count(bytes.begin(), bytes.end(), '\n');
@@ -35,7 +35,7 @@ ChunkReader::Next ChunkReader::next(std::vector<char>& bytes) {
       std::size_t got = 0;
       try {
         got = source_(bytes.data() + from, wanted - from);
-      } catch (const NotText& fault) {
+      } catch (const words::NotText& fault) {
         fault_ = fault.what();
       }
       bytes.resize(from + got);
@@ -61,7 +61,7 @@ ChunkReader::Next ChunkReader::next(std::vector<char>& bytes) {
   }
 }
 
-LineReader::Read ChunkReader::rest() {
+words::LineReader::Read ChunkReader::rest() {
   return [this, offset = std::size_t{0}](char* buffer, std::size_t capacity) mutable {
     if (offset < carry_.size()) {
       const std::size_t n = std::min(capacity, carry_.size() - offset);

@@ -3,11 +3,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "converter/line_reader.h"
+#include "words/line_reader.h"
 
 namespace converter {
 
@@ -15,7 +16,7 @@ class ChunkReader {
  public:
   // Chunks of about `chunkBytes` (a longer line makes its chunk longer), of
   // 512 KiB at most: a line with no line feed by then is left to rest().
-  ChunkReader(LineReader::Read source, std::size_t chunkBytes);
+  ChunkReader(words::LineReader::Read source, std::size_t chunkBytes);
 
   enum class Next {
     chunk,     // whole lines, the last of the file perhaps without its line feed
@@ -31,13 +32,13 @@ class ChunkReader {
   const std::string& fault() const { return fault_; }
 
   // After Next::longLine: the rest of the file, from the line's first byte.
-  LineReader::Read rest();
+  words::LineReader::Read rest();
 
   // Lines in a chunk as the pass counts them.
   static std::int64_t linesIn(const std::vector<char>& bytes);
 
  private:
-  LineReader::Read source_;
+  words::LineReader::Read source_;
   std::size_t chunkBytes_;
   std::vector<char> carry_;  // read after the last chunk's last line feed
   bool atEnd_ = false;

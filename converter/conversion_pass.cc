@@ -5,18 +5,25 @@
 #include <stdexcept>
 #include <string>
 
-#include "converter/move_kind.h"
-#include "converter/move_words.h"
-#include "converter/long_line.h"
+#include "words/move_kind.h"
+#include "words/move_words.h"
+#include "words/long_line.h"
 #include "converter/move_converter.h"
 #include "converter/refusal.h"
-#include "converter/text_source.h"
-#include "words/byte_masks.h"
+#include "words/text_source.h"
 #include "words/words.h"
 
 namespace converter {
 
-using words::askByteMasks;
+using format::OutputBuffer;
+using words::LineCommand;
+using words::LineReader;
+using words::NotText;
+using words::checkedText;
+using words::commandOf;
+using words::letterOf;
+using words::writeLongLine;
+
 using words::trimView;
 using words::trimLeftView;
 
@@ -24,29 +31,6 @@ void writeHeader(OutputBuffer& out, std::time_t now) {
   // ctime's text ends in a line feed of its own, hence the empty fourth line.
   out.appendLines("; " + VER_STRING + "\n; \n; " + std::ctime(&now) + "\n; \n");
 }
-
-namespace {
-
-bool contains(std::string_view line, std::string_view part) {
-  return line.find(part) != std::string_view::npos;
-}
-
-// The line holds "G92 " and "E0", anywhere: the extruder position is reset.
-bool resetsExtruder(std::string_view line) {
-  return askByteMasks(
-      line,
-      [](const auto& bytes) {
-        // Bit i of a mask shifted right by k stands for byte i + k. A move
-        // line has no space three bytes after its G: one test for most.
-        const std::uint64_t gAndSpace = bytes.equalTo('G') & bytes.equalTo(' ') >> 3;
-        if (gAndSpace == 0) return false;
-        const std::uint64_t g92 = gAndSpace & bytes.equalTo('9') >> 1 & bytes.equalTo('2') >> 2;
-        return g92 != 0 && (bytes.equalTo('E') & bytes.equalTo('0') >> 1) != 0;
-      },
-      [](std::string_view longLine) { return contains(longLine, "G92 ") && contains(longLine, "E0"); });
-}
-
-}  // namespace
 
 // A line held whole: a longer one is passed through a piece at a time, or,
 // if it is a move, refused.
@@ -61,7 +45,7 @@ LineReader gcodeLinesAfterCheck(LineReader::Read source) {
 }
 
 LineReader chunkLines(std::string_view bytes) {
-  return LineReader(readFromMemory(bytes), bytes.size() + 1, LONGEST_HELD_LINE);
+  return LineReader(words::readFromMemory(bytes), bytes.size() + 1, LONGEST_HELD_LINE);
 }
 
 namespace {
@@ -90,21 +74,26 @@ LineCommand commandOfLongLine(std::string_view head, std::int64_t lineNumber) {
 }
 
 void convertLine(std::string_view line, std::int64_t lineNumber, MoveConverter& moves, OutputBuffer& out,
-                 MachineState& state, const ConversionOptions& options) {
+                 const ConversionOptions& options) {
   if (!line.empty() && line.front() == ';') {
     // Hosts and printer screens read them: layer changes, times, thumbnails.
     if (options.keepComments) out.appendLine(line);
     return;
   }
-  if (resetsExtruder(line)) state.lastKnownE = 0;
   const LineCommand command = commandOf(line);
   if (command == LineCommand::Other || !moves.convert(line, command, lineNumber)) out.appendLine(line);
 }
 
+// The long line's text as the output buffer takes it.
+words::LongLineOut piecesInto(OutputBuffer& out) {
+  return {[&out](std::string_view piece) { out.appendPiece(piece); },
+          [&out](char c, std::uint64_t count) { out.appendRepeated(c, count); }};
+}
+
 void convertLongLine(LineReader& in, std::string_view head, std::int64_t lineNumber, MoveConverter& moves,
-                     OutputBuffer& out, MachineState& state, const ConversionOptions& options) {
+                     OutputBuffer& out, const ConversionOptions& options) {
   if (head.front() == ';' && options.keepComments) {
-    writeLongLine(in, head, out, lineNumber);
+    writeLongLine(in, head, piecesInto(out), lineNumber);
     return;
   }
   if (head.front() == ';') {
@@ -116,7 +105,7 @@ void convertLongLine(LineReader& in, std::string_view head, std::int64_t lineNum
   const LineCommand command = commandOfLongLine(head, lineNumber);
   // Only a mode is left to follow: such a line is written as it is.
   if (command != LineCommand::Other) moves.convert(head, command, lineNumber);
-  if (writeLongLine(in, head, out, lineNumber).resetsExtruder) state.lastKnownE = 0;
+  writeLongLine(in, head, piecesInto(out), lineNumber);
 }
 
 std::string lineText(std::int64_t lineNumber) { return "line " + std::to_string(lineNumber) + ": "; }
@@ -125,13 +114,10 @@ std::string lineText(std::int64_t lineNumber) { return "line " + std::to_string(
 
 void convertLinesFrom(LineReader& in, OutputBuffer& out, PassPosition& at, std::ostream& console,
                       const ConversionOptions& options, const PassControl& control) {
-  MachineState state = at.state.machine;
-  MoveConverter moves(state, out, console, options);
-  moves.restore(at.state);
-  moves.continueEmptyWordLines(at.emptyWordLines);
-  if (control.stateOnly) moves.followStateOnly();
+  MoveConverter moves(at.state, out, console, options, &at.tally,
+                      control.stateOnly ? OutputWanted::stateOnly : OutputWanted::lines);
   std::string_view raw;
-  std::int64_t lineNumber = at.lineNumber;
+  std::int64_t& lineNumber = at.lineNumber;
   std::int64_t reading = lineNumber + 1;  // the line being read or converted
   try {
     while (in.nextLine(raw)) {
@@ -139,34 +125,21 @@ void convertLinesFrom(LineReader& in, OutputBuffer& out, PassPosition& at, std::
       if (control.stop != nullptr && lineNumber % 256 == 0 && control.stop->load(std::memory_order_relaxed))
         throw PassStopped{};
       if (in.lineIsCut()) {
-        convertLongLine(in, trimLeftView(raw), lineNumber, moves, out, state, options);
+        convertLongLine(in, trimLeftView(raw), lineNumber, moves, out, options);
       } else {
-        convertLine(trimView(raw), lineNumber, moves, out, state, options);
+        convertLine(trimView(raw), lineNumber, moves, out, options);
       }
       reading = lineNumber + 1;
     }
   } catch (const NotText& fault) {
-    at.emptyWordLines = moves.emptyWordLines();
     throw std::range_error(lineText(reading) + fault.what());
   } catch (const std::bad_alloc&) {
-    at.emptyWordLines = moves.emptyWordLines();
     throw std::runtime_error(lineText(reading) + "out of memory while converting this line");
-  } catch (...) {
-    at.emptyWordLines = moves.emptyWordLines();
-    throw;
   }
-  at.state = moves.conversionState();
-  at.lineNumber = lineNumber;
-  at.emptyWordLines = moves.emptyWordLines();
-  at.extent.add(moves.extrusionExtent());
 }
 
-void finishLines(OutputBuffer& out, const PassPosition& at, std::ostream& console,
-                 const ConversionOptions& options) {
-  MachineState state = at.state.machine;
-  MoveConverter moves(state, out, console, options);
-  moves.restore(at.state);
-  moves.continueEmptyWordLines(at.emptyWordLines);
+void finishLines(OutputBuffer& out, PassPosition& at, std::ostream& console, const ConversionOptions& options) {
+  MoveConverter moves(at.state, out, console, options, &at.tally);
   moves.finishPass();
 }
 
@@ -174,17 +147,18 @@ std::string convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
                   std::ostream& console, std::time_t now, const ConversionOptions& options) {
   writeHeader(out, now);
   PassPosition at;
-  at.state.machine = state;
+  at.state = state;
   try {
     convertLinesFrom(in, out, at, console, options);
   } catch (...) {
-    endEmptyWordLines(console, at.emptyWordLines);
+    endEmptyWordLines(console, at.tally.emptyWordLines);
     throw;
   }
+  const ExtrusionExtent extent = at.tally.extent;
   finishLines(out, at, console, options);
-  state = at.state.machine;
+  state = at.state;
   out.flush();
-  return bedOriginNote(at.extent);
+  return bedOriginNote(extent);
 }
 
 }  // namespace converter

@@ -3,35 +3,35 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <ctime>
 #include <ostream>
 #include <string>
 
 #include "converter/conversion_options.h"
-#include "converter/conversion_state.h"
 #include "converter/converted_header.h"  // VER_STRING
-#include "converter/extrusion_extent.h"
-#include "converter/line_reader.h"
+#include "words/line_reader.h"
 #include "converter/machine_state.h"
-#include "converter/output_buffer.h"
+#include "converter/run_tally.h"
+#include "format/output_buffer.h"
 
 namespace converter {
 
 // The five header lines; the third carries `now` as ctime() writes it.
-void writeHeader(OutputBuffer& out, std::time_t now);
+void writeHeader(format::OutputBuffer& out, std::time_t now);
 
 // The lines of a G-code file's bytes, read as the pass reads them: checked
-// for being text (see checkedText), and a line longer than the pass holds
+// for being text (see words::checkedText), and a line longer than the pass holds
 // whole given in pieces.
-LineReader gcodeLines(LineReader::Read source, std::size_t blockSize = 1 << 20);
+words::LineReader gcodeLines(words::LineReader::Read source, std::size_t blockSize = 1 << 20);
 
 // The same for bytes checked already: the rest of a file read on from a
 // line's start.
-LineReader gcodeLinesAfterCheck(LineReader::Read source);
+words::LineReader gcodeLinesAfterCheck(words::LineReader::Read source);
 
 // The lines of a chunk of whole lines, checked already, as the pass reads
 // them; the chunk holds no line of 1 MiB.
-LineReader chunkLines(std::string_view bytes);
+words::LineReader chunkLines(std::string_view bytes);
 
 // Converts every line of `in` into `out`, header first, and flushes `out`.
 // Lines printed while words are ordered go to `console`. Returns a note for
@@ -40,22 +40,20 @@ LineReader chunkLines(std::string_view bytes);
 // line that cannot be converted, or a file that is not text, throws
 // std::range_error naming the line; running out of memory,
 // std::runtime_error naming it.
-std::string convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
+std::string convertLines(words::LineReader& in, format::OutputBuffer& out, MachineState& state,
                   std::ostream& console, std::time_t now, const ConversionOptions& options = {});
 
 // Where a pass stands between two lines: the state they leave, how many
-// lines were read, the empty-word lines so far, where the moves extruded.
+// lines were read, and what the run gathered from them.
 struct PassPosition {
-  ConversionState state;
+  MachineState state;
   std::int64_t lineNumber = 0;
-  std::uint64_t emptyWordLines = 0;
-  ExtrusionExtent extent;
+  RunTally tally;
 };
 
 // How a pass over part of a file runs: `stateOnly` when only the position
-// it ends at is wanted (see MoveConverter::followStateOnly); `stop`, when
-// set, is looked at every few hundred lines and ends the pass with
-// PassStopped.
+// it ends at is wanted (OutputWanted::stateOnly); `stop`, when set, is
+// looked at every few hundred lines and ends the pass with PassStopped.
 struct PassControl {
   bool stateOnly = false;
   const std::atomic<bool>* stop = nullptr;
@@ -63,15 +61,15 @@ struct PassControl {
 
 struct PassStopped {};
 
-// The lines of `in` converted into `out` from `at`, which they move on:
-// no header, no end of the pass. On a refusal, `at` holds the empty-word
-// lines counted up to it. Throws as convertLines does.
-void convertLinesFrom(LineReader& in, OutputBuffer& out, PassPosition& at, std::ostream& console,
-                      const ConversionOptions& options, const PassControl& control = {});
+// The lines of `in` converted into `out` from `at`, which they move on: no
+// header, no end of the pass. Throws as convertLines does; `at` then holds
+// the empty-word lines counted up to the refusal.
+void convertLinesFrom(words::LineReader& in, format::OutputBuffer& out, PassPosition& at,
+                      std::ostream& console, const ConversionOptions& options, const PassControl& control = {});
 
 // Ends a pass that stands at `at`: the overrides in force are reset into
 // `out` and the empty-word lines' count ends on `console`.
-void finishLines(OutputBuffer& out, const PassPosition& at, std::ostream& console,
+void finishLines(format::OutputBuffer& out, PassPosition& at, std::ostream& console,
                  const ConversionOptions& options);
 
 }  // namespace converter

@@ -9,6 +9,10 @@
 
 namespace converter {
 
+using format::OutputBuffer;
+using words::LineReader;
+using words::readFromMemory;
+
 namespace {
 
 struct Converted {
@@ -111,26 +115,26 @@ TEST(ConversionPass, ExtrusionAllOnOneSideGetsANoteForTheRun) {
   EXPECT_EQ(convertText("G1 X100 Y100\nG1 X140 Y100\n").note, "");
 }
 
-TEST(ConversionPass, ResetOfTheExtruderIsSeenAnywhereInTheLine) {
+// As firmware reads it: the E word of a G92 sets the extruder's position.
+TEST(ConversionPass, G92SetsTheExtruderToItsEWord) {
   struct Case {
     const char* input;
     double lastKnownE;
   } cases[] = {
       {"G1 E5\nG92 E0\n", 0},
-      {"G1 E5\n;G92 E0\n", 5},
+      {"G1 E5\n;G92 E0\n", 5},  // a comment line
       {"G1 E5\nG92 X0 Y0 E0\n", 0},
-      {"G1 E5\nG92 E05\n", 0},
-      {"G1 E5\nG92 E0.5\n", 0},
-      {"G1 E5\nG92  E1 ; E0\n", 0},
-      {"G1 E5\nG92 E1\n", 5},
+      {"G1 E5\nG92 E05\n", 5},
+      {"G1 E5\nG92 E0.5\n", 0.5},
+      {"G1 E5\nG92  E1 ; E0\n", 1},
+      {"G1 E5\nG92 E1 E3\n", 3},  // the last word counts
+      {"G1 E5\ng92 e2\n", 2},     // either case
+      {"G1 E5\nG92 Z1\n", 5},
+      {"M83\nG1 E5\nG92 E2\nG1 E1\n", 3},
+      {"G1 E5\nG1 X1 Y0 E6 ; G92 E0\n", 6},  // a comment is never read
   };
   for (const Case& c : cases) EXPECT_EQ(convertText(c.input).state.lastKnownE, c.lastKnownE) << c.input;
-}
-
-TEST(ConversionPass, ResetComesBeforeTheMoveIsWorkedOut) {
-  // The trailing comment holds "G92 " and "E0": E counts from 0 on this line.
-  Converted c = convertText("G0 X30 Y0\nG1 E7\nG1 X30.2 Y0 E0.5 ; G92 E0\n");
-  EXPECT_NE(c.body.find("E0.5000000000 ; G92 E0 \n"), std::string::npos) << c.body;
+  EXPECT_THROW(convertText("G92 Enan\n"), std::range_error);
 }
 
 TEST(ConversionPass, HomingZLeavesTheLastPointAndARenameShiftsIt) {

@@ -9,7 +9,6 @@ namespace converter {
 
 namespace {
 
-constexpr double TWO_PI = 6.283185307179586;
 // The head's speed may vary by this factor along a segment: with the feed's
 // own step (a half per cent) it stays within 3 % of the slicer's.
 constexpr double SPEED_SPREAD = 1.02;
@@ -31,8 +30,8 @@ double headSpeed(const PolarStep& step, double radius) {
 // Into (-180, 180]: the short way from one raw angle to another.
 double shortTurn(double from, double to) {
   double turn = to - from;
-  if (turn > 180) turn -= 360;
-  if (turn <= -180) turn += 360;
+  if (turn > HALF_TURN_DEGREES) turn -= TURN_DEGREES;
+  if (turn <= -HALF_TURN_DEGREES) turn += TURN_DEGREES;
   return turn;
 }
 
@@ -105,9 +104,9 @@ double bowFromArc(const PolarStep& step, double startAngle, const Arc& arc, doub
   const double arcLargest = std::fmax(length(arcOut(R0), qAcross), length(arcOut(R1), qAcross));
   // The frames' angle apart, at the start and the end.
   const double from =
-      std::remainder(startAngle * RADIANS_PER_DEGREE - (arc.startDirection + arc.sweep * t0), TWO_PI);
+      std::remainder(startAngle * RADIANS_PER_DEGREE - (arc.startDirection + arc.sweep * t0), TURN_RADIANS);
   const double to = from + (turn - sweep);
-  const double half = 0.5 * TWO_PI;
+  const double half = 0.5 * TURN_RADIANS;
   const double across = std::fmax(std::fabs(from), std::fabs(to)) >= half
                             ? 1
                             : std::fmax(std::fabs(std::sin(from * 0.5)), std::fabs(std::sin(to * 0.5)));
@@ -137,11 +136,11 @@ double closestApproach(const MovePath& path) {
   if (c.x == 0 && c.y == 0) return 2;  // every point as near
   double ahead = std::atan2(-c.y, -c.x) - path.arc.startDirection;
   if (path.arc.sweep > 0) {
-    ahead = std::fmod(ahead, TWO_PI);
-    if (ahead < 0) ahead += TWO_PI;
+    ahead = std::fmod(ahead, TURN_RADIANS);
+    if (ahead < 0) ahead += TURN_RADIANS;
   } else {
-    ahead = std::fmod(ahead, TWO_PI);
-    if (ahead > 0) ahead -= TWO_PI;
+    ahead = std::fmod(ahead, TURN_RADIANS);
+    if (ahead > 0) ahead -= TURN_RADIANS;
   }
   const double t = ahead / path.arc.sweep;
   return t > 0 && t < 1 ? t : 2;

@@ -6,19 +6,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string_view>
 #include <vector>
 
 #include "converter/arc.h"
 #include "converter/conversion_options.h"
-#include "converter/conversion_state.h"
-#include "converter/exact_path.h"
 #include "converter/machine_state.h"
-#include "converter/move_kind.h"
-#include "converter/move_words.h"
-#include "converter/output_buffer.h"
-#include "converter/segment_writer.h"
+#include "converter/run_tally.h"
+#include "words/move_kind.h"
+#include "words/move_words.h"
+#include "format/output_buffer.h"
+#include "converter/output_mode.h"
 
 namespace converter {
 
@@ -28,90 +28,61 @@ namespace converter {
 void printEmptyWordLines(std::ostream& console, std::uint64_t before, std::uint64_t count);
 void endEmptyWordLines(std::ostream& console, std::uint64_t count);
 
+// The one writer of the machine state: the file's rules (modes, renames,
+// homing, where each move goes) are followed here, and the output mode's
+// written side is taken in from it.
 class MoveConverter {
  public:
-  MoveConverter(MachineState& state, OutputBuffer& out, std::ostream& console,
-                const ConversionOptions& options = {})
-      : state_(state), out_(out), console_(console), options_(options), segments_(state, out) {}
+  // `tally` gathers what the run reports at its end; without one, the
+  // converter keeps its own.
+  MoveConverter(MachineState& state, format::OutputBuffer& out, std::ostream& console,
+                const ConversionOptions& options = {}, RunTally* tally = nullptr,
+                OutputWanted wanted = OutputWanted::lines);
+  MoveConverter(const MoveConverter&) = delete;
+  MoveConverter& operator=(const MoveConverter&) = delete;
 
   // Handles a trimmed line whose command is `command`. Returns true when it
   // wrote the line's replacement (or dropped it); false leaves the line to
   // be written as it is. Throws std::range_error for a line that cannot be
   // converted.
-  bool convert(std::string_view line, LineCommand command, std::int64_t lineNumber);
+  bool convert(const words::Line& line, words::LineCommand command);
+  bool convert(std::string_view text, words::LineCommand command, std::int64_t lineNumber) {
+    return convert(words::Line{text, lineNumber}, command);
+  }
 
   // Ends the pass: overrides still in force are reset.
-  void finishPass() {
-    segments_.finishPass();
-    endConsole();
-  }
+  void finishPass();
 
   // Ends the console's run of repeated lines with their count.
   void endConsole();
 
-  // The empty-word lines printed or counted so far; a pass that goes on
-  // from another's lines goes on counting from theirs.
-  std::uint64_t emptyWordLines() const { return emptyWordLines_; }
-  void continueEmptyWordLines(std::uint64_t count) { emptyWordLines_ = count; }
-
-  // What the lines converted so far leave for the next ones (the machine
-  // state passed in included), and a start from such a value.
-  ConversionState conversionState() const;
-  void restore(const ConversionState& state);
-
-  // Only the state the lines leave is wanted, not their text: a straight
-  // move that sweeps little about the centre is written as its last
-  // segment alone, which leaves what all of them would.
-  void followStateOnly() { stateOnly_ = true; }
-
   // The angle last written on a Y word.
-  double lastEmittedAngle() const { return segments_.lastEmittedAngle(); }
+  double lastEmittedAngle() const { return state_.written.lastEmittedAngle; }
 
   // Where the moves converted so far extruded.
-  const ExtrusionExtent& extrusionExtent() const { return segments_.extrusionExtent(); }
+  const ExtrusionExtent& extrusionExtent() const { return tally_.extent; }
 
  private:
-  void readWords(std::string_view line, bool arc, std::int64_t lineNumber);
+  void readWords(const words::Line& line, bool arc);
   void reportEmptyWords(std::size_t count);
-  bool convertMove(std::string_view line, std::int64_t lineNumber);
-  void followStraightMove(double stepX, double stepY, double stepLength, int n);
-  void convertArc(std::string_view line, bool clockwise, std::int64_t lineNumber);
-  bool renamePosition(std::string_view line, std::int64_t lineNumber);
+  bool convertMove(const words::Line& line);
+  void convertArc(const words::Line& line, bool clockwise);
+  bool renamePosition(const words::Line& line);
   void home(std::string_view line);
-  void trackExtruder(const MoveWords& move);
-  Point targetOf(const MoveWords& move, std::string_view line, std::int64_t lineNumber) const;
-  // Exact mode.
-  void convertExact(const MovePath& path, std::string_view line, std::int64_t lineNumber);
-  void followModalWords();
-  double nextFeed(const ExactPoint& point, std::string_view line, std::int64_t lineNumber);
+  Point targetOf(const words::MoveWords& move, const words::Line& line) const;
+  Move moveOf(const words::Line& line, const MovePath& path);
+  void writeMove(const Move& move);
+  void followExtruderAndZ();
 
   MachineState& state_;
-  OutputBuffer& out_;
+  format::OutputBuffer& out_;
   std::ostream& console_;
-  ConversionOptions options_;
-  SegmentWriter segments_;
-  MoveModes modes_;
-  bool otherPlane_ = false;  // G18/G19: arcs are not in XY
-  // The file's coordinates plus this offset are the machine's, once a G92
-  // has renamed the point.
-  bool frameShifted_ = false;
-  Point frameOffset_ = {0, 0};
-  // A G28 left the printer's head somewhere other than the file's point
-  // (it homed the radius or the angle alone): no move can be cut from it.
-  bool homedElsewhere_ = false;
-  double printerRadius_ = 0, printerAngle_ = 0;  // there, radians
+  RunTally ownTally_;
+  RunTally& tally_;
+  std::unique_ptr<OutputMode> mode_;
   // Reused from line to line so that a line costs no allocation.
   std::vector<std::string_view> words_;
-  MoveWords move_;
-  // Exact mode: the move's words less F and Z, which each segment writes;
-  // the slicer's modal feed and the one the machine holds (NaN: none yet);
-  // Z as the machine holds it.
-  SegmentWords exactWords_;
-  double slicerFeed_ = NAN;
-  double machineFeed_ = NAN;
-  double z_ = 0;
-  std::uint64_t emptyWordLines_ = 0;  // printed or counted
-  bool stateOnly_ = false;
+  words::MoveWords move_;
 };
 
 }  // namespace converter

@@ -10,6 +10,9 @@
 
 namespace converter {
 
+using format::OutputBuffer;
+using words::commandOf;
+
 namespace {
 
 struct Moves {
@@ -192,7 +195,7 @@ TEST(MoveConverter, FirstMoveFromTheCentreWithOverrides) {
   EXPECT_EQ(overridesBefore, expectedBefore);
   EXPECT_EQ(m.state.lastKnownE, 1);
   EXPECT_EQ(m.state.lastKnownX, 10);
-  EXPECT_EQ(m.state.lastSpeedFactor, 200);
+  EXPECT_EQ(m.state.written.lastSpeedFactor, 200);
 }
 
 TEST(MoveConverter, ExtruderAdvancesFromANegativePosition) {

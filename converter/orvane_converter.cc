@@ -10,12 +10,15 @@
 #include "converter/conversion_pass.h"
 #include "converter/converted_header.h"
 #include "converter/file_io.h"
-#include "converter/line_reader.h"
 #include "converter/ordered_writer.h"
-#include "converter/output_buffer.h"
 #include "converter/parallel_pass.h"
+#include "format/output_buffer.h"
+#include "words/line_reader.h"
 
 namespace converter {
+
+using format::OutputBuffer;
+using words::LineReader;
 
 namespace {
 

@@ -17,6 +17,9 @@
 
 namespace converter {
 
+using format::OutputBuffer;
+using words::LineReader;
+
 namespace {
 
 constexpr std::size_t USUAL_CHUNK_BYTES = 128 << 10;
@@ -187,8 +190,7 @@ void ChunkPass::readChunks() {
       }
     }
     pass.lineNumber = linesRead_ = chunk->start.lineNumber + ChunkReader::linesIn(chunk->input);
-    pass.emptyWordLines = 0;
-    pass.extent = {};
+    pass.tally = {};
     {
       std::lock_guard<std::mutex> lock(mutex_);
       chunk->stage = Chunk::Stage::ready;
@@ -274,16 +276,16 @@ void ChunkPass::writeChunk(Chunk& chunk) {
   const bool converted = chunk.stage == Chunk::Stage::done && !chunk.tooLarge &&
                          chunk.start.state == written_.state;
   if (converted) {
-    printEmptyWordLines(console_, written_.emptyWordLines, chunk.end.emptyWordLines);
-    written_.emptyWordLines += chunk.end.emptyWordLines;
+    printEmptyWordLines(console_, written_.tally.emptyWordLines, chunk.end.tally.emptyWordLines);
+    written_.tally.emptyWordLines += chunk.end.tally.emptyWordLines;
     if (chunk.failure) {
-      endEmptyWordLines(console_, written_.emptyWordLines);
+      endEmptyWordLines(console_, written_.tally.emptyWordLines);
       std::rethrow_exception(chunk.failure);
     }
     if (!chunk.output.empty()) writer_.write(std::string_view(chunk.output.data(), chunk.output.size()));
     written_.state = chunk.end.state;
     written_.lineNumber = chunk.end.lineNumber;
-    written_.extent.add(chunk.end.extent);
+    written_.tally.extent.add(chunk.end.tally.extent);
     return;
   }
   OutputBuffer out([this](std::string_view bytes) { writer_.write(bytes); }, MAIN_BLOCK);
@@ -291,7 +293,7 @@ void ChunkPass::writeChunk(Chunk& chunk) {
     LineReader lines = chunkLines(std::string_view(chunk.input.data(), chunk.input.size()));
     convertLinesFrom(lines, out, written_, console_, options_);
   } catch (...) {
-    endEmptyWordLines(console_, written_.emptyWordLines);
+    endEmptyWordLines(console_, written_.tally.emptyWordLines);
     throw;
   }
   out.flush();
@@ -299,11 +301,11 @@ void ChunkPass::writeChunk(Chunk& chunk) {
 
 std::string ChunkPass::finish(const LastWord& last) {
   if (last.failure) {
-    endEmptyWordLines(console_, written_.emptyWordLines);
+    endEmptyWordLines(console_, written_.tally.emptyWordLines);
     std::rethrow_exception(last.failure);
   }
   if (last.next == ChunkReader::Next::fault) {
-    endEmptyWordLines(console_, written_.emptyWordLines);
+    endEmptyWordLines(console_, written_.tally.emptyWordLines);
     throw std::range_error("line " + std::to_string(written_.lineNumber + 1) + ": " + reader_.fault());
   }
   OutputBuffer out([this](std::string_view bytes) { writer_.write(bytes); }, MAIN_BLOCK);
@@ -316,13 +318,13 @@ std::string ChunkPass::finish(const LastWord& last) {
     try {
       convertLinesFrom(lines, out, written_, console_, options_);
     } catch (...) {
-      endEmptyWordLines(console_, written_.emptyWordLines);
+      endEmptyWordLines(console_, written_.tally.emptyWordLines);
       throw;
     }
   }
   finishLines(out, written_, console_, options_);
   out.flush();
-  return bedOriginNote(written_.extent);
+  return bedOriginNote(written_.tally.extent);
 }
 
 // The reading thread and the workers, as many as the system gives: false
@@ -385,7 +387,7 @@ std::string ChunkPass::run(std::time_t now) {
   try {
     return runChunks(now);
   } catch (const std::bad_alloc&) {
-    endEmptyWordLines(console_, written_.emptyWordLines);
+    endEmptyWordLines(console_, written_.tally.emptyWordLines);
     throw std::runtime_error("line " + std::to_string(written_.lineNumber + 1) +
                              ": out of memory while converting this line");
   }

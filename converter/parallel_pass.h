@@ -13,7 +13,7 @@
 
 #include "converter/conversion_options.h"
 #include "converter/file_io.h"
-#include "converter/line_reader.h"
+#include "words/line_reader.h"
 #include "converter/ordered_writer.h"
 
 namespace converter {
@@ -22,7 +22,7 @@ namespace converter {
 // file's raw bytes) and writing through `writer`, calling `checkpoint`
 // while it waits. Console lines and refusals are the single pass's, in
 // file order.
-std::string convertInChunks(LineReader::Read source, OrderedWriter& writer, std::ostream& console,
+std::string convertInChunks(words::LineReader::Read source, OrderedWriter& writer, std::ostream& console,
                             std::time_t now, const ConversionOptions& options,
                             const Checkpoint& checkpoint);
 

@@ -6,36 +6,70 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "converter/angle_unwrap.h"
 #include "converter/arc.h"
-#include "converter/conversion_state.h"
+#include "converter/degrees.h"
 #include "converter/extrusion_extent.h"
 #include "converter/machine_state.h"
-#include "converter/output_buffer.h"
-#include "converter/segment_words.h"
+#include "converter/output_mode.h"
+#include "converter/refusal.h"
+#include "format/number_text.h"
+#include "format/output_buffer.h"
+#include "words/line.h"
+#include "words/segment_words.h"
 
 namespace converter {
 
+// What each segment line's E word carries.
+enum class ExtruderSteps {
+  None,       // no E word
+  Positions,  // the running position, a step further each segment
+  Amounts,    // an equal share of the amount
+  Whole,      // a retraction: the line's own value, applied on the first
+};
+
+// A negative E is a retraction: applied whole on the first segment, and the
+// later segments keep the first one's E word as written, or, for an amount,
+// write none.
+inline ExtruderSteps extruderStepsOf(const words::SegmentWords& words, double extruder, words::MoveModes modes) {
+  if (words.extruderSlot < 0) return ExtruderSteps::None;
+  if (extruder < 0) return ExtruderSteps::Whole;
+  return modes.relativeExtruder ? ExtruderSteps::Amounts : ExtruderSteps::Positions;
+}
+
+// An amount already applied is not written again on the later segments.
+inline bool laterSegmentsWriteExtruder(ExtruderSteps steps, words::MoveModes modes) {
+  return !(steps == ExtruderSteps::Whole && modes.relativeExtruder);
+}
+
 class SegmentWriter {
  public:
-  SegmentWriter(MachineState& state, OutputBuffer& out) : state_(state), out_(out) {}
+  // Segments that extrude are added to `extent`.
+  SegmentWriter(format::OutputBuffer& out, ExtrusionExtent& extent) : out_(out), extent_(extent) {}
   // It points into itself, at the line text of the move being written.
   SegmentWriter(const SegmentWriter&) = delete;
   SegmentWriter& operator=(const SegmentWriter&) = delete;
 
+  // The lines that follow are written from what `written` says the printer
+  // holds; written() is what they leave it holding.
+  void begin(const WrittenState& written) { written_ = written; }
+  const WrittenState& written() const { return written_; }
+
   // Starts a move of `segments` segments (at least 1) whose E word, if any,
-  // holds `extruder`. `line` and `lineNumber` name the move in refusals.
-  // Without `writesLines` only followSegments may follow.
-  void startMove(const SegmentWords& words, int segments, double extruder, MoveModes modes,
-                 std::string_view line, std::int64_t lineNumber, bool writesLines = true);
+  // holds `extruder`, from the extruder position `fromE`. `line` names the
+  // move in refusals.
+  // Without `writesLines` only followSegment may follow.
+  void startMove(const words::SegmentWords& words, int segments, double extruder, double fromE,
+                 words::MoveModes modes, const words::Line& line, bool writesLines = true);
 
   // Takes the state the next segment of an absolute move, ending at `end`,
   // leaves, writing no line: its angle unwrapped against the last (a "G92 Y"
   // written before it leaves nothing once its own angle is written), the
-  // factors and the machine's point its own.
+  // factors and the printer's point its own.
   void followSegment(const Point& end);
 
   // Writes the next segment, ending at the Cartesian point (x, y).
@@ -52,55 +86,54 @@ class SegmentWriter {
   // The most segment ends worth passing at once.
   static constexpr int BATCH = 16;
 
-  // Exact mode: starts a move whose segments end at fractions of its path;
-  // a Z word, when `hasZ`, holds the position `zStart` + the rise so far, or
-  // under relative moves the step since the last line.
-  void startExactMove(const SegmentWords& words, double extruder, MoveModes modes, bool hasZ,
-                      double zStart, std::string_view line, std::int64_t lineNumber);
-
-  // Exact mode: writes the next segment, ending at `radius` and the raw
-  // angle `angle`, `fraction` of the way along the move's path, with Z at
-  // `z` (the rise so far under relative moves) and the feed `feed` when it is
-  // not NaN. A turn in place carries no E word.
-  void writeExactSegment(double radius, double angle, double fraction, bool turn, double z, double feed);
-
-  // Writes "G1 F" and `feed`, to a tenth, as a line of its own.
-  void writeFeedLine(double feed);
-
-  // The raw angle of the last point written, the angle the bed stands at
-  // (in exact mode also at the centre, where the point gives none).
-  double lastRawAngle() const { return lastEndAngle_; }
-
-  // Ends the move at its exact target (x, y): the state takes the target,
-  // not the last segment's rounded end, and the angle is re-based when it
-  // has grown too large.
-  void finishMove(double x, double y);
+  // Ends the move: the angle is re-based when it has grown too large.
+  MoveEnd finishMove();
 
   // Ends the pass: the speed and flow factors go back to 100, so that the
   // next print does not start with this one's overrides.
   void finishPass();
 
-  // The angle last written on a Y word.
-  double lastEmittedAngle() const { return lastEmittedAngle_; }
-
-  // Where the segments written so far extruded.
-  const ExtrusionExtent& extrusionExtent() const { return extent_; }
-
-  // G28 homed the printer's radius (X) or angle (Y) to 0: the next lines
-  // are written from there.
-  void home(bool radius, bool angle);
-
-  // What the lines written so far leave for the next ones, and a start
-  // from such a value.
-  SegmentState segmentState() const {
-    return {lastEmittedAngle_, machineRadius_, machineAngle_, lastEndAngle_};
+  // Pieces for segment lines of another shape (exact mode's). Starts lines
+  // read under `modes`, quoting `line` in refusals.
+  void startLines(words::MoveModes modes, const words::Line& line) {
+    modes_ = modes;
+    line_ = line;
   }
-  void restore(const SegmentState& state) {
-    lastEmittedAngle_ = state.lastEmittedAngle;
-    machineRadius_ = state.machineRadius;
-    machineAngle_ = state.machineAngle;
-    lastEndAngle_ = state.lastRawAngle;
+  // The angle `rawAngle` (degrees, in [-180, 180]) unwrapped against the
+  // one last written.
+  double unwrap(double rawAngle) { return unwrapper_.unwrap(written_.lastEmittedAngle, rawAngle); }
+  // The segment about to be written ends at the unwrapped `angle`, the raw
+  // `rawAngle`: renames the angle first where it would step back.
+  void emitAngle(double angle, double rawAngle) {
+    if (angle - written_.lastEmittedAngle > HALF_TURN_DEGREES) writeAngleOrigin(written_.lastEmittedAngle + TURN_DEGREES);
+    written_.lastEmittedAngle = angle;
+    written_.bedAngle = rawAngle;
   }
+  // Writes the radius after its X, then " Y" and the angle: the values
+  // themselves, or under relative moves the steps to them.
+  [[gnu::always_inline]] char* writeRadiusAndAngle(char* p, double radius, double angle) {
+    if (modes_.relativeMoves) {
+      p = writeStep(p, radius, written_.machineRadius);
+      std::memcpy(p, " Y", 2);
+      return writeStep(p + 2, angle, written_.machineAngle);
+    }
+    written_.machineRadius = radius;
+    written_.machineAngle = angle;
+    p += format::formatFixed10(radius, p);
+    std::memcpy(p, " Y", 2);
+    p += 2;
+    return p + format::formatFixed10(angle, p);
+  }
+  // Under relative moves: writes the step from where the printer is to `to`
+  // after its letter at p[-1], and takes the printer there as it will read
+  // the word.
+  char* writeStep(char* p, double to, double& machine);
+  // Refuses a value that is not finite or too large to write.
+  void checkWritable(double value) const {
+    if (!format::fitsNumberText(value)) refuseUnwritable(value);
+  }
+  [[noreturn]] void refuse(const char* reason) const { refuseMove(line_, reason); }
+  format::OutputBuffer& out() { return out_; }
 
  private:
   // The fixed text of a move's segment lines around their numbers, so that a
@@ -118,7 +151,7 @@ class SegmentWriter {
     // The text of `words`, whose command and carried words take `keptBytes`
     // with a space each; words applied once only for the first segment, the
     // E word only with `extruderWord`.
-    void build(const SegmentWords& words, std::size_t keptBytes, bool firstSegment,
+    void build(const words::SegmentWords& words, std::size_t keptBytes, bool firstSegment,
                bool extruderWord);
   };
 
@@ -126,26 +159,21 @@ class SegmentWriter {
   void writeSegmentLine(double radius, double angle);
   void writeLine(double radius, double angle, double extruder);
   void writeLineWordByWord(double radius, double angle, double extruder);
-  char* writeRadiusAndAngle(char* p, double radius, double angle);
-  char* writeStep(char* p, double to, double& machine);
-  // Writes "G92 Y" with `angle`: the machine's angle coordinate is renamed,
+  [[noreturn]] void refuseUnwritable(double value) const;
+  // Writes "G92 Y" with `angle`: the printer's angle coordinate is renamed,
   // the direction stays.
   void writeAngleOrigin(double angle);
-  void writeExactLine(double radius, double angle, const double* extruder, double z, double feed);
 
-  MachineState& state_;
-  OutputBuffer& out_;
+  format::OutputBuffer& out_;
+  ExtrusionExtent& extent_;
+  // A cache of the turns last found: it makes no byte of the output, so it
+  // is no part of the state.
   AngleUnwrapper unwrapper_;
-  double lastEmittedAngle_ = 0;
-  // What the machine holds after the lines written so far: relative moves
-  // are written as steps from these.
-  double machineRadius_ = 0;
-  double machineAngle_ = 0;
+  WrittenState written_;
 
   // The move being written.
-  MoveModes modes_;
-  std::string_view line_;
-  std::int64_t lineNumber_ = 0;
+  words::MoveModes modes_;
+  words::Line line_;
   // The first segment's line text, and the later ones' where they differ
   // (a step applied once, an amount not written again).
   LineText firstLine_, laterLines_;
@@ -154,45 +182,17 @@ class SegmentWriter {
   std::size_t lineRoom_ = 0;  // room a segment line may take while written
   // A move whose kept words are too long to copy (a huge comment) is
   // written from them a word at a time instead.
-  const SegmentWords* words_ = nullptr;
+  const words::SegmentWords* words_ = nullptr;
   bool wordByWord_ = false;
   bool laterExtruderWord_ = true;  // false: an amount applied is not written again
-  // What each segment line's E word carries.
-  enum class ExtruderSteps {
-    None,       // no E word
-    Positions,  // the running position, a step further each segment
-    Amounts,    // an equal share of the amount
-    Whole,      // a retraction: the line's own value, applied on the first
-  };
   ExtruderSteps extruderSteps_ = ExtruderSteps::None;
   double extruder_ = 0;  // the line's E value
   double stepE_ = 0;
   bool extruding_ = false;  // the move's segments feed filament
-  ExtrusionExtent extent_;
   double runningE_ = 0;  // the position the last segment line reached
-  // Exact mode: the move's start position of E, the share done, Z.
-  double startE_ = 0;
-  double doneFraction_ = 0;
-  bool hasZ_ = false;
-  double machineZ_ = 0;  // under relative moves: the rise the lines have made
-  // The last segment's end, its radius and its raw angle.
+  // The last segment's end and its radius (its raw angle is the bed's).
   Point lastEnd_ = {NAN, NAN};
   double lastEndRadius_ = 0;
-  double lastEndAngle_ = 0;
 };
-
-// Exact mode writes a feed to a tenth, finer than firmware runs it, and a
-// slow one to four or five significant digits: to this many decimals.
-inline int feedDecimals(double feed) {
-  const double size = std::fabs(feed);
-  return size >= 100 ? 1 : size >= 10 ? 2 : size >= 1 ? 3 : 5;
-}
-constexpr double FEED_SCALES[] = {1, 10, 100, 1000, 10000, 100000};
-
-// A feed as exact mode writes it.
-inline double writtenFeed(double feed) {
-  const double scale = FEED_SCALES[feedDecimals(feed)];
-  return std::round(feed * scale) / scale;
-}
 
 }  // namespace converter

@@ -17,17 +17,17 @@
 #include <vector>
 
 #include "converter/conversion_pass.h"
-#include "converter/move_kind.h"
+#include "words/move_kind.h"
 #include "tests/physical/cartesian_reading.h"
 #include "tests/physical/conversion_check.h"
 #include "machine/gcode_line.h"
 
-using converter::LineReader;
+using words::LineReader;
 using converter::MachineState;
-using converter::OutputBuffer;
+using format::OutputBuffer;
 using converter::convertLines;
 using converter::gcodeLines;
-using converter::readFromMemory;
+using words::readFromMemory;
 
 namespace {
 

@@ -21,7 +21,7 @@ mkdir -p "$out/seeds" "$out/corpus" "$out/disk_corpus"
 sources_of() {
   for f in "$@"; do case "$f" in *_test.cc|*/win32_*) ;; *) echo "$f" ;; esac; done
 }
-mapfile -t sources < <(sources_of words/*.cc numbers/*.cc converter/*.cc platform/*.cc)
+mapfile -t sources < <(sources_of words/*.cc format/*.cc numbers/*.cc converter/*.cc platform/*.cc)
 mapfile -t checks < <(sources_of machine/*.cc tests/physical/*.cc)
 # The version as CMakeLists.txt gives it, for the header line.
 version=$(sed -n 's/^set(ORVANE_VERSION_TEXT "\(.*\)")$/\1/p' CMakeLists.txt)

@@ -4,16 +4,16 @@
 
 #include <cstdint>
 
-#include "converter/line_reader.h"
+#include "words/line_reader.h"
 #include "view/head_path.h"
 #include "view/layers.h"
 
 namespace view {
 
 struct GcodeReader {
-  explicit GcodeReader(converter::LineReader& lines) : lines(lines) {}
+  explicit GcodeReader(words::LineReader& lines) : lines(lines) {}
 
-  converter::LineReader& lines;
+  words::LineReader& lines;
   Firmware firmware;
   GcodeLine line;
   std::uint64_t lineNumber = 0;

@@ -13,8 +13,8 @@
 
 namespace view {
 
-using converter::LineReader;
-using converter::readFromMemory;
+using words::LineReader;
+using words::readFromMemory;
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 namespace view {
 
-using converter::LineReader;
+using words::LineReader;
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/line_reader.h"
+#include "words/line_reader.h"
 #include "view/marks.h"
 
 namespace view {
@@ -58,7 +58,7 @@ using LayerSink = std::function<void(LayerRecord&)>;
 // Reads `gcode` (and `original`, a Cartesian file, when not null), handing
 // each finished layer to `onLayer`. `onProgress` is called every few
 // thousand lines.
-PreviewSummary buildPreview(converter::LineReader& gcode, converter::LineReader* original,
+PreviewSummary buildPreview(words::LineReader& gcode, words::LineReader* original,
                             const LayerSink& onLayer,
                             const std::function<void()>& onProgress = {});
 

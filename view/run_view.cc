@@ -11,7 +11,7 @@
 
 #include "converter/backup_name.h"
 #include "converter/converted_header.h"
-#include "converter/line_reader.h"
+#include "words/line_reader.h"
 #include "platform/disk_interface.h"
 #include "platform/process.h"
 #include "view/page.h"
@@ -22,7 +22,7 @@ namespace view {
 
 using converter::CONVERTED_HEADER;
 using converter::HeaderStart;
-using converter::LineReader;
+using words::LineReader;
 using converter::backupPathFor;
 using converter::headerStartOf;
 

@@ -2,9 +2,12 @@
 
 #include <iostream>
 
-#include "words/byte_masks.h"
+#include "bytes/byte_masks.h"
 
 namespace words {
+
+using bytes::ByteMasks;
+using bytes::askByteMasks;
 
 const std::string WHITESPACE = " \t\f\v\n\r";
 const std::string EMPTY_WORD_LINE = "comming inside and its empty";

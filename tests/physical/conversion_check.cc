@@ -6,7 +6,7 @@
 
 #include "converter/centre_compensation.h"
 #include "converter/converted_header.h"
-#include "converter/move_kind.h"
+#include "words/move_kind.h"
 #include "machine/kinematics.h"
 #include "machine/motion_time.h"
 #include "tests/physical/cartesian_reading.h"
@@ -15,10 +15,10 @@
 
 namespace physical {
 
-using converter::MoveKind;
+using words::MoveKind;
 using converter::VER_STRING;
 using converter::flowPercentForRadius;
-using converter::moveKindOf;
+using words::moveKindOf;
 using converter::speedPercentForRadius;
 
 namespace {
@@ -66,8 +66,6 @@ void splitLines(std::string_view text, std::vector<std::string_view>& lines) {
 bool startsWith(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
 }
-
-bool contains(std::string_view s, std::string_view part) { return s.find(part) != s.npos; }
 
 std::string shown(std::string_view text) {
   std::string s(text.substr(0, SHOWN));
@@ -215,9 +213,6 @@ class Checker {
     lineNumber_ = number;
     lineText_ = line;
     if (!line.empty() && line.front() == ';') return checkComment();
-    // The tool's "G92 " and "E0" rule acts before it works out the line's own
-    // move, wherever on the line the two stand.
-    if (toolResetsExtruder(line) && cart_.firmware.position[E] != 0) extruderInDoubt_ = true;
     const CartesianLine in = readCartesianLine(cart_, line);
     const MoveKind kind = moveKindOf(line);
     if (motionOf(kind) != in.motion)
@@ -242,7 +237,7 @@ class Checker {
     }
     report_.figures.filamentIn += in.filament;
     report_.figures.extrudedIn += std::max(0.0, in.filament);
-    followExtruderDoubt(in, line);
+    followExtruderDoubt(in);
   }
 
   void checkEnd() {
@@ -749,18 +744,15 @@ class Checker {
 
   // Where the tool's running extruder position may differ from the machine's,
   // a move's first segments make up the difference: the shares along such a
-  // move under absolute E say nothing. The tool sets its position to 0 on a line holding
-  // "G92 " and "E0" (and nowhere else on a G92), to the target on every
-  // absolute E word of a move command, and may not follow relative amounts.
-  static bool toolResetsExtruder(std::string_view line) { return contains(line, "G92 ") && contains(line, "E0"); }
-
-  void followExtruderDoubt(const CartesianLine& in, std::string_view line) {
-    const bool toolResets = toolResetsExtruder(line);
+  // move under absolute E say nothing. The tool takes the target of every
+  // absolute E word of a move command and the value of a G92's E word, as
+  // the firmware does, and may not follow relative amounts.
+  void followExtruderDoubt(const CartesianLine& in) {
     const bool renamesE = cart_.line.is('G', 92) && cart_.line.has('E');
     if (in.extrudes) {
       extruderInDoubt_ = in.relativeExtrusion;
-    } else if (toolResets || renamesE) {
-      extruderInDoubt_ = !(toolResets && cart_.firmware.position[E] == 0);
+    } else if (renamesE) {
+      extruderInDoubt_ = false;
     }
   }
 

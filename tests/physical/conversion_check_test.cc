@@ -8,12 +8,12 @@
 #include <sstream>
 #include <string>
 
-#include "converter/move_kind.h"
+#include "words/move_kind.h"
 
 namespace physical {
 
-using converter::MoveKind;
-using converter::moveKindOf;
+using words::MoveKind;
+using words::moveKindOf;
 
 namespace {
 

@@ -1,0 +1,118 @@
+#include "converter/default_mode.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "converter/move_limits.h"
+
+namespace converter {
+
+namespace {
+
+// Segments per unit of length: each is a third to two thirds of a unit.
+constexpr double SEGMENTS_PER_UNIT = 3.0;
+// Arcs keep the head this near them (units).
+constexpr double ARC_TOLERANCE = 0.01;
+
+int segmentCount(double length, const words::Line& line) {
+  static_assert(LONGEST_MOVE * SEGMENTS_PER_UNIT < SEGMENT_COUNT_LIMIT);
+  refuseLongerThanAnyPrinter(length, line);
+  const int n = static_cast<int>(std::fabs(length * SEGMENTS_PER_UNIT));
+  return n <= 0 ? 1 : n;
+}
+
+}  // namespace
+
+MoveEnd DefaultMode::writeMove(const Move& move, const WrittenState& from) {
+  segments_.begin(from);
+  if (move.path.isArc) {
+    writeArc(move, from.bedAngle);
+  } else {
+    writeStraight(move, from);
+  }
+  return segments_.finishMove();
+}
+
+void DefaultMode::writeStraight(const Move& move, const WrittenState& from) {
+  const Point start = move.path.start, target = move.path.end;
+  const double dx = target.x - start.x;
+  const double dy = target.y - start.y;
+  const int n = segmentCount(std::sqrt(dx * dx + dy * dy), move.line);
+  const double stepX = dx / n;
+  const double stepY = dy / n;
+  // Under G91 each step is taken from the text written before it.
+  if (wanted_ == OutputWanted::stateOnly && !move.modes.relativeMoves) {
+    segments_.startMove(move.words.segment, n, move.words.e, move.fromE, move.modes, move.line, false);
+    followStraight(move, stepX, stepY, std::sqrt(dx * dx + dy * dy) / n, n, from);
+    return;
+  }
+  segments_.startMove(move.words.segment, n, move.words.e, move.fromE, move.modes, move.line);
+  // Each segment starts where the last one ended.
+  Point ends[SegmentWriter::BATCH];
+  Point end = start;
+  for (int done = 0; done < n;) {
+    const int batch = n - done < SegmentWriter::BATCH ? n - done : SegmentWriter::BATCH;
+    for (int i = 0; i < batch; ++i) {
+      end = {end.x + stepX, end.y + stepY};
+      ends[i] = end;
+    }
+    segments_.writeSegments(ends, batch);
+    done += batch;
+  }
+}
+
+// The straight piece from `from` by (dx, dy), `length` long, keeps at least
+// its length away from the centre: it sweeps at most 60 degrees about it.
+bool keepsItsLengthFromTheCentre(const Point& from, double dx, double dy, double length) {
+  if (!(length > 0)) return false;
+  const double t = std::clamp(-(from.x * dx + from.y * dy) / (length * length), 0.0, 1.0);
+  const double nearX = from.x + t * dx, nearY = from.y + t * dy;
+  return std::sqrt(nearX * nearX + nearY * nearY) > length;
+}
+
+// Only the state is wanted: the segments' ends are summed as they are
+// written, but an angle is worked out only at the end of each piece of them
+// that sweeps little. Where the piece keeps its length from the centre, the
+// bed stands at its start's angle, and the angle written is far enough above
+// 0 that no segment passes through it (where the unwrap jumps a turn),
+// every segment's angle is the last one's plus its small sweep: the piece's
+// last, unwrapped against its first, is the one each step would reach, bit
+// for bit, with the same count of turns. Elsewhere the pieces are single
+// segments, as written.
+void DefaultMode::followStraight(const Move& move, double stepX, double stepY, double stepLength, int n,
+                                 const WrittenState& from) {
+  Point end = move.path.start;
+  bool standsAtItsStart = std::fabs(move.startAngle - from.bedAngle) < 1;
+  for (int done = 0; done < n;) {
+    int piece = standsAtItsStart && segments_.written().lastEmittedAngle >= 90 ? n - done : 1;
+    while (piece > 1 && !keepsItsLengthFromTheCentre(end, stepX * piece, stepY * piece, stepLength * piece))
+      piece /= 2;
+    for (int i = 0; i < piece; ++i) end = {end.x + stepX, end.y + stepY};
+    segments_.followSegment(end);
+    done += piece;
+    standsAtItsStart = true;
+  }
+}
+
+// The head starts from the angle the bed stands at, which at the centre is
+// not the start point's.
+void DefaultMode::writeArc(const Move& move, double bedAngle) {
+  const Arc& arc = move.path.arc;
+  const Point target = move.path.end;
+  const int n = arcSegmentsWithin(arc, move.path.start, bedAngle, target, segmentCount(arc.length(), move.line),
+                                  ARC_TOLERANCE);
+  segments_.startMove(move.words.segment, n, move.words.e, move.fromE, move.modes, move.line);
+  for (int i = 1; i < n; ++i) {
+    const Point p = arc.at(static_cast<double>(i) / n);
+    segments_.writeSegment(p.x, p.y);
+  }
+  segments_.writeSegment(target.x, target.y);
+}
+
+WrittenState DefaultMode::finishPass(const WrittenState& from) {
+  segments_.begin(from);
+  segments_.finishPass();
+  return segments_.written();
+}
+
+}  // namespace converter

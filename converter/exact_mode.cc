@@ -1,0 +1,221 @@
+#include "converter/exact_mode.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "converter/move_limits.h"
+#include "converter/refusal.h"
+#include "format/number_text.h"
+#include "words/move_words.h"
+
+namespace converter {
+
+using format::NUMBER_TEXT_CAPACITY;
+using format::formatFixed10;
+using words::CarriedWord;
+using words::letterOf;
+
+namespace {
+
+// Exact mode writes a feed when it moves this share off the one in force:
+// with the cut's own speed spread the head stays within 3 % of the slicer's.
+constexpr double FEED_STEP = 0.005;
+// A turn in place at the centre extrudes nothing: as fast as the firmware
+// lets the bed turn.
+constexpr double TURN_FEED = 36000;
+// Feeds are written as whole tenths in 64 bits.
+constexpr double FEED_LIMIT = 1e15;
+
+char* writeWordText(char* p, std::string_view word) {
+  *p++ = ' ';
+  if (!word.empty()) std::memcpy(p, word.data(), word.size());
+  return p + word.size();
+}
+
+// " F" and the feed to its decimals (feedDecimals), without trailing zeros.
+char* writeFeed(char* p, double feed) {
+  const int decimals = feedDecimals(feed);
+  const long long scale = static_cast<long long>(FEED_SCALES[decimals]);
+  long long steps = std::llround(feed * FEED_SCALES[decimals]);
+  std::memcpy(p, " F", 2);
+  p += 2;
+  if (steps < 0) *p++ = '-', steps = -steps;
+  p = std::to_chars(p, p + 24, steps / scale).ptr;
+  long long fraction = steps % scale;
+  if (fraction == 0) return p;
+  *p++ = '.';
+  for (long long digit = scale / 10; fraction != 0; digit /= 10) {
+    *p++ = static_cast<char>('0' + fraction / digit);
+    fraction %= digit;
+  }
+  return p;
+}
+
+}  // namespace
+
+// A move line's F is the slicer's feed, from which each segment's is worked
+// out; its Z is the end of a rise shared along the path.
+MoveEnd ExactMode::writeMove(const Move& move, const WrittenState& from) {
+  const MovePath& path = move.path;
+  const double dx = path.end.x - path.start.x, dy = path.end.y - path.start.y;
+  refuseLongerThanAnyPrinter(path.isArc ? path.arc.length() : std::sqrt(dx * dx + dy * dy), move.line);
+  if (move.words.feedOrZNotFinite) refuseMove(move.line, "feed or Z is not a finite number");
+  const bool hasZ = move.words.hasZ;
+  const double zWord = move.words.z;
+  // Under relative moves Z is written as steps, from a rise counted from 0.
+  const bool relative = move.modes.relativeMoves;
+  // (A Z the printer was told as no number gives nothing to rise from.)
+  const double zFrom = std::isfinite(move.fromZ) ? move.fromZ : zWord;
+  const double zStart = relative ? 0 : zFrom;
+  const double rise = !hasZ ? 0 : relative ? zWord : zWord - zFrom;
+  segments_.begin(from);
+  feed_ = from.feed;
+  startMove(move, hasZ);
+  ExactCut cut(path, from.bedAngle, rise, tolerance_);
+  ExactPoint point;
+  for (double segments = 1; cut.next(point); ++segments) {
+    if (!(segments < SEGMENT_COUNT_LIMIT)) refuseMove(move.line, "move too long to cut into segments");
+    // The last segment ends on the word itself: a position, or the whole step.
+    const double z = point.t >= 1 ? zWord : zStart + rise * point.t;
+    writeSegment(point, z, nextFeed(point, move));
+  }
+  MoveEnd end = segments_.finishMove();
+  end.written.feed = feed_;
+  end.end = {NAN, NAN};  // the point at the centre is not the path's
+  return end;
+}
+
+void ExactMode::startMove(const Move& move, bool hasZ) {
+  const words::SegmentWords& words = move.words.segment;
+  words_.command = words.command;
+  words_.carried.clear();
+  words_.extruderSlot = -1;
+  bool inComment = false;
+  std::size_t keptBytes = words.command.size() + 1;
+  for (int k = 0; k < static_cast<int>(words.carried.size()); ++k) {
+    const std::string_view text = words.carried[k].text;
+    inComment = inComment || text.front() == ';';
+    const char letter = inComment ? ';' : letterOf(text);
+    if (letter == 'F' || letter == 'Z') continue;
+    if (k == words.extruderSlot) words_.extruderSlot = static_cast<int>(words_.carried.size());
+    words_.carried.push_back({text, false});
+    keptBytes += text.size() + 1;
+  }
+  modes_ = move.modes;
+  segments_.startLines(move.modes, move.line);
+  extruder_ = move.words.e;
+  extruderSteps_ = extruderStepsOf(words_, extruder_, modes_);
+  laterExtruderWord_ = laterSegmentsWriteExtruder(extruderSteps_, modes_);
+  firstSegment_ = true;
+  startE_ = move.fromE;
+  doneFraction_ = 0;
+  hasZ_ = hasZ;
+  machineZ_ = 0;
+  // X, Y, Z, E and F: a letter, a number and a space each.
+  lineRoom_ = keptBytes + 5 * (NUMBER_TEXT_CAPACITY + 2) + 1;
+}
+
+// A turn in place carries no E word.
+void ExactMode::writeSegment(const ExactPoint& point, double z, double feed) {
+  const double fraction = point.t;
+  double extruder = 0;
+  bool extruderWord = !point.turn;
+  switch (extruderSteps_) {
+    case ExtruderSteps::None: extruderWord = false; break;
+    case ExtruderSteps::Positions:
+      extruder = fraction >= 1 ? extruder_ : startE_ + (extruder_ - startE_) * fraction;
+      break;
+    case ExtruderSteps::Amounts:
+      extruder = extruder_ * fraction - extruder_ * doneFraction_;
+      break;
+    case ExtruderSteps::Whole:
+      extruder = extruder_;
+      extruderWord = extruderWord && (firstSegment_ || laterExtruderWord_);
+      break;
+  }
+  doneFraction_ = fraction;
+  const double unwrapped = segments_.unwrap(point.angle);
+  segments_.checkWritable(point.radius);
+  segments_.checkWritable(unwrapped);
+  segments_.checkWritable(extruder);
+  if (hasZ_) segments_.checkWritable(z);
+  if (!std::isnan(feed) && !(std::fabs(feed) < FEED_LIMIT)) segments_.refuse("feed too large to write");
+  // As in the default mode: a clockwise pass through angle 0 renames the
+  // angle one turn on, so that the bed goes the short way.
+  segments_.emitAngle(unwrapped, point.angle);
+  writeLine(point.radius, unwrapped, extruderWord ? &extruder : nullptr, z, feed);
+  // A turn in place is no segment of the move's path: a retraction still
+  // goes whole on the first that is.
+  if (!point.turn) firstSegment_ = false;
+}
+
+void ExactMode::writeLine(double radius, double angle, const double* extruder, double z, double feed) {
+  format::OutputBuffer& out = segments_.out();
+  char* p = out.reserve(lineRoom_);
+  std::memcpy(p, words_.command.data(), words_.command.size());
+  p += words_.command.size();
+  std::memcpy(p, " X", 2);
+  p = segments_.writeRadiusAndAngle(p + 2, radius, angle);
+  if (hasZ_) {
+    std::memcpy(p, " Z", 2);
+    p += 2;
+    p = modes_.relativeMoves ? segments_.writeStep(p, z, machineZ_) : p + formatFixed10(z, p);
+  }
+  if (!std::isnan(feed)) p = writeFeed(p, feed);
+  const int count = static_cast<int>(words_.carried.size());
+  for (int k = 0; k < count; ++k) {
+    if (k != words_.extruderSlot) {
+      p = writeWordText(p, words_.carried[k].text);
+    } else if (extruder != nullptr) {
+      std::memcpy(p, " E", 2);
+      p += 2;
+      p += formatFixed10(*extruder, p);
+    }
+  }
+  *p++ = '\n';
+  out.commit(p);
+}
+
+// The feed to write on a segment, or NaN where the one in force will do.
+// Without a feed from the slicer yet, the firmware's own is left alone.
+double ExactMode::nextFeed(const ExactPoint& point, const Move& move) {
+  if (std::isnan(move.slicerFeed)) return NAN;
+  const double wanted = point.turn ? TURN_FEED : writtenFeed(move.slicerFeed * point.feedFactor);
+  // A feed of nothing is one the firmware ignores: the head would not run
+  // at the slicer's speed.
+  if (!(wanted > 0)) refuseMove(move.line, "feed too small for exact mode");
+  if (!std::isnan(feed_) && std::fabs(wanted - feed_) <= FEED_STEP * feed_) return NAN;
+  feed_ = wanted;
+  return wanted;
+}
+
+WrittenState ExactMode::passOn(const Move& move, const WrittenState& from) {
+  WrittenState written = from;
+  if (move.words.hasF) {
+    written.feed = move.slicerFeed;  // the line's own, written with it
+  } else if (!std::isnan(move.slicerFeed) && written.feed != writtenFeed(move.slicerFeed)) {
+    written.feed = writtenFeed(move.slicerFeed);
+    writeFeedLine(written.feed, move.line);
+  }
+  return written;
+}
+
+// "G1 F" and the feed, as a line of its own.
+void ExactMode::writeFeedLine(double feed, const words::Line& line) {
+  if (!(std::fabs(feed) < FEED_LIMIT)) refuseMove(line, "feed too large to write");
+  format::OutputBuffer& out = segments_.out();
+  char* p = out.reserve(NUMBER_TEXT_CAPACITY + 8);
+  std::memcpy(p, "G1", 2);
+  p = writeFeed(p + 2, feed);
+  *p++ = '\n';
+  out.commit(p);
+}
+
+WrittenState ExactMode::finishPass(const WrittenState& from) {
+  segments_.begin(from);
+  segments_.finishPass();
+  return segments_.written();
+}
+
+}  // namespace converter

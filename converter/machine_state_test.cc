@@ -1,0 +1,83 @@
+#include "converter/machine_state.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "converter/move_converter.h"
+#include "words/move_kind.h"
+
+namespace converter {
+
+namespace {
+
+// Lines that touch every part of the state: modes, renames, homing, the
+// plane, feeds, Z, arcs, the centre bands and an angle past a turn.
+const std::vector<std::string> LINES = {
+    "G1 X10 Y0 F1800",   "G1 X-1 Y0.5 E1",      "G1 X0.5 Y-0.2 E1.5 Z0.2", "G92 X0 Y0 Z1",
+    "G3 X2 Y2 I1 J1 E2", "M83",                 "G1 X3 Y-3 E0.4 F600",     "G91",
+    "G1 X1 Y1 Z0.1",     "G90",                 "G28 X Y",                 "G1 X5 Y5 E0.2",
+    "G18",               "G17",                 "G2 X5 Y-5 R8 E0.3",       "G1 F900",
+    "M82",               "G1 X-20 Y-0.1 E9",    "G1 X-20 Y0.1 E10",        "G28",
+    "G1 X0.2 Y0.1 E11",
+};
+
+struct Conversion {
+  MachineState state;
+  std::string written;
+  std::ostringstream console;
+  format::OutputBuffer out{[this](std::string_view s) { written.append(s); }};
+  ConversionOptions options;
+  MoveConverter moves;
+
+  Conversion(bool exact, const MachineState& from = {})
+      : state(from), options{exact}, moves(state, out, console, options) {}
+
+  void convert(std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to; ++k) {
+      const std::string& line = LINES[k];
+      if (!moves.convert(line, words::commandOf(line), static_cast<std::int64_t>(k + 1))) out.appendLine(line);
+    }
+    out.flush();
+  }
+};
+
+}  // namespace
+
+TEST(MachineState, EqualAfterTheSameLinesAndNotAfterOthers) {
+  EXPECT_EQ(MachineState{}, MachineState{});  // NaN feeds equal themselves
+  for (const bool exact : {false, true}) {
+    Conversion a(exact), b(exact);
+    a.convert(0, LINES.size());
+    b.convert(0, LINES.size());
+    EXPECT_EQ(a.state, b.state);
+    Conversion c(exact);
+    c.convert(0, LINES.size() - 1);
+    EXPECT_FALSE(a.state == c.state);
+  }
+  MachineState zero, negativeZero;
+  negativeZero.lastKnownX = -0.0;
+  EXPECT_FALSE(zero == negativeZero);  // written as "-0.0000000000"
+}
+
+// Whatever line a file is cut at, converting the rest from a copy of the
+// state writes the same bytes and ends in the same state.
+TEST(MachineState, ConvertingFromACopyWritesWhatConvertingStraightThroughDoes) {
+  for (const bool exact : {false, true}) {
+    Conversion whole(exact);
+    whole.convert(0, LINES.size());
+    for (std::size_t cut = 0; cut <= LINES.size(); ++cut) {
+      Conversion first(exact);
+      first.convert(0, cut);
+      Conversion rest(exact, first.state);
+      rest.convert(cut, LINES.size());
+      EXPECT_EQ(first.written + rest.written, whole.written) << "cut before line " << cut + 1;
+      EXPECT_EQ(rest.state, whole.state) << "cut before line " << cut + 1;
+    }
+  }
+}
+
+}  // namespace converter

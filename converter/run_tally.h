@@ -1,0 +1,21 @@
+// What a run gathers as it goes, beside the state it carries from line to
+// line: counts and extents that only the run's end reads. A part of a file
+// converted on its own gathers its own, to be added to the others'.
+#pragma once
+
+#include <cstdint>
+
+#include "converter/extrusion_extent.h"
+
+namespace converter {
+
+struct RunTally {
+  // Empty words ordered away: the console shows the first hundred and counts
+  // the rest.
+  std::uint64_t emptyWordLines = 0;
+  // Where the segments written so far extruded, for the note on a print
+  // sliced off the bed's centre.
+  ExtrusionExtent extent;
+};
+
+}  // namespace converter
