@@ -24,10 +24,10 @@ std::int64_t ChunkReader::linesIn(const std::vector<char>& bytes) {
   return feeds + (!bytes.empty() && bytes.back() != '\n');
 }
 
-ChunkReader::Next ChunkReader::next(std::vector<char>& bytes) {
+ChunkReader::Next ChunkReader::next(std::vector<char>& bytes, std::size_t chunkBytes) {
   bytes.swap(carry_);
   carry_.clear();
-  std::size_t wanted = chunkBytes_;
+  std::size_t wanted = chunkBytes > 0 ? std::clamp<std::size_t>(chunkBytes, 1, LONGEST_CHUNK_LINE) : chunkBytes_;
   for (std::size_t searched = 0;;) {
     while (bytes.size() < wanted && !atEnd_) {
       const std::size_t from = bytes.size();

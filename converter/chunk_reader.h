@@ -25,8 +25,8 @@ class ChunkReader {
     longLine,  // a line too long to hold in a chunk begins: see rest()
   };
 
-  // Fills `bytes` with the next chunk.
-  Next next(std::vector<char>& bytes);
+  // Fills `bytes` with the next chunk, of about `chunkBytes` when given.
+  Next next(std::vector<char>& bytes, std::size_t chunkBytes = 0);
 
   // Why the file is not text, after Next::fault.
   const std::string& fault() const { return fault_; }

@@ -136,6 +136,7 @@ void convertLinesFrom(LineReader& in, OutputBuffer& out, PassPosition& at, std::
   } catch (const std::bad_alloc&) {
     throw std::runtime_error(lineText(reading) + "out of memory while converting this line");
   }
+  moves.settleState();
 }
 
 void finishLines(OutputBuffer& out, PassPosition& at, std::ostream& console, const ConversionOptions& options) {

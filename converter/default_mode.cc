@@ -28,12 +28,12 @@ MoveEnd DefaultMode::writeMove(const Move& move, const WrittenState& from) {
   if (move.path.isArc) {
     writeArc(move, from.bedAngle);
   } else {
-    writeStraight(move, from);
+    writeStraight(move);
   }
   return segments_.finishMove();
 }
 
-void DefaultMode::writeStraight(const Move& move, const WrittenState& from) {
+void DefaultMode::writeStraight(const Move& move) {
   const Point start = move.path.start, target = move.path.end;
   const double dx = target.x - start.x;
   const double dy = target.y - start.y;
@@ -43,7 +43,7 @@ void DefaultMode::writeStraight(const Move& move, const WrittenState& from) {
   // Under G91 each step is taken from the text written before it.
   if (wanted_ == OutputWanted::stateOnly && !move.modes.relativeMoves) {
     segments_.startMove(move.words.segment, n, move.words.e, move.fromE, move.modes, move.line, false);
-    followStraight(move, stepX, stepY, std::sqrt(dx * dx + dy * dy) / n, n, from);
+    followStraight(move, stepX, stepY, std::sqrt(dx * dx + dy * dy) / n, n);
     return;
   }
   segments_.startMove(move.words.segment, n, move.words.e, move.fromE, move.modes, move.line);
@@ -78,11 +78,11 @@ bool keepsItsLengthFromTheCentre(const Point& from, double dx, double dy, double
 // every segment's angle is the last one's plus its small sweep: the piece's
 // last, unwrapped against its first, is the one each step would reach, bit
 // for bit, with the same count of turns. Elsewhere the pieces are single
-// segments, as written.
-void DefaultMode::followStraight(const Move& move, double stepX, double stepY, double stepLength, int n,
-                                 const WrittenState& from) {
+// segments, as written. The bed stands at the start's angle when the last
+// segment written ended there, up to rounding, away from the centre.
+void DefaultMode::followStraight(const Move& move, double stepX, double stepY, double stepLength, int n) {
   Point end = move.path.start;
-  bool standsAtItsStart = std::fabs(move.startAngle - from.bedAngle) < 1;
+  bool standsAtItsStart = segments_.lastEndIsNear(end);
   for (int done = 0; done < n;) {
     int piece = standsAtItsStart && segments_.written().lastEmittedAngle >= 90 ? n - done : 1;
     while (piece > 1 && !keepsItsLengthFromTheCentre(end, stepX * piece, stepY * piece, stepLength * piece))

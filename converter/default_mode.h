@@ -18,9 +18,8 @@ class DefaultMode final : public OutputMode {
   WrittenState finishPass(const WrittenState& from) override;
 
  private:
-  void writeStraight(const Move& move, const WrittenState& from);
-  void followStraight(const Move& move, double stepX, double stepY, double stepLength, int n,
-                      const WrittenState& from);
+  void writeStraight(const Move& move);
+  void followStraight(const Move& move, double stepX, double stepY, double stepLength, int n);
   void writeArc(const Move& move, double bedAngle);
 
   SegmentWriter segments_;

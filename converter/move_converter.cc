@@ -52,7 +52,14 @@ MoveConverter::MoveConverter(MachineState& state, format::OutputBuffer& out, std
       out_(out),
       console_(console),
       tally_(tally != nullptr ? *tally : ownTally_),
-      mode_(makeOutputMode(options, out, tally_, wanted)) {}
+      mode_(makeOutputMode(options, out, tally_, wanted)),
+      wanted_(wanted) {}
+
+void MoveConverter::settleState() {
+  if (!angleOwed_) return;
+  state_.lastKnownAngle = std::atan2(state_.lastKnownY, state_.lastKnownX) * DEGREES_PER_RADIAN;
+  angleOwed_ = false;
+}
 
 bool MoveConverter::convert(const Line& line, LineCommand command) {
   switch (command) {
@@ -125,7 +132,7 @@ void MoveConverter::readWords(const Line& line, bool arc) {
 // The move's own F is the file's feed from here on.
 Move MoveConverter::moveOf(const Line& line, const MovePath& path) {
   if (move_.hasF) state_.slicerFeed = move_.f;
-  return {line, move_, path, state_.modes, state_.lastKnownE, state_.z, state_.slicerFeed, state_.lastKnownAngle};
+  return {line, move_, path, state_.modes, state_.lastKnownE, state_.z, state_.slicerFeed};
 }
 
 bool MoveConverter::convertMove(const Line& line) {
@@ -174,12 +181,16 @@ void MoveConverter::writeMove(const Move& move) {
   // The last segment often ends exactly there (an arc's always does): its
   // radius and angle are the target's, bit for bit, and are not worked out
   // again. The bits are compared, as atan2 tells -0 from +0.
+  angleOwed_ = false;
   if (sameBits(target.x, end.end.x) && sameBits(target.y, end.end.y)) {
     state_.lastKnownRadius = end.radius;
     state_.lastKnownAngle = end.written.bedAngle;
   } else {
     state_.lastKnownRadius = std::sqrt(target.x * target.x + target.y * target.y);
-    state_.lastKnownAngle = std::atan2(target.y, target.x) * DEGREES_PER_RADIAN;
+    // A pass that only follows the state reads the angle at G28 and at its
+    // end alone: it is worked out there.
+    angleOwed_ = wanted_ == OutputWanted::stateOnly;
+    if (!angleOwed_) state_.lastKnownAngle = std::atan2(target.y, target.x) * DEGREES_PER_RADIAN;
   }
   state_.lastKnownX = target.x;
   state_.lastKnownY = target.y;
@@ -218,6 +229,7 @@ void MoveConverter::home(std::string_view line) {
   if (!x && !y) return;
   const Point file = {x ? 0 : state_.lastKnownX, y ? 0 : state_.lastKnownY};
   // The printer's radius and angle (radians), homed ones at 0.
+  settleState();
   const double radius = x ? 0 : state_.homedElsewhere ? state_.printerRadius : state_.lastKnownRadius;
   const double angle = y ? 0 : state_.homedElsewhere ? state_.printerAngle : state_.lastKnownAngle * RADIANS_PER_DEGREE;
   const double dx = radius * std::cos(angle) - file.x, dy = radius * std::sin(angle) - file.y;

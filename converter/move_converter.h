@@ -56,6 +56,10 @@ class MoveConverter {
   // Ends the console's run of repeated lines with their count.
   void endConsole();
 
+  // Completes the state where a pass that only follows it has left a part
+  // to be worked out when read.
+  void settleState();
+
   // The angle last written on a Y word.
   double lastEmittedAngle() const { return state_.written.lastEmittedAngle; }
 
@@ -80,6 +84,8 @@ class MoveConverter {
   RunTally ownTally_;
   RunTally& tally_;
   std::unique_ptr<OutputMode> mode_;
+  OutputWanted wanted_;
+  bool angleOwed_ = false;  // lastKnownAngle is the point's, not yet worked out
   // Reused from line to line so that a line costs no allocation.
   std::vector<std::string_view> words_;
   words::MoveWords move_;

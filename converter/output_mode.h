@@ -25,7 +25,6 @@ struct Move {
   double fromE;       // the extruder position before it
   double fromZ;       // Z as the printer holds it before it
   double slicerFeed;  // the file's feed, the move's own F word read; NaN: none yet
-  double startAngle;  // the raw angle (degrees) of the path's start
 };
 
 // What a pass wants of the output mode: the lines, or only the state they

@@ -1,5 +1,6 @@
 #include "converter/parallel_pass.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -22,7 +23,12 @@ using words::LineReader;
 
 namespace {
 
-constexpr std::size_t USUAL_CHUNK_BYTES = 128 << 10;
+// A chunk's input is cut for about this much output, from the output per
+// byte of input the chunks converted last had: a print of long moves writes
+// hundreds of bytes for each it reads.
+constexpr std::size_t CHUNK_OUTPUT = 1 << 20;
+constexpr std::size_t LARGEST_CHUNK = 128 << 10;
+constexpr std::size_t SMALLEST_CHUNK = 4 << 10;
 // A chunk's output held at most: one that writes more (moves cut into
 // hundreds of thousands of segments) is converted again when its turn to be
 // written comes, straight into the file. With two chunks held per worker,
@@ -35,6 +41,39 @@ constexpr int CHUNKS_PER_WORKER = 2;
 constexpr auto CHECKPOINT_PERIOD = std::chrono::milliseconds(10);
 
 struct TooMuchOutput {};
+
+// Hands the output on in blocks of one size whatever the chunks' sizes, so
+// that the writes a run makes do not hang on how its chunks fell.
+class FixedBlocks {
+ public:
+  static constexpr std::size_t BLOCK = 1 << 20;
+
+  explicit FixedBlocks(OrderedWriter& writer) : writer_(writer) {}
+
+  void write(std::string_view bytes) {
+    while (!bytes.empty()) {
+      if (held_.empty() && bytes.size() >= BLOCK) {
+        writer_.write(bytes.substr(0, BLOCK));
+        bytes.remove_prefix(BLOCK);
+        continue;
+      }
+      const std::size_t n = std::min(BLOCK - held_.size(), bytes.size());
+      held_.insert(held_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+      bytes.remove_prefix(n);
+      if (held_.size() == BLOCK) flush();
+    }
+  }
+
+  void flush() {
+    if (held_.empty()) return;
+    writer_.write(std::string_view(held_.data(), held_.size()));
+    held_.clear();
+  }
+
+ private:
+  OrderedWriter& writer_;
+  std::vector<char> held_;
+};
 
 // Appends `bytes` to a chunk's output, which grows to MOST_HELD_OUTPUT at
 // most.
@@ -70,8 +109,9 @@ class ChunkPass {
  public:
   ChunkPass(LineReader::Read source, OrderedWriter& writer, std::ostream& console,
             const ConversionOptions& options, const Checkpoint& checkpoint)
-      : reader_(std::move(source), options.chunkBytes > 0 ? options.chunkBytes : USUAL_CHUNK_BYTES),
+      : reader_(std::move(source), options.chunkBytes > 0 ? options.chunkBytes : LARGEST_CHUNK),
         writer_(writer),
+        blocks_(writer),
         console_(console),
         options_(options),
         checkpoint_(checkpoint),
@@ -84,6 +124,7 @@ class ChunkPass {
  private:
   std::string runChunks(std::time_t now);
 
+  std::size_t chunkBytes() const;
   void readAhead();
   void readChunks();
   void work();
@@ -96,6 +137,7 @@ class ChunkPass {
 
   ChunkReader reader_;
   OrderedWriter& writer_;
+  FixedBlocks blocks_;
   std::ostream& console_;
   const ConversionOptions& options_;
   const Checkpoint& checkpoint_;
@@ -106,6 +148,9 @@ class ChunkPass {
   std::atomic<bool> stop_{false};
   std::vector<std::thread> threads_;
   std::uint64_t read_ = 0;  // chunks read, by the reading thread
+  // Output bytes per input byte of the chunk converted last; the first
+  // chunks are small, so that a print of long moves fits them.
+  std::atomic<double> outputPerInput_{32};
   std::int64_t linesRead_ = 0;  // the lines they hold
   // The truth: where the chunks written so far end.
   PassPosition written_;
@@ -119,6 +164,13 @@ void ChunkPass::stopAll() {
   changed_.notify_all();
   for (std::thread& thread : threads_) thread.join();
   threads_.clear();
+}
+
+// The next chunk's size: a test's, or one for about CHUNK_OUTPUT of output.
+std::size_t ChunkPass::chunkBytes() const {
+  if (options_.chunkBytes > 0) return options_.chunkBytes;
+  const double bytes = static_cast<double>(CHUNK_OUTPUT) / std::max(outputPerInput_.load(), 1.0);
+  return std::clamp(static_cast<std::size_t>(bytes), SMALLEST_CHUNK, LARGEST_CHUNK);
 }
 
 // Reads the chunks in turn into free places and works out each one's start
@@ -162,7 +214,7 @@ void ChunkPass::readChunks() {
     }
     LastWord word;
     try {
-      word.next = reader_.next(chunk->input);
+      word.next = reader_.next(chunk->input, chunkBytes());
     } catch (...) {
       word.failure = std::current_exception();
     }
@@ -242,12 +294,16 @@ void ChunkPass::convertChunk(Chunk& chunk) {
     out.flush();
   } catch (const TooMuchOutput&) {
     chunk.tooLarge = true;
+    outputPerInput_ = std::max(outputPerInput_.load(), 2.0 * static_cast<double>(MOST_HELD_OUTPUT) /
+                                                          static_cast<double>(std::max<std::size_t>(chunk.input.size(), 1)));
   } catch (const PassStopped&) {
     throw;
   } catch (...) {
     chunk.failure = std::current_exception();
   }
   chunk.end = at;
+  if (!chunk.tooLarge && !chunk.input.empty())
+    outputPerInput_ = static_cast<double>(chunk.output.size()) / static_cast<double>(chunk.input.size());
 }
 
 // The chunk at `sequence` once it can be written (converted, or to be
@@ -282,13 +338,13 @@ void ChunkPass::writeChunk(Chunk& chunk) {
       endEmptyWordLines(console_, written_.tally.emptyWordLines);
       std::rethrow_exception(chunk.failure);
     }
-    if (!chunk.output.empty()) writer_.write(std::string_view(chunk.output.data(), chunk.output.size()));
+    blocks_.write(std::string_view(chunk.output.data(), chunk.output.size()));
     written_.state = chunk.end.state;
     written_.lineNumber = chunk.end.lineNumber;
     written_.tally.extent.add(chunk.end.tally.extent);
     return;
   }
-  OutputBuffer out([this](std::string_view bytes) { writer_.write(bytes); }, MAIN_BLOCK);
+  OutputBuffer out([this](std::string_view bytes) { blocks_.write(bytes); }, MAIN_BLOCK);
   try {
     LineReader lines = chunkLines(std::string_view(chunk.input.data(), chunk.input.size()));
     convertLinesFrom(lines, out, written_, console_, options_);
@@ -308,7 +364,7 @@ std::string ChunkPass::finish(const LastWord& last) {
     endEmptyWordLines(console_, written_.tally.emptyWordLines);
     throw std::range_error("line " + std::to_string(written_.lineNumber + 1) + ": " + reader_.fault());
   }
-  OutputBuffer out([this](std::string_view bytes) { writer_.write(bytes); }, MAIN_BLOCK);
+  OutputBuffer out([this](std::string_view bytes) { blocks_.write(bytes); }, MAIN_BLOCK);
   if (last.next == ChunkReader::Next::longLine) {
     // The rest line after line, as the single pass goes.
     LineReader lines = gcodeLinesAfterCheck([this, rest = reader_.rest()](char* buffer, std::size_t capacity) mutable {
@@ -324,6 +380,7 @@ std::string ChunkPass::finish(const LastWord& last) {
   }
   finishLines(out, written_, console_, options_);
   out.flush();
+  blocks_.flush();
   return bedOriginNote(written_.tally.extent);
 }
 
@@ -352,7 +409,7 @@ std::string ChunkPass::runChunks(std::time_t now) {
     return convertLines(lines, out, state, console_, now, options_);
   }
   {
-    OutputBuffer header([this](std::string_view bytes) { writer_.write(bytes); }, 4096);
+    OutputBuffer header([this](std::string_view bytes) { blocks_.write(bytes); }, 4096);
     writeHeader(header, now);
     header.flush();
   }

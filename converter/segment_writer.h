@@ -72,6 +72,15 @@ class SegmentWriter {
   // factors and the printer's point its own.
   void followSegment(const Point& end);
 
+  // The last segment written, in this pass, ended within a billionth of
+  // its radius of `point`, at least a thousandth from the centre: the bed
+  // stands at its angle, up to rounding.
+  bool lastEndIsNear(const Point& point) const {
+    const double dx = point.x - lastEnd_.x, dy = point.y - lastEnd_.y;
+    const double radius = std::sqrt(point.x * point.x + point.y * point.y);
+    return radius >= 1e-3 && std::sqrt(dx * dx + dy * dy) <= 1e-9 * radius;
+  }
+
   // Writes the next segment, ending at the Cartesian point (x, y).
   void writeSegment(double x, double y) {
     const Point end = {x, y};
