@@ -184,8 +184,8 @@ void OrvaneConverter::convertGcodeToPcode() {
   } else {
     // The reads are made by a thread of the pass: the checkpoint is the
     // writer's, in this one.
-    note = convertInChunks(std::move(backupBytes), writer, console_, std::time(nullptr), options_,
-                           checkpoint_);
+    note = convertInChunks(std::move(backupBytes), [&writer](std::string_view bytes) { writer.write(bytes); },
+                           console_, std::time(nullptr), options_, checkpoint_);
   }
   writer.finish();
   refuseUnlessPathIsTheInput("while the conversion was being written");

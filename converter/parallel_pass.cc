@@ -48,12 +48,12 @@ class FixedBlocks {
  public:
   static constexpr std::size_t BLOCK = 1 << 20;
 
-  explicit FixedBlocks(OrderedWriter& writer) : writer_(writer) {}
+  explicit FixedBlocks(const OutputBuffer::Drain& write) : write_(write) {}
 
   void write(std::string_view bytes) {
     while (!bytes.empty()) {
       if (held_.empty() && bytes.size() >= BLOCK) {
-        writer_.write(bytes.substr(0, BLOCK));
+        write_(bytes.substr(0, BLOCK));
         bytes.remove_prefix(BLOCK);
         continue;
       }
@@ -66,12 +66,12 @@ class FixedBlocks {
 
   void flush() {
     if (held_.empty()) return;
-    writer_.write(std::string_view(held_.data(), held_.size()));
+    write_(std::string_view(held_.data(), held_.size()));
     held_.clear();
   }
 
  private:
-  OrderedWriter& writer_;
+  const OutputBuffer::Drain& write_;
   std::vector<char> held_;
 };
 
@@ -107,11 +107,11 @@ struct LastWord {
 
 class ChunkPass {
  public:
-  ChunkPass(LineReader::Read source, OrderedWriter& writer, std::ostream& console,
+  ChunkPass(LineReader::Read source, const OutputBuffer::Drain& write, std::ostream& console,
             const ConversionOptions& options, const Checkpoint& checkpoint)
       : reader_(std::move(source), options.chunkBytes > 0 ? options.chunkBytes : LARGEST_CHUNK),
-        writer_(writer),
-        blocks_(writer),
+        write_(write),
+        blocks_(write),
         console_(console),
         options_(options),
         checkpoint_(checkpoint),
@@ -136,7 +136,7 @@ class ChunkPass {
   void stopAll();
 
   ChunkReader reader_;
-  OrderedWriter& writer_;
+  const OutputBuffer::Drain& write_;
   FixedBlocks blocks_;
   std::ostream& console_;
   const ConversionOptions& options_;
@@ -404,7 +404,7 @@ std::string ChunkPass::runChunks(std::time_t now) {
       checkpoint_();
       return rest(buffer, capacity);
     });
-    OutputBuffer out([this](std::string_view bytes) { writer_.write(bytes); }, MAIN_BLOCK);
+    OutputBuffer out(write_, MAIN_BLOCK);
     MachineState state;
     return convertLines(lines, out, state, console_, now, options_);
   }
@@ -431,10 +431,10 @@ std::string ChunkPass::runChunks(std::time_t now) {
 
 }  // namespace
 
-std::string convertInChunks(LineReader::Read source, OrderedWriter& writer, std::ostream& console,
+std::string convertInChunks(LineReader::Read source, const OutputBuffer::Drain& write, std::ostream& console,
                             std::time_t now, const ConversionOptions& options,
                             const Checkpoint& checkpoint) {
-  ChunkPass pass(std::move(source), writer, console, options, checkpoint);
+  ChunkPass pass(std::move(source), write, console, options, checkpoint);
   return pass.run(now);
 }
 

@@ -14,16 +14,16 @@
 #include "converter/conversion_options.h"
 #include "converter/file_io.h"
 #include "words/line_reader.h"
-#include "converter/ordered_writer.h"
+#include "format/output_buffer.h"
 
 namespace converter {
 
 // As convertLines, with `options.jobs` workers, reading `source` (the
-// file's raw bytes) and writing through `writer`, calling `checkpoint`
-// while it waits. Console lines and refusals are the single pass's, in
-// file order.
-std::string convertInChunks(words::LineReader::Read source, OrderedWriter& writer, std::ostream& console,
-                            std::time_t now, const ConversionOptions& options,
-                            const Checkpoint& checkpoint);
+// file's raw bytes) and handing the output to `write` in file order,
+// calling `checkpoint` while it waits. Console lines and refusals are the
+// single pass's, in file order.
+std::string convertInChunks(words::LineReader::Read source, const format::OutputBuffer::Drain& write,
+                            std::ostream& console, std::time_t now, const ConversionOptions& options,
+                            const Checkpoint& checkpoint = [] {});
 
 }  // namespace converter
