@@ -36,7 +36,7 @@ record=${2:-}
 scripts/install-deps bc time
 # A release build of its own, so that a build with the tests in build/ is
 # left as it is.
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DORVANE_TESTS=OFF >/dev/null
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DORVANE_TESTS=OFF -DORVANE_BENCH=ON >/dev/null
 cmake --build build-bench -j "$(nproc)" >/dev/null
 tool=${ORVANE_BENCH_TOOL:-build-bench/orvane}
 work=$(mktemp -d)

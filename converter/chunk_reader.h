@@ -38,9 +38,12 @@ class ChunkReader {
   static std::int64_t linesIn(const std::vector<char>& bytes);
 
  private:
+  bool readBlock();
+
   words::LineReader::Read source_;
   std::size_t chunkBytes_;
-  std::vector<char> carry_;  // read after the last chunk's last line feed
+  std::vector<char> held_;  // read, not yet handed on from begin_
+  std::size_t begin_ = 0;
   bool atEnd_ = false;
   std::string fault_;
 };

@@ -16,11 +16,13 @@
 namespace converter {
 
 using format::OutputBuffer;
+using words::Line;
 using words::LineCommand;
 using words::LineReader;
 using words::NotText;
 using words::checkedText;
 using words::commandOf;
+using words::isRewritten;
 using words::letterOf;
 using words::writeLongLine;
 
@@ -57,31 +59,23 @@ bool beginsWithCommandLetter(std::string_view word) {
 
 // The command of a line too long to hold, read from its head; refused when
 // it is a line the tool rewrites, or when its first word fills the head.
-LineCommand commandOfLongLine(std::string_view head, std::int64_t lineNumber) {
-  const LineCommand command = commandOf(head);
-  switch (command) {
-    case LineCommand::Move:
-    case LineCommand::ClockwiseArc:
-    case LineCommand::CounterClockwiseArc:
-    case LineCommand::SetPosition:
-    case LineCommand::NumberedMove:
-    case LineCommand::UnspacedMove: refuseMove(lineNumber, "move line longer than 1 MiB", head);
-    default: break;
-  }
-  if (beginsWithCommandLetter(head) && head.find_first_of(" \t") == std::string_view::npos)
-    refuseMove(lineNumber, "line longer than 1 MiB whose command cannot be read", head);
+LineCommand commandOfLongLine(const Line& head) {
+  const LineCommand command = commandOf(head.text);
+  if (isRewritten(command) || command == LineCommand::NumberedMove || command == LineCommand::UnspacedMove)
+    refuseMove(head, Refusal::LongMoveLine);
+  if (beginsWithCommandLetter(head.text) && head.text.find_first_of(" \t") == std::string_view::npos)
+    refuseMove(head, Refusal::LongLineCommandUnread);
   return command;
 }
 
-void convertLine(std::string_view line, std::int64_t lineNumber, MoveConverter& moves, OutputBuffer& out,
-                 const ConversionOptions& options) {
-  if (!line.empty() && line.front() == ';') {
+void convertLine(const Line& line, MoveConverter& moves, OutputBuffer& out, const ConversionOptions& options) {
+  if (!line.text.empty() && line.text.front() == ';') {
     // Hosts and printer screens read them: layer changes, times, thumbnails.
-    if (options.keepComments) out.appendLine(line);
+    if (options.keepComments) out.appendLine(line.text);
     return;
   }
-  const LineCommand command = commandOf(line);
-  if (command == LineCommand::Other || !moves.convert(line, command, lineNumber)) out.appendLine(line);
+  const LineCommand command = commandOf(line.text);
+  if (command == LineCommand::Other || !moves.convert(line, command)) out.appendLine(line.text);
 }
 
 // The long line's text as the output buffer takes it.
@@ -90,22 +84,22 @@ words::LongLineOut piecesInto(OutputBuffer& out) {
           [&out](char c, std::uint64_t count) { out.appendRepeated(c, count); }};
 }
 
-void convertLongLine(LineReader& in, std::string_view head, std::int64_t lineNumber, MoveConverter& moves,
-                     OutputBuffer& out, const ConversionOptions& options) {
-  if (head.front() == ';' && options.keepComments) {
-    writeLongLine(in, head, piecesInto(out), lineNumber);
+void convertLongLine(LineReader& in, const Line& head, MoveConverter& moves, OutputBuffer& out,
+                     const ConversionOptions& options) {
+  if (head.text.front() == ';' && options.keepComments) {
+    writeLongLine(in, head.text, piecesInto(out), head.number);
     return;
   }
-  if (head.front() == ';') {
+  if (head.text.front() == ';') {
     // Read to its end here, so that a fault in it is counted on its line.
     for (std::string_view rest; in.lineIsCut() && in.nextPiece(rest);) {
     }
     return;
   }
-  const LineCommand command = commandOfLongLine(head, lineNumber);
+  const LineCommand command = commandOfLongLine(head);
   // Only a mode is left to follow: such a line is written as it is.
-  if (command != LineCommand::Other) moves.convert(head, command, lineNumber);
-  writeLongLine(in, head, piecesInto(out), lineNumber);
+  if (command != LineCommand::Other) moves.convert(head, command);
+  writeLongLine(in, head.text, piecesInto(out), head.number);
 }
 
 std::string lineText(std::int64_t lineNumber) { return "line " + std::to_string(lineNumber) + ": "; }
@@ -125,16 +119,16 @@ void convertLinesFrom(LineReader& in, OutputBuffer& out, PassPosition& at, std::
       if (control.stop != nullptr && lineNumber % 256 == 0 && control.stop->load(std::memory_order_relaxed))
         throw PassStopped{};
       if (in.lineIsCut()) {
-        convertLongLine(in, trimLeftView(raw), lineNumber, moves, out, options);
+        convertLongLine(in, {trimLeftView(raw), lineNumber}, moves, out, options);
       } else {
-        convertLine(trimView(raw), lineNumber, moves, out, options);
+        convertLine({trimView(raw), lineNumber}, moves, out, options);
       }
       reading = lineNumber + 1;
     }
   } catch (const NotText& fault) {
     throw std::range_error(lineText(reading) + fault.what());
   } catch (const std::bad_alloc&) {
-    throw std::runtime_error(lineText(reading) + "out of memory while converting this line");
+    throw std::runtime_error(lineText(reading) + messageOf(Refusal::OutOfMemory));
   }
   moves.settleState();
 }

@@ -178,4 +178,17 @@ TEST(ConversionPass, EmptyWordsAreReportedOnTheConsole) {
   EXPECT_EQ(c.body, "G1  F300 Z1\nG1   E1\nM117 two  spaces\n");
 }
 
+// The feed exact mode writes before a line without X or Y is refused on that
+// line, not on the move before it, whose text the reader may have moved.
+TEST(ConversionPass, AFeedLineTooLargeIsRefusedOnTheLineItGoesBefore) {
+  ConversionOptions exact;
+  exact.exact = true;
+  try {
+    convertText("G1 X1 Y0\nG1 F" + std::string(40, '8') + "\nG1 E1\n", exact);
+    FAIL() << "not refused";
+  } catch (const std::range_error& refusal) {
+    EXPECT_EQ(std::string(refusal.what()), "line 3: feed too large to write: G1 E1");
+  }
+}
+
 }  // namespace converter

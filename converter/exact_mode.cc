@@ -60,7 +60,7 @@ MoveEnd ExactMode::writeMove(const Move& move, const WrittenState& from) {
   const MovePath& path = move.path;
   const double dx = path.end.x - path.start.x, dy = path.end.y - path.start.y;
   refuseLongerThanAnyPrinter(path.isArc ? path.arc.length() : std::sqrt(dx * dx + dy * dy), move.line);
-  if (move.words.feedOrZNotFinite) refuseMove(move.line, "feed or Z is not a finite number");
+  if (move.words.feedOrZNotFinite) refuseMove(move.line, Refusal::FeedOrZNotFinite);
   const bool hasZ = move.words.hasZ;
   const double zWord = move.words.z;
   // Under relative moves Z is written as steps, from a rise counted from 0.
@@ -75,7 +75,7 @@ MoveEnd ExactMode::writeMove(const Move& move, const WrittenState& from) {
   ExactCut cut(path, from.bedAngle, rise, tolerance_);
   ExactPoint point;
   for (double segments = 1; cut.next(point); ++segments) {
-    if (!(segments < SEGMENT_COUNT_LIMIT)) refuseMove(move.line, "move too long to cut into segments");
+    if (!(segments < SEGMENT_COUNT_LIMIT)) refuseMove(move.line, Refusal::TooManySegments);
     // The last segment ends on the word itself: a position, or the whole step.
     const double z = point.t >= 1 ? zWord : zStart + rise * point.t;
     writeSegment(point, z, nextFeed(point, move));
@@ -92,7 +92,6 @@ void ExactMode::startMove(const Move& move, bool hasZ) {
   words_.carried.clear();
   words_.extruderSlot = -1;
   bool inComment = false;
-  std::size_t keptBytes = words.command.size() + 1;
   for (int k = 0; k < static_cast<int>(words.carried.size()); ++k) {
     const std::string_view text = words.carried[k].text;
     inComment = inComment || text.front() == ';';
@@ -100,7 +99,6 @@ void ExactMode::startMove(const Move& move, bool hasZ) {
     if (letter == 'F' || letter == 'Z') continue;
     if (k == words.extruderSlot) words_.extruderSlot = static_cast<int>(words_.carried.size());
     words_.carried.push_back({text, false});
-    keptBytes += text.size() + 1;
   }
   modes_ = move.modes;
   segments_.startLines(move.modes, move.line);
@@ -113,7 +111,7 @@ void ExactMode::startMove(const Move& move, bool hasZ) {
   hasZ_ = hasZ;
   machineZ_ = 0;
   // X, Y, Z, E and F: a letter, a number and a space each.
-  lineRoom_ = keptBytes + 5 * (NUMBER_TEXT_CAPACITY + 2) + 1;
+  lineRoom_ = keptBytesOf(words_) + 5 * (NUMBER_TEXT_CAPACITY + 2) + 1;
 }
 
 // A turn in place carries no E word.
@@ -140,7 +138,7 @@ void ExactMode::writeSegment(const ExactPoint& point, double z, double feed) {
   segments_.checkWritable(unwrapped);
   segments_.checkWritable(extruder);
   if (hasZ_) segments_.checkWritable(z);
-  if (!std::isnan(feed) && !(std::fabs(feed) < FEED_LIMIT)) segments_.refuse("feed too large to write");
+  if (!std::isnan(feed) && !(std::fabs(feed) < FEED_LIMIT)) segments_.refuse(Refusal::FeedTooLarge);
   // As in the default mode: a clockwise pass through angle 0 renames the
   // angle one turn on, so that the bed goes the short way.
   segments_.emitAngle(unwrapped, point.angle);
@@ -184,7 +182,7 @@ double ExactMode::nextFeed(const ExactPoint& point, const Move& move) {
   const double wanted = point.turn ? TURN_FEED : writtenFeed(move.slicerFeed * point.feedFactor);
   // A feed of nothing is one the firmware ignores: the head would not run
   // at the slicer's speed.
-  if (!(wanted > 0)) refuseMove(move.line, "feed too small for exact mode");
+  if (!(wanted > 0)) refuseMove(move.line, Refusal::FeedTooSmall);
   if (!std::isnan(feed_) && std::fabs(wanted - feed_) <= FEED_STEP * feed_) return NAN;
   feed_ = wanted;
   return wanted;
@@ -203,7 +201,7 @@ WrittenState ExactMode::passOn(const Move& move, const WrittenState& from) {
 
 // "G1 F" and the feed, as a line of its own.
 void ExactMode::writeFeedLine(double feed, const words::Line& line) {
-  if (!(std::fabs(feed) < FEED_LIMIT)) refuseMove(line, "feed too large to write");
+  if (!(std::fabs(feed) < FEED_LIMIT)) refuseMove(line, Refusal::FeedTooLarge);
   format::OutputBuffer& out = segments_.out();
   char* p = out.reserve(NUMBER_TEXT_CAPACITY + 8);
   std::memcpy(p, "G1", 2);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "converter/centre_compensation.h"
+
 namespace converter {
 
 namespace {
@@ -11,9 +13,8 @@ namespace {
 // for a corner origin has all of it in one quarter turn. Half a turn leaves
 // room for a line printed outside the bed's edge.
 constexpr int MOST_DEGREES_ON_ONE_SIDE = 180;
-// Nearer than this the print reaches where the centre's overrides act: it
-// is printed about the centre, not beside it.
-constexpr double NEAREST_AWAY_FROM_THE_CENTRE = 25;
+// Nearer than OUTSIDE_EVERY_BAND the print reaches where the centre's
+// overrides act: it is printed about the centre, not beside it.
 
 }  // namespace
 
@@ -38,7 +39,7 @@ int ExtrusionExtent::angleSpan() const {
 }
 
 std::string bedOriginNote(const ExtrusionExtent& extent) {
-  if (extent.empty() || extent.nearest() < NEAREST_AWAY_FROM_THE_CENTRE ||
+  if (extent.empty() || extent.nearest() < OUTSIDE_EVERY_BAND ||
       extent.angleSpan() > MOST_DEGREES_ON_ONE_SIDE)
     return "";
   char text[400];  // a radius written can have 116 digits

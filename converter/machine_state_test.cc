@@ -39,7 +39,7 @@ struct Conversion {
   void convert(std::size_t from, std::size_t to) {
     for (std::size_t k = from; k < to; ++k) {
       const std::string& line = LINES[k];
-      if (!moves.convert(line, words::commandOf(line), static_cast<std::int64_t>(k + 1))) out.appendLine(line);
+      if (!moves.convert({line, static_cast<std::int64_t>(k + 1)}, words::commandOf(line))) out.appendLine(line);
     }
     out.flush();
   }

@@ -22,8 +22,6 @@ using words::wordValue;
 
 namespace {
 
-// A letter inside a word: firmware reads it as the start of another.
-const char* const RUN_TOGETHER = "move words must be separated by spaces";
 // Points on an arc are placed from its centre: beyond this radius the
 // centre's rounding alone would move them by more than a ten-millionth.
 constexpr double ARC_RADIUS_LIMIT = 1e9;
@@ -75,8 +73,8 @@ bool MoveConverter::convert(const Line& line, LineCommand command) {
     case LineCommand::OtherPlane: state_.otherPlane = true; return false;
     case LineCommand::Home: home(line.text); return false;
     case LineCommand::NumberedMove:
-      refuseMove(line, "a line number or checksum cannot be kept on rewritten moves");
-    case LineCommand::UnspacedMove: refuseMove(line, RUN_TOGETHER);
+      refuseMove(line, Refusal::LineNumber);
+    case LineCommand::UnspacedMove: refuseMove(line, Refusal::RunTogether);
     case LineCommand::Other: return false;
   }
   return false;
@@ -86,11 +84,11 @@ bool MoveConverter::convert(const Line& line, LineCommand command) {
 // without a word stays where it is.
 Point MoveConverter::targetOf(const MoveWords& move, const Line& line) const {
   if ((move.hasX && !std::isfinite(move.x)) || (move.hasY && !std::isfinite(move.y)))
-    refuseMove(line, "move target is not a finite number");
-  if (move.hasE && !std::isfinite(move.e)) refuseMove(line, "extruder value is not a finite number");
-  if (move.hasChecksum) refuseMove(line, "a line number or checksum cannot be kept on rewritten moves");
+    refuseMove(line, Refusal::TargetNotFinite);
+  if (move.hasE && !std::isfinite(move.e)) refuseMove(line, Refusal::ExtruderNotFinite);
+  if (move.hasChecksum) refuseMove(line, Refusal::LineNumber);
   if (state_.homedElsewhere)
-    refuseMove(line, "move after a G28 that homed the radius or the angle alone, which leaves the head off the file's point");
+    refuseMove(line, Refusal::HomedAlone);
   Point target = {state_.lastKnownX, state_.lastKnownY};
   if (state_.modes.relativeMoves) {
     if (move.hasX) target.x += move.x;
@@ -100,7 +98,7 @@ Point MoveConverter::targetOf(const MoveWords& move, const Line& line) const {
     if (move.hasX) target.x = state_.frameShifted ? move.x + state_.frameOffset.x : move.x;
     if (move.hasY) target.y = state_.frameShifted ? move.y + state_.frameOffset.y : move.y;
   }
-  if (!std::isfinite(target.x) || !std::isfinite(target.y)) refuseMove(line, "move target is not a finite number");
+  if (!std::isfinite(target.x) || !std::isfinite(target.y)) refuseMove(line, Refusal::TargetNotFinite);
   return target;
 }
 
@@ -126,7 +124,7 @@ void MoveConverter::endConsole() {
 void MoveConverter::readWords(const Line& line, bool arc) {
   readMoveWords(line.text, arc, state_.modes.relativeMoves, words_, move_);
   reportEmptyWords(move_.emptyWords);
-  if (move_.runTogether) refuseMove(line, RUN_TOGETHER);
+  if (move_.runTogether) refuseMove(line, Refusal::RunTogether);
 }
 
 // The move's own F is the file's feed from here on.
@@ -148,26 +146,26 @@ bool MoveConverter::convertMove(const Line& line) {
 }
 
 void MoveConverter::convertArc(const Line& line, bool clockwise) {
-  if (state_.otherPlane) refuseMove(line, "arcs outside the XY plane (after G18 or G19) are not converted");
+  if (state_.otherPlane) refuseMove(line, Refusal::ArcOutsideXYPlane);
   readWords(line, true);
-  if (move_.hasTurns) refuseMove(line, "arcs of several turns (P word) are not converted");
+  if (move_.hasTurns) refuseMove(line, Refusal::ArcTurns);
   if ((move_.hasI && !std::isfinite(move_.i)) || (move_.hasJ && !std::isfinite(move_.j)) ||
       (move_.hasR && !std::isfinite(move_.r)))
-    refuseMove(line, "arc centre is not a finite number");
+    refuseMove(line, Refusal::ArcCentreNotFinite);
   const Point start = {state_.lastKnownX, state_.lastKnownY};
   const Point target = targetOf(move_, line);
   Arc arc;
   const bool found = move_.hasR ? arcFromRadius(start, target, move_.r, clockwise, arc)
                                 : arcFromCentreOffset(start, target, move_.i, move_.j, clockwise, arc);
   if (!found) {
-    refuseMove(line, move_.hasR ? "arc has no centre (its radius is 0, or it ends where it starts)"
-                                : "arc has no centre (I and J are both 0)");
+    refuseMove(line, move_.hasR ? Refusal::NoCentreFromRadius
+                                : Refusal::NoCentreFromOffset);
   }
   if (!(arc.startRadius < ARC_RADIUS_LIMIT && arc.endRadius < ARC_RADIUS_LIMIT))
-    refuseMove(line, "arc radius too large to place its points exactly");
+    refuseMove(line, Refusal::ArcRadiusTooLarge);
   // A spiral firmware would not follow: with a centre not the arc's (I1e-14),
   // its segments would be many units long.
-  if (!endsOnItsCircle(arc)) refuseMove(line, "arc start and end are not on one circle about its centre");
+  if (!endsOnItsCircle(arc)) refuseMove(line, Refusal::ArcOffItsCircle);
   writeMove(moveOf(line, {true, start, target, arc}));
 }
 
@@ -257,7 +255,7 @@ void MoveConverter::home(std::string_view line) {
 bool MoveConverter::renamePosition(const Line& line) {
   words_.clear();
   const words::MoveLineWords split = words::splitMoveWords(line.text, words_);
-  if (split.letterInsideWord) refuseMove(line, RUN_TOGETHER);
+  if (split.letterInsideWord) refuseMove(line, Refusal::RunTogether);
   const std::size_t comment = split.commentStart;
   bool renamed = false;
   for (std::size_t k = 1; k < comment; ++k) {
@@ -266,11 +264,11 @@ bool MoveConverter::renamePosition(const Line& line) {
     if (letter == 'Z') state_.z = wordValue(words_[k]);
     if (letter == 'E') {
       state_.lastKnownE = wordValue(words_[k]);
-      if (!std::isfinite(state_.lastKnownE)) refuseMove(line, "position is not a finite number");
+      if (!std::isfinite(state_.lastKnownE)) refuseMove(line, Refusal::PositionNotFinite);
     }
     if (letter != 'X' && letter != 'Y') continue;
     const double value = wordValue(words_[k]);
-    if (!std::isfinite(value)) refuseMove(line, "position is not a finite number");
+    if (!std::isfinite(value)) refuseMove(line, Refusal::PositionNotFinite);
     state_.frameShifted = true;
     if (letter == 'X') state_.frameOffset.x = state_.lastKnownX - value;
     if (letter == 'Y') state_.frameOffset.y = state_.lastKnownY - value;

@@ -46,9 +46,6 @@ class MoveConverter {
   // be written as it is. Throws std::range_error for a line that cannot be
   // converted.
   bool convert(const words::Line& line, words::LineCommand command);
-  bool convert(std::string_view text, words::LineCommand command, std::int64_t lineNumber) {
-    return convert(words::Line{text, lineNumber}, command);
-  }
 
   // Ends the pass: overrides still in force are reset.
   void finishPass();

@@ -31,7 +31,7 @@ struct Moves {
   // The lines written for `line`, or "unchanged" when it is left to the pass.
   std::string run(const std::string& line) {
     written.clear();
-    bool converted = moves.convert(line, commandOf(line), 7);
+    bool converted = moves.convert({line, 7}, commandOf(line));
     out.flush();
     return converted ? written : "unchanged";
   }
@@ -532,7 +532,7 @@ TEST(MoveConverter, MovesLongerThanAnyPrinterAreRefusedInExactModeToo) {
   exact.exact = true;
   MoveConverter moves(state, out, console, exact);
   for (const char* line : {"G1 X100001 Y0", "G2 X0 Y0 I20000 J0", "G3 X-10 Y0 I0.00000000000001 J0"})
-    EXPECT_THROW(moves.convert(line, commandOf(line), 7), std::range_error) << line;
+    EXPECT_THROW(moves.convert({line, 7}, commandOf(line)), std::range_error) << line;
   out.flush();
   EXPECT_EQ(written, "");
 }

@@ -15,7 +15,7 @@ constexpr double LONGEST_MOVE = 100000;
 constexpr double SEGMENT_COUNT_LIMIT = 2147483648.0;  // 2^31
 
 inline void refuseLongerThanAnyPrinter(double length, const words::Line& line) {
-  if (!(std::fabs(length) <= LONGEST_MOVE)) refuseMove(line, "move longer than 100000 units");
+  if (!(std::fabs(length) <= LONGEST_MOVE)) refuseMove(line, Refusal::LongerThanAnyPrinter);
 }
 
 }  // namespace converter

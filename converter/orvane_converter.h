@@ -29,6 +29,7 @@ class OrvaneConverter {
   OrvaneConverter(const OrvaneConverter&) = delete;
   OrvaneConverter& operator=(const OrvaneConverter&) = delete;
 
+  // Part of the tool's stated interface; the run names its file once.
   void setInFile(std::string path) { inFile = std::move(path); }
   std::string getInFile() const { return inFile; }
   const std::string& getBackupFile() const { return backupFile; }

@@ -15,6 +15,7 @@
 #include "converter/chunk_reader.h"
 #include "converter/conversion_pass.h"
 #include "converter/move_converter.h"
+#include "converter/refusal.h"
 
 namespace converter {
 
@@ -185,7 +186,7 @@ void ChunkPass::readAhead() {
     // Out of memory for the line being read, which no chunk holds yet.
     try {
       throw std::runtime_error("line " + std::to_string(linesRead_ + 1) +
-                               ": out of memory while converting this line");
+                               ": " + messageOf(Refusal::OutOfMemory));
     } catch (...) {
       failure = std::current_exception();
     }
@@ -446,7 +447,7 @@ std::string ChunkPass::run(std::time_t now) {
   } catch (const std::bad_alloc&) {
     endEmptyWordLines(console_, written_.tally.emptyWordLines);
     throw std::runtime_error("line " + std::to_string(written_.lineNumber + 1) +
-                             ": out of memory while converting this line");
+                             ": " + messageOf(Refusal::OutOfMemory));
   }
 }
 

@@ -128,8 +128,8 @@ void SegmentWriter::LineText::build(const SegmentWords& words, std::size_t keptB
 }
 
 void SegmentWriter::refuseUnwritable(double value) const {
-  if (!std::isfinite(value)) refuse("segment value is not a finite number");
-  refuse("segment value too large to write");
+  if (!std::isfinite(value)) refuse(Refusal::SegmentValueNotFinite);
+  refuse(Refusal::SegmentValueTooLarge);
 }
 
 void SegmentWriter::startMove(const SegmentWords& words, int segments, double extruder, double fromE,
@@ -145,8 +145,7 @@ void SegmentWriter::startMove(const SegmentWords& words, int segments, double ex
   laterExtruderWord_ = laterSegmentsWriteExtruder(extruderSteps_, modes);
   words_ = &words;
   if (!writesLines) return;
-  std::size_t keptBytes = words.command.size() + 1;
-  for (const CarriedWord& word : words.carried) keptBytes += word.text.size() + 1;
+  const std::size_t keptBytes = keptBytesOf(words);
   wordByWord_ = keptBytes > LINE_TEXT_LIMIT;
   lineText_ = &firstLine_;
   if (wordByWord_) {

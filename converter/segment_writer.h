@@ -141,7 +141,7 @@ class SegmentWriter {
   void checkWritable(double value) const {
     if (!format::fitsNumberText(value)) refuseUnwritable(value);
   }
-  [[noreturn]] void refuse(const char* reason) const { refuseMove(line_, reason); }
+  [[noreturn]] void refuse(Refusal refusal) const { refuseMove(line_, refusal); }
   format::OutputBuffer& out() { return out_; }
 
  private:

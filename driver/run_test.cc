@@ -41,7 +41,8 @@ TEST(Run, FixturesAreConvertedToTheExpectedBytes) {
                   {"clockwise_through_0"}, {"clockwise_through_0_late"}, {"word_orders", oneSide},
                   {"any_word_order", oneSide}, {"arcs"}, {"relative_modes"},
                   {"exact_tangential"}, {"exact_radial"}, {"exact_through_centre"}, {"exact_small_arc"},
-                  {"exact_retraction"}, {"g92_e5"}, {"exact_g92_e5"}};
+                  {"exact_retraction"}, {"g92_e5"}, {"exact_g92_e5"},
+                  {"step_past_half_a_turn"}, {"exact_home_then_z"}, {"exact_rename_z"}};
   for (const auto& [name, note] : fixtures) {
     ScratchDir dir;
     const std::string fixture = std::string(ORVANE_FIXTURES) + "/" + name;

@@ -15,22 +15,21 @@ jobs=${2:-1}
 ORVANE_WITH_FUZZER=1 scripts/install-deps
 out=build-fuzz
 mkdir -p "$out/seeds" "$out/corpus" "$out/disk_corpus"
-# Every source of the libraries, so that a file added to them needs no line
-# here: the conversion (words, numbers, converter, the POSIX platform it is
-# built on) and the physical checks the fuzzer holds every output to.
-sources_of() {
-  for f in "$@"; do case "$f" in *_test.cc|*/win32_*) ;; *) echo "$f" ;; esac; done
-}
-mapfile -t sources < <(sources_of words/*.cc format/*.cc numbers/*.cc converter/*.cc platform/*.cc)
-mapfile -t checks < <(sources_of machine/*.cc tests/physical/*.cc)
+# The libraries' sources as CMakeLists.txt lists them, so that a file added
+# there needs no line here: the conversion (numbers, words, format,
+# converter, the POSIX platform it is built on), the physical checks the
+# fuzzer holds every output to, and the run around the conversion.
+cmake -S . -B "$out/sources" >/dev/null
+lists="$out/sources/fuzz_sources"
+mapfile -t sources < "$lists/conversion.txt"
+mapfile -t checks < "$lists/checks.txt"
+mapfile -t disk < "$lists/disk.txt"
 # The version as CMakeLists.txt gives it, for the header line.
 version=$(sed -n 's/^set(ORVANE_VERSION_TEXT "\(.*\)")$/\1/p' CMakeLists.txt)
 flags=(-std=c++20 -O1 -g -ffp-contract=off -fno-omit-frame-pointer -I. -DORVANE_VERSION_TEXT="\"$version\""
        -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
 clang++-14 "${flags[@]}" fuzz/conversion_fuzzer.cc "${sources[@]}" "${checks[@]}" -o "$out/conversion_fuzzer"
 # The run around the conversion, over a disk that disturbs chosen calls.
-disk=(driver/interrupts.cc driver/run.cc
-      tests/fault_injection/faulty_disk.cc tests/fault_injection/disk_scenario.cc)
 clang++-14 "${flags[@]}" fuzz/disk_fuzzer.cc "${sources[@]}" "${disk[@]}" -o "$out/disk_fuzzer"
 # Inputs that once broke the fuzzer's checks stay in the seeds.
 cp tests/fixtures/*.gcode examples/*.gcode fuzz/regressions/* fuzz/seeds/* "$out/seeds/"

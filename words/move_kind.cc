@@ -85,15 +85,8 @@ LineCommand commandOf(std::string_view line) {
   if (!isLineNumber(word)) return commandOfWord(word);
   // Modes after a line number still apply; a line that would be rewritten
   // cannot keep its number and checksum.
-  LineCommand command = commandOfWord(firstWord(afterFirstWord(line)));
-  switch (command) {
-    case LineCommand::Move:
-    case LineCommand::ClockwiseArc:
-    case LineCommand::CounterClockwiseArc:
-    case LineCommand::SetPosition:
-    case LineCommand::UnspacedMove: return LineCommand::NumberedMove;
-    default: return command;
-  }
+  const LineCommand command = commandOfWord(firstWord(afterFirstWord(line)));
+  return isRewritten(command) || command == LineCommand::UnspacedMove ? LineCommand::NumberedMove : command;
 }
 
 MoveKind moveKindOf(std::string_view line) {

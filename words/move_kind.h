@@ -23,6 +23,14 @@ enum class LineCommand {
   UnspacedMove,         // G1X10Y10: words run together
 };
 
+// A line the tool rewrites: a move, an arc or a rename. It refuses them
+// when they carry a line number, have words run together or are too long to
+// hold.
+inline bool isRewritten(LineCommand command) {
+  return command == LineCommand::Move || command == LineCommand::ClockwiseArc ||
+         command == LineCommand::CounterClockwiseArc || command == LineCommand::SetPosition;
+}
+
 // The command of a trimmed, non-comment line. Letters are read in either
 // case, and leading zeros of the number are ignored (G01 is G1), as
 // firmware reads them.

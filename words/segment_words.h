@@ -2,6 +2,7 @@
 // machine reads them: read from the move line, written by the segment writer.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +20,14 @@ struct SegmentWords {
   std::vector<CarriedWord> carried;  // trimmed
   int extruderSlot = -1;             // index into `carried`; -1: no E word
 };
+
+// The bytes of the command and the carried words, each with a space: the
+// room the fixed text of a segment line takes.
+inline std::size_t keptBytesOf(const SegmentWords& words) {
+  std::size_t bytes = words.command.size() + 1;
+  for (const CarriedWord& word : words.carried) bytes += word.text.size() + 1;
+  return bytes;
+}
 
 // How the machine reads the numbers the segment lines carry.
 struct MoveModes {

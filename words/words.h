@@ -17,6 +17,7 @@ std::string_view trimLeftView(std::string_view s);
 std::string_view trimRightView(std::string_view s);
 std::string_view trimView(std::string_view s);
 
+// Part of the tool's stated interface; the conversion trims views.
 std::string trimLeft(const std::string& s);
 std::string trimRight(const std::string& s);
 std::string trim(const std::string& s);
@@ -27,6 +28,7 @@ std::string trim(const std::string& s);
 // conversion uses, so that a line costs no allocation.
 void splitViews(std::string_view s, char delimiter,
                 std::vector<std::string_view>& pieces);
+// Part of the tool's stated interface; the conversion does not call them.
 std::vector<std::string>& split(const std::string& s, char delimiter,
                                 std::vector<std::string>& pieces);
 std::vector<std::string> split(const std::string& s, char delimiter);
@@ -58,6 +60,8 @@ inline bool beginsWith(std::string_view word, char letter) {
 // word standing right after the command to the end, so that X and Y, when
 // present, follow the command. Throws std::out_of_range when fewer than two
 // words are left, as reading word 1 would.
+// Part of the tool's stated interface, with sortArray: the conversion orders
+// a move's words as it reads them (readMoveWords).
 template <class Word>
 void orderWords(std::vector<Word>& words, std::ostream& console) {
   std::size_t kept = 0;
@@ -77,6 +81,7 @@ void orderWords(std::vector<Word>& words, std::ostream& console) {
   words.back() = std::move(feed);
 }
 
+// Part of the tool's stated interface: orderWords on the standard output.
 std::vector<std::string> sortArray(std::vector<std::string> words);
 
 }  // namespace words

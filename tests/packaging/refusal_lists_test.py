@@ -3,8 +3,11 @@
 the same order: every item of a list carries a tag (an HTML comment
 `<!-- refusal:NAME -->` in the README, a roff comment `.\\" refusal:NAME`
 before its `.IP` in the man page), and the two files' tag lists must agree.
+The list of refusals that restore the file names every tag of the code's
+table of refusals (converter/refusal.cc), and nothing else but the few
+refusals made outside it.
 
-    refusal_lists_test.py README.md doc/orvane.1
+    refusal_lists_test.py README.md doc/orvane.1 converter/refusal.cc
 """
 import re
 import sys
@@ -37,8 +40,24 @@ def manLists(text, name):
     return lists
 
 
+# Refusals that restore the file but are not a line's, or are found before
+# the line is read: they have no row in the code's table.
+OUTSIDE_THE_TABLE = {
+    "output": "the disk refuses a write (platform/)",
+    "not-text": "the text check of the bytes read (words/text_source.cc)",
+}
+
+
+def codeTags(text):
+    tags = []
+    for tag in re.findall(r'\{Refusal::\w+,\s*"([\w-]+)",', text):
+        if tag not in tags:
+            tags.append(tag)
+    return tags
+
+
 def main():
-    readme, man = sys.argv[1:3]
+    readme, man, table = sys.argv[1:4]
     ours = readmeLists(open(readme, encoding="utf-8").read(), readme)
     theirs = manLists(open(man, encoding="utf-8").read(), man)
     if len(ours) != 2 or len(theirs) != 2:
@@ -49,6 +68,17 @@ def main():
         if a != b:
             failed = True
             print("the %s lists differ:\n  %s: %s\n  %s: %s" % (name, readme, " ".join(a), man, " ".join(b)))
+    code = codeTags(open(table, encoding="utf-8").read())
+    if not code:
+        sys.exit(table + ": no table of refusals found")
+    unnamed = [tag for tag in code if tag not in ours[1]]
+    unmade = [tag for tag in ours[1] if tag not in code and tag not in OUTSIDE_THE_TABLE]
+    if unnamed:
+        failed = True
+        print("%s refuses with tags %s names in no list" % (table, " ".join(unnamed)))
+    if unmade:
+        failed = True
+        print("%s lists refusals %s names nowhere: %s" % (readme, table, " ".join(unmade)))
     if failed:
         sys.exit(1)
     print("refusal lists agree: %d and %d refusals" % (len(ours[0]), len(ours[1])))
