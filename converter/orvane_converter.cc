@@ -174,7 +174,10 @@ void OrvaneConverter::convertGcodeToPcode() {
   };
   OrderedWriter writer(disk_, output_, checkpoint_);
   std::string note;
-  if (options_.jobs <= 1) {
+  // Exact mode's feed in force is a chain through every segment: a pass
+  // working out where each chunk starts would write them all, so it goes
+  // line after line.
+  if (options_.jobs <= 1 || options_.exact) {
     LineReader lines = gcodeLines([this, &backupBytes](char* buffer, std::size_t capacity) {
       checkpoint_();
       return backupBytes(buffer, capacity);

@@ -25,7 +25,7 @@ const char* const HELP_TEXT =
     "      --keep-comments  write comment lines through instead of dropping them\n"
     "                       (layer changes, time estimates, thumbnails)\n"
     "      --jobs N         convert on N cores (default: the machine's, at most 8);\n"
-    "                       the output is the same for every N\n"
+    "                       the output is the same for every N (--exact: one)\n"
     "  -h, --help           print this text\n"
     "      --version        print the version\n"
     "      --               FILE follows, even when it begins with '-'\n"
