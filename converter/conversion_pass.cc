@@ -5,11 +5,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "words/move_kind.h"
-#include "words/move_words.h"
-#include "words/long_line.h"
 #include "converter/move_converter.h"
 #include "converter/refusal.h"
+#include "words/long_line.h"
+#include "words/move_kind.h"
+#include "words/move_words.h"
 #include "words/text_source.h"
 #include "words/words.h"
 

@@ -1,6 +1,5 @@
 #include "converter/exact_mode.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -11,8 +10,10 @@
 
 namespace converter {
 
+using format::FEED_LIMIT;
 using format::NUMBER_TEXT_CAPACITY;
 using format::formatFixed10;
+using format::writtenFeed;
 using words::CarriedWord;
 using words::letterOf;
 
@@ -24,8 +25,6 @@ constexpr double FEED_STEP = 0.005;
 // A turn in place at the centre extrudes nothing: as fast as the firmware
 // lets the bed turn.
 constexpr double TURN_FEED = 36000;
-// Feeds are written as whole tenths in 64 bits.
-constexpr double FEED_LIMIT = 1e15;
 
 char* writeWordText(char* p, std::string_view word) {
   *p++ = ' ';
@@ -33,23 +32,9 @@ char* writeWordText(char* p, std::string_view word) {
   return p + word.size();
 }
 
-// " F" and the feed to its decimals (feedDecimals), without trailing zeros.
 char* writeFeed(char* p, double feed) {
-  const int decimals = feedDecimals(feed);
-  const long long scale = static_cast<long long>(FEED_SCALES[decimals]);
-  long long steps = std::llround(feed * FEED_SCALES[decimals]);
   std::memcpy(p, " F", 2);
-  p += 2;
-  if (steps < 0) *p++ = '-', steps = -steps;
-  p = std::to_chars(p, p + 24, steps / scale).ptr;
-  long long fraction = steps % scale;
-  if (fraction == 0) return p;
-  *p++ = '.';
-  for (long long digit = scale / 10; fraction != 0; digit /= 10) {
-    *p++ = static_cast<char>('0' + fraction / digit);
-    fraction %= digit;
-  }
-  return p;
+  return format::writeFeedText(p + 2, feed);
 }
 
 }  // namespace
@@ -72,7 +57,7 @@ MoveEnd ExactMode::writeMove(const Move& move, const WrittenState& from) {
   segments_.begin(from);
   feed_ = from.feed;
   startMove(move, hasZ);
-  ExactCut cut(path, from.bedAngle, rise, tolerance_);
+  ExactCut cut(path, from.bedAngle, rise, options_.tolerance);
   ExactPoint point;
   for (double segments = 1; cut.next(point); ++segments) {
     if (!(segments < SEGMENT_COUNT_LIMIT)) refuseMove(move.line, Refusal::TooManySegments);

@@ -7,27 +7,14 @@
 
 #include "converter/output_mode.h"
 #include "converter/segment_writer.h"
+#include "format/feed_text.h"
 
 namespace converter {
 
-// Exact mode writes a feed to a tenth, finer than firmware runs it, and a
-// slow one to four or five significant digits: to this many decimals.
-inline int feedDecimals(double feed) {
-  const double size = std::fabs(feed);
-  return size >= 100 ? 1 : size >= 10 ? 2 : size >= 1 ? 3 : 5;
-}
-constexpr double FEED_SCALES[] = {1, 10, 100, 1000, 10000, 100000};
-
-// A feed as exact mode writes it.
-inline double writtenFeed(double feed) {
-  const double scale = FEED_SCALES[feedDecimals(feed)];
-  return std::round(feed * scale) / scale;
-}
-
 class ExactMode final : public OutputMode {
  public:
-  ExactMode(format::OutputBuffer& out, RunTally& tally, double tolerance)
-      : segments_(out, tally.extent), tolerance_(tolerance) {}
+  ExactMode(format::OutputBuffer& out, RunTally& tally, const ConversionOptions& options)
+      : segments_(out, tally.extent), options_(options) {}
 
   MoveEnd writeMove(const Move& move, const WrittenState& from) override;
   // Without an F of its own the line runs at the modal feed, which must be
@@ -45,7 +32,7 @@ class ExactMode final : public OutputMode {
   void writeFeedLine(double feed, const words::Line& line);
 
   SegmentWriter segments_;
-  double tolerance_;
+  ConversionOptions options_;  // the tolerance of the cut
   // The move being written: its words less F and Z, which each segment
   // writes itself.
   words::SegmentWords words_;

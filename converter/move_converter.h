@@ -14,11 +14,12 @@
 #include "converter/arc.h"
 #include "converter/conversion_options.h"
 #include "converter/machine_state.h"
+#include "converter/output_mode.h"
 #include "converter/run_tally.h"
+#include "format/output_buffer.h"
+#include "words/line.h"
 #include "words/move_kind.h"
 #include "words/move_words.h"
-#include "format/output_buffer.h"
-#include "converter/output_mode.h"
 
 namespace converter {
 

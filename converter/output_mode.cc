@@ -9,7 +9,7 @@ std::unique_ptr<OutputMode> makeOutputMode(const ConversionOptions& options, for
                                            RunTally& tally, OutputWanted wanted) {
   // Exact mode's feed is a chain through every segment: it is worked out
   // by writing them.
-  if (options.exact) return std::make_unique<ExactMode>(out, tally, options.tolerance);
+  if (options.exact) return std::make_unique<ExactMode>(out, tally, options);
   return std::make_unique<DefaultMode>(out, tally, wanted);
 }
 

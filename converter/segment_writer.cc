@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "bytes/sixteen_bytes.h"
 #include "converter/centre_compensation.h"
 #include "converter/degrees.h"
+#include "converter/refusal.h"
 #include "format/number_text.h"
 #include "words/word_value.h"
-#include "converter/refusal.h"
-#include "bytes/sixteen_bytes.h"
 
 namespace converter {
 

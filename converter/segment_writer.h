@@ -1,7 +1,9 @@
 // Writes the segment lines of one move, whatever its shape: each segment end
 // becomes a radius on X and an unwrapped angle on Y, with its share of the
-// extrusion and the centre overrides it calls for. Straight moves and arcs
-// feed it their segment end points.
+// extrusion and the centre overrides it calls for. The default mode feeds it
+// the segment end points of its straight moves and arcs; exact mode writes
+// lines of its own shape from its pieces (the unwrap, the renamed angle, the
+// radius and angle words, steps).
 #pragma once
 
 #include <cmath>
