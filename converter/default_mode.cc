@@ -40,6 +40,7 @@ void DefaultMode::writeStraight(const Move& move) {
   const int n = segmentCount(std::sqrt(dx * dx + dy * dy), move.line);
   const double stepX = dx / n;
   const double stepY = dy / n;
+  tally_.segments += static_cast<std::uint64_t>(n);
   // Under G91 each step is taken from the text written before it.
   if (wanted_ == OutputWanted::stateOnly && !move.modes.relativeMoves) {
     segments_.startMove(move.words.segment, n, move.words.e, move.fromE, move.modes, move.line, false);
@@ -101,6 +102,7 @@ void DefaultMode::writeArc(const Move& move, double bedAngle) {
   const Point target = move.path.end;
   const int n = arcSegmentsWithin(arc, move.path.start, bedAngle, target, segmentCount(arc.length(), move.line),
                                   ARC_TOLERANCE);
+  tally_.segments += static_cast<std::uint64_t>(n);
   segments_.startMove(move.words.segment, n, move.words.e, move.fromE, move.modes, move.line);
   for (int i = 1; i < n; ++i) {
     const Point p = arc.at(static_cast<double>(i) / n);

@@ -11,7 +11,7 @@ namespace converter {
 class DefaultMode final : public OutputMode {
  public:
   DefaultMode(format::OutputBuffer& out, RunTally& tally, OutputWanted wanted = OutputWanted::lines)
-      : segments_(out, tally.extent), wanted_(wanted) {}
+      : segments_(out, tally.extent), tally_(tally), wanted_(wanted) {}
 
   MoveEnd writeMove(const Move& move, const WrittenState& from) override;
   WrittenState passOn(const Move&, const WrittenState& from) override { return from; }
@@ -23,6 +23,7 @@ class DefaultMode final : public OutputMode {
   void writeArc(const Move& move, double bedAngle);
 
   SegmentWriter segments_;
+  RunTally& tally_;
   OutputWanted wanted_;
 };
 

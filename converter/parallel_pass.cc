@@ -25,11 +25,14 @@ using words::LineReader;
 namespace {
 
 // A chunk's input is cut for about this much output, from the output per
-// byte of input the chunks converted last had: a print of long moves writes
-// hundreds of bytes for each it reads.
+// byte of input the state pass found in the chunk before (its segments at
+// about SEGMENT_LINE_BYTES each): a print of long moves writes hundreds of
+// bytes for each it reads. Worked out in the one thread that reads, so that
+// the chunks fall alike in every run.
 constexpr std::size_t CHUNK_OUTPUT = 1 << 20;
 constexpr std::size_t LARGEST_CHUNK = 128 << 10;
 constexpr std::size_t SMALLEST_CHUNK = 4 << 10;
+constexpr double SEGMENT_LINE_BYTES = 56;
 // A chunk's output held at most: one that writes more (moves cut into
 // hundreds of thousands of segments) is converted again when its turn to be
 // written comes, straight into the file. With two chunks held per worker,
@@ -149,9 +152,9 @@ class ChunkPass {
   std::atomic<bool> stop_{false};
   std::vector<std::thread> threads_;
   std::uint64_t read_ = 0;  // chunks read, by the reading thread
-  // Output bytes per input byte of the chunk converted last; the first
-  // chunks are small, so that a print of long moves fits them.
-  std::atomic<double> outputPerInput_{32};
+  // Output bytes per input byte of the chunk the state pass followed last;
+  // the first chunk is small, so that a print of long moves fits it.
+  double outputPerInput_ = 32;
   std::int64_t linesRead_ = 0;  // the lines they hold
   // The truth: where the chunks written so far end.
   PassPosition written_;
@@ -170,7 +173,7 @@ void ChunkPass::stopAll() {
 // The next chunk's size: a test's, or one for about CHUNK_OUTPUT of output.
 std::size_t ChunkPass::chunkBytes() const {
   if (options_.chunkBytes > 0) return options_.chunkBytes;
-  const double bytes = static_cast<double>(CHUNK_OUTPUT) / std::max(outputPerInput_.load(), 1.0);
+  const double bytes = static_cast<double>(CHUNK_OUTPUT) / std::max(outputPerInput_, 1.0);
   return std::clamp(static_cast<std::size_t>(bytes), SMALLEST_CHUNK, LARGEST_CHUNK);
 }
 
@@ -242,6 +245,9 @@ void ChunkPass::readChunks() {
         known = false;  // the chunk's conversion refuses it, or sets it right
       }
     }
+    if (known && !chunk->input.empty())
+      outputPerInput_ = 1 + static_cast<double>(pass.tally.segments) * SEGMENT_LINE_BYTES /
+                                static_cast<double>(chunk->input.size());
     pass.lineNumber = linesRead_ = chunk->start.lineNumber + ChunkReader::linesIn(chunk->input);
     pass.tally = {};
     {
@@ -295,16 +301,12 @@ void ChunkPass::convertChunk(Chunk& chunk) {
     out.flush();
   } catch (const TooMuchOutput&) {
     chunk.tooLarge = true;
-    outputPerInput_ = std::max(outputPerInput_.load(), 2.0 * static_cast<double>(MOST_HELD_OUTPUT) /
-                                                          static_cast<double>(std::max<std::size_t>(chunk.input.size(), 1)));
   } catch (const PassStopped&) {
     throw;
   } catch (...) {
     chunk.failure = std::current_exception();
   }
   chunk.end = at;
-  if (!chunk.tooLarge && !chunk.input.empty())
-    outputPerInput_ = static_cast<double>(chunk.output.size()) / static_cast<double>(chunk.input.size());
 }
 
 // The chunk at `sequence` once it can be written (converted, or to be

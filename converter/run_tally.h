@@ -16,6 +16,9 @@ struct RunTally {
   // Where the segments written so far extruded, for the note on a print
   // sliced off the bed's centre.
   ExtrusionExtent extent;
+  // Segments of the default mode's moves, written or, in a pass that only
+  // follows the state, not: how much output a part of a file makes.
+  std::uint64_t segments = 0;
 };
 
 }  // namespace converter
