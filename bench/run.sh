@@ -20,6 +20,11 @@
 # Each round converts each print with --exact too: its segment lines, time
 # over the default mode's (each round's ratio), output size over the
 # default's, and peak memory.
+# Then the whole job against the bytes it must move, in rounds of their own:
+# each round runs the tool at each number of jobs (1, 2, 4 and 8, where the
+# tool has --jobs; 1 job otherwise) and, right after each, a cp of its output
+# with a sync of the copy, and prints the medians of both and of each round's
+# ratio.
 # Every output, and that of every file of ../shared/corpus, is compared with
 # bench/reference.sha256 (date line left out); --record rewrites that file.
 # ORVANE_BENCH_TOOL names another build of the tool to time against the same
@@ -43,6 +48,8 @@ now() { date +%s.%N; }
 content_hash() { sed '3d' "$1" | sha256sum | cut -d' ' -f1; }
 
 declare -A hashes line_ns exact_row
+if "$tool" --help 2>&1 | grep -q -- --jobs; then job_counts=(1 2 4 8); else job_counts=(1); fi
+job_rows=()
 floor_wrong=0
 printf '%-8s %14s %10s %10s %8s %10s %8s %8s %8s %8s %8s\n' print "segment lines" "ns/line" "floor ns" \
   "ratio" "job floor" "job ratio" "sync ms" "MB/s" "peak MB" "vs cp"
@@ -117,11 +124,48 @@ for kind in centred offset; do
     "$(echo "$(stat -c %s "$work/$kind.exact.gcode") / $bytes" | bc -l)" \
     "$(echo "$(printf '%s\n' "${exact_peaks[@]}" | median) / 1024" | bc -l)")
   rm -f "$work/$kind.exact.gcode"
-  rm -f "$work/floor" "$work/copy" "$work/$kind.input"
+  rm -f "$work/floor" "$work/copy"
+  declare -A job_times=() copy_times=() copy_ratios=()
+  for ((i = 0; i < runs; i++)); do
+    for jobs in "${job_counts[@]}"; do
+      jobs_option=()
+      [ "${#job_counts[@]}" -gt 1 ] && jobs_option=(--jobs "$jobs")
+      cp "$work/$kind.input" "$work/$kind.gcode"
+      sync
+      start=$(now)
+      "$tool" "${jobs_option[@]}" "$work/$kind.gcode" > /dev/null
+      end=$(now)
+      t=$(echo "$end - $start" | bc -l)
+      rm -f "$work/copy"
+      sync
+      start=$(now)
+      cp "$work/$kind.gcode" "$work/copy"
+      sync "$work/copy"
+      end=$(now)
+      c=$(echo "$end - $start" | bc -l)
+      job_times[$jobs]+="$t "
+      copy_times[$jobs]+="$c "
+      copy_ratios[$jobs]+="$(echo "$t / $c" | bc -l) "
+      if [ "$jobs" != 1 ] && [ "$(content_hash "$work/$kind.gcode")" != "${hashes[$kind]}" ]; then
+        echo "the $kind print's output at --jobs $jobs differs from the single job's"
+        floor_wrong=1
+      fi
+    done
+  done
+  for jobs in "${job_counts[@]}"; do
+    job_rows+=("$(printf '%-8s %5d %10.3f %12.3f %8.2f' "$kind" "$jobs" \
+      "$(printf '%s\n' ${job_times[$jobs]} | median)" "$(printf '%s\n' ${copy_times[$jobs]} | median)" \
+      "$(printf '%s\n' ${copy_ratios[$jobs]} | median)")")
+  done
+  unset job_times copy_times copy_ratios
+  rm -f "$work/copy" "$work/$kind.input"
 done
 printf 'centred / off centre: %.2f\n' "$(echo "${line_ns[centred]} / ${line_ns[offset]}" | bc -l)"
 printf '\n%-8s %14s %12s %12s %8s\n' "--exact" "segment lines" "time vs def" "size vs def" "peak MB"
 for kind in centred offset; do echo "${exact_row[$kind]}"; done
+printf '\n%-8s %5s %10s %12s %8s   (%s cores, load %s)\n' "whole job" jobs "job s" "cp+sync s" \
+  "vs cp+sync" "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%s\n' "${job_rows[@]}"
 
 if [ -d ../shared/corpus ]; then
   for f in ../shared/corpus/*.gcode; do

@@ -37,6 +37,12 @@ struct ConversionOptions {
   // Comment lines written through unchanged instead of dropped (--keep-comments).
   bool keepComments = false;
   PrinterFacts printer;
+  // Chunks of the file converted side by side (--jobs); 1 converts it line
+  // after line in one thread.
+  int jobs = 1;
+  // The bytes of input in a chunk; 0 for the usual size (tests choose
+  // theirs).
+  std::size_t chunkBytes = 0;
 };
 
 }  // namespace converter

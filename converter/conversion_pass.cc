@@ -42,6 +42,14 @@ LineReader gcodeLines(LineReader::Read source, std::size_t blockSize) {
   return LineReader(checkedText(std::move(source)), blockSize, LONGEST_HELD_LINE);
 }
 
+LineReader gcodeLinesAfterCheck(LineReader::Read source) {
+  return LineReader(std::move(source), 1 << 20, LONGEST_HELD_LINE);
+}
+
+LineReader chunkLines(std::string_view bytes) {
+  return LineReader(words::readFromMemory(bytes), bytes.size() + 1, LONGEST_HELD_LINE);
+}
+
 namespace {
 
 bool beginsWithCommandLetter(std::string_view word) {
@@ -103,21 +111,18 @@ std::string lineText(std::int64_t lineNumber) { return "line " + std::to_string(
 
 }  // namespace
 
-std::string convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
-                  std::ostream& console, std::time_t now, const ConversionOptions& options) {
-  writeHeader(out, now, options);
-  if (options.printer.centreGiven) {
-    // The file's frame is the slicer's: the turntable's centre is at --centre.
-    state.frameShifted = true;
-    state.frameOffset = {-options.printer.centreX, -options.printer.centreY};
-  }
-  MoveConverter moves(state, out, console, options);
+void convertLinesFrom(LineReader& in, OutputBuffer& out, PassPosition& at, std::ostream& console,
+                      const ConversionOptions& options, const PassControl& control) {
+  MoveConverter moves(at.state, out, console, options, &at.tally,
+                      control.stateOnly ? OutputWanted::stateOnly : OutputWanted::lines);
   std::string_view raw;
-  std::int64_t lineNumber = 0;
-  std::int64_t reading = 1;  // the line being read or converted
+  std::int64_t& lineNumber = at.lineNumber;
+  std::int64_t reading = lineNumber + 1;  // the line being read or converted
   try {
     while (in.nextLine(raw)) {
       reading = ++lineNumber;
+      if (control.stop != nullptr && lineNumber % 256 == 0 && control.stop->load(std::memory_order_relaxed))
+        throw PassStopped{};
       if (in.lineIsCut()) {
         convertLongLine(in, {trimLeftView(raw), lineNumber}, moves, out, options);
       } else {
@@ -126,26 +131,53 @@ std::string convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
       reading = lineNumber + 1;
     }
   } catch (const NotText& fault) {
-    moves.endConsole();
     throw std::range_error(lineText(reading) + fault.what());
   } catch (const std::bad_alloc&) {
-    moves.endConsole();
     throw std::runtime_error(lineText(reading) + messageOf(Refusal::OutOfMemory));
-  } catch (...) {
-    moves.endConsole();
-    throw;
   }
+  moves.settleState();
+}
+
+void finishLines(OutputBuffer& out, PassPosition& at, std::ostream& console, const ConversionOptions& options) {
+  MoveConverter moves(at.state, out, console, options, &at.tally);
   moves.finishPass();
-  out.flush();
+}
+
+void startFromCentre(MachineState& state, const ConversionOptions& options) {
+  if (!options.printer.centreGiven) return;
+  // The file's frame is the slicer's: the turntable's centre is at --centre.
+  state.frameShifted = true;
+  state.frameOffset = {-options.printer.centreX, -options.printer.centreY};
+}
+
+std::string passNote(const RunTally& tally, const ConversionOptions& options) {
   // The centre given, the print is where the user put it.
-  std::string note = options.printer.centreGiven ? "" : bedOriginNote(moves.extrusionExtent(), moves.bed());
-  if (const std::uint64_t without = moves.movesWithoutFeed()) {
+  std::string note = options.printer.centreGiven ? "" : bedOriginNote(tally.extent, tally.bed);
+  if (const std::uint64_t without = tally.movesWithoutFeed) {
     if (!note.empty()) note += "\n";
     note += "Note: " + std::to_string(without) + (without == 1 ? " move was" : " moves were") +
             " written without a feed, before the file's first F word: the printer runs them at its own last "
             "feed, not at a speed the slicer chose";
   }
   return note;
+}
+
+std::string convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
+                  std::ostream& console, std::time_t now, const ConversionOptions& options) {
+  writeHeader(out, now, options);
+  startFromCentre(state, options);
+  PassPosition at;
+  at.state = state;
+  try {
+    convertLinesFrom(in, out, at, console, options);
+  } catch (...) {
+    endEmptyWordLines(console, at.tally.emptyWordLines);
+    throw;
+  }
+  finishLines(out, at, console, options);
+  state = at.state;
+  out.flush();
+  return passNote(at.tally, options);
 }
 
 }  // namespace converter

@@ -1,5 +1,6 @@
 #include "converter/default_mode.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "converter/move_limits.h"
@@ -39,6 +40,13 @@ void DefaultMode::writeStraight(const Move& move) {
   const int n = segmentCount(std::sqrt(dx * dx + dy * dy), move.line);
   const double stepX = dx / n;
   const double stepY = dy / n;
+  tally_.segments += static_cast<std::uint64_t>(n);
+  // Under G91 each step is taken from the text written before it.
+  if (wanted_ == OutputWanted::stateOnly && !move.modes.relativeMoves) {
+    segments_.startMove(move.words.segment, n, move.words.e, move.fromE, move.modes, move.line, false);
+    followStraight(move, stepX, stepY, std::sqrt(dx * dx + dy * dy) / n, n);
+    return;
+  }
   segments_.startMove(move.words.segment, n, move.words.e, move.fromE, move.modes, move.line);
   // Each segment starts where the last one ended.
   Point ends[SegmentWriter::BATCH];
@@ -54,6 +62,39 @@ void DefaultMode::writeStraight(const Move& move) {
   }
 }
 
+// The straight piece from `from` by (dx, dy), `length` long, keeps at least
+// its length away from the centre: it sweeps at most 60 degrees about it.
+bool keepsItsLengthFromTheCentre(const Point& from, double dx, double dy, double length) {
+  if (!(length > 0)) return false;
+  const double t = std::clamp(-(from.x * dx + from.y * dy) / (length * length), 0.0, 1.0);
+  const double nearX = from.x + t * dx, nearY = from.y + t * dy;
+  return std::sqrt(nearX * nearX + nearY * nearY) > length;
+}
+
+// Only the state is wanted: the segments' ends are summed as they are
+// written, but an angle is worked out only at the end of each piece of them
+// that sweeps little. Where the piece keeps its length from the centre, the
+// bed stands at its start's angle, and the angle written is far enough above
+// 0 that no segment passes through it (where the unwrap jumps a turn),
+// every segment's angle is the last one's plus its small sweep: the piece's
+// last, unwrapped against its first, is the one each step would reach, bit
+// for bit, with the same count of turns. Elsewhere the pieces are single
+// segments, as written. The bed stands at the start's angle when the last
+// segment written ended there, up to rounding, away from the centre.
+void DefaultMode::followStraight(const Move& move, double stepX, double stepY, double stepLength, int n) {
+  Point end = move.path.start;
+  bool standsAtItsStart = segments_.lastEndIsNear(end);
+  for (int done = 0; done < n;) {
+    int piece = standsAtItsStart && segments_.written().lastEmittedAngle >= 90 ? n - done : 1;
+    while (piece > 1 && !keepsItsLengthFromTheCentre(end, stepX * piece, stepY * piece, stepLength * piece))
+      piece /= 2;
+    for (int i = 0; i < piece; ++i) end = {end.x + stepX, end.y + stepY};
+    segments_.followSegment(end);
+    done += piece;
+    standsAtItsStart = true;
+  }
+}
+
 // The head starts from the angle the bed stands at, which at the centre is
 // not the start point's.
 void DefaultMode::writeArc(const Move& move, double bedAngle) {
@@ -61,6 +102,7 @@ void DefaultMode::writeArc(const Move& move, double bedAngle) {
   const Point target = move.path.end;
   const int n = arcSegmentsWithin(arc, move.path.start, bedAngle, target, segmentCount(arc.length(), move.line),
                                   ARC_TOLERANCE);
+  tally_.segments += static_cast<std::uint64_t>(n);
   segments_.startMove(move.words.segment, n, move.words.e, move.fromE, move.modes, move.line);
   for (int i = 1; i < n; ++i) {
     const Point p = arc.at(static_cast<double>(i) / n);

@@ -10,7 +10,8 @@ namespace converter {
 
 class DefaultMode final : public OutputMode {
  public:
-  DefaultMode(format::OutputBuffer& out, RunTally& tally) : segments_(out, tally.extent) {}
+  DefaultMode(format::OutputBuffer& out, RunTally& tally, OutputWanted wanted = OutputWanted::lines)
+      : segments_(out, tally.extent), tally_(tally), wanted_(wanted) {}
 
   MoveEnd writeMove(const Move& move, const WrittenState& from) override;
   WrittenState passOn(const Move&, const WrittenState& from) override { return from; }
@@ -18,9 +19,12 @@ class DefaultMode final : public OutputMode {
 
  private:
   void writeStraight(const Move& move);
+  void followStraight(const Move& move, double stepX, double stepY, double stepLength, int n);
   void writeArc(const Move& move, double bedAngle);
 
   SegmentWriter segments_;
+  RunTally& tally_;
+  OutputWanted wanted_;
 };
 
 }  // namespace converter

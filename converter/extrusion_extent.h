@@ -23,6 +23,13 @@ class ExtrusionExtent {
     bins_[bin / 64] |= std::uint64_t{1} << (bin % 64);
   }
 
+  // The segment ends of another part of the print too.
+  void add(const ExtrusionExtent& other) {
+    if (other.nearest_ < nearest_) nearest_ = other.nearest_;
+    if (other.farthest_ > farthest_) farthest_ = other.farthest_;
+    for (std::size_t k = 0; k < sizeof bins_ / sizeof *bins_; ++k) bins_[k] |= other.bins_[k];
+  }
+
   bool empty() const { return farthest_ < nearest_; }
   double nearest() const { return nearest_; }
   double farthest() const { return farthest_; }

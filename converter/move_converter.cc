@@ -47,14 +47,21 @@ bool endsOnItsCircle(const Arc& arc) {
 }  // namespace
 
 MoveConverter::MoveConverter(MachineState& state, format::OutputBuffer& out, std::ostream& console,
-                             const ConversionOptions& options, RunTally* tally)
+                             const ConversionOptions& options, RunTally* tally, OutputWanted wanted)
     : state_(state),
       out_(out),
       console_(console),
       tally_(tally != nullptr ? *tally : ownTally_),
-      mode_(makeOutputMode(options, out, tally_)),
+      mode_(makeOutputMode(options, out, tally_, wanted)),
       printer_(options.printer),
-      acceleration_(options.printer) {}
+      acceleration_(options.printer),
+      wanted_(wanted) {}
+
+void MoveConverter::settleState() {
+  if (!angleOwed_) return;
+  state_.lastKnownAngle = std::atan2(state_.lastKnownY, state_.lastKnownX) * DEGREES_PER_RADIAN;
+  angleOwed_ = false;
+}
 
 bool MoveConverter::convert(const Line& line, LineCommand command) {
   switch (command) {
@@ -106,14 +113,22 @@ Point MoveConverter::targetOf(const MoveWords& move, const Line& line) const {
   return target;
 }
 
+void printEmptyWordLines(std::ostream& console, std::uint64_t before, std::uint64_t count) {
+  for (std::uint64_t k = before + 1; k <= before + count && k <= REPEATS_SHOWN; ++k)
+    console << words::EMPTY_WORD_LINE << std::endl;
+}
+
+void endEmptyWordLines(std::ostream& console, std::uint64_t count) {
+  if (count > REPEATS_SHOWN) console << "\u2026 and " << count - REPEATS_SHOWN << " more" << std::endl;
+}
+
 void MoveConverter::reportEmptyWords(std::size_t count) {
-  for (; count > 0; --count)
-    if (++tally_.emptyWordLines <= REPEATS_SHOWN) console_ << words::EMPTY_WORD_LINE << std::endl;
+  printEmptyWordLines(console_, tally_.emptyWordLines, count);
+  tally_.emptyWordLines += count;
 }
 
 void MoveConverter::endConsole() {
-  if (tally_.emptyWordLines > REPEATS_SHOWN)
-    console_ << "\u2026 and " << tally_.emptyWordLines - REPEATS_SHOWN << " more" << std::endl;
+  endEmptyWordLines(console_, tally_.emptyWordLines);
   tally_.emptyWordLines = 0;
 }
 
@@ -179,12 +194,16 @@ void MoveConverter::writeMove(const Move& move) {
   // The last segment often ends exactly there (an arc's always does): its
   // radius and angle are the target's, bit for bit, and are not worked out
   // again. The bits are compared, as atan2 tells -0 from +0.
+  angleOwed_ = false;
   if (sameBits(target.x, end.end.x) && sameBits(target.y, end.end.y)) {
     state_.lastKnownRadius = end.radius;
     state_.lastKnownAngle = end.written.bedAngle;
   } else {
     state_.lastKnownRadius = std::sqrt(target.x * target.x + target.y * target.y);
-    state_.lastKnownAngle = std::atan2(target.y, target.x) * DEGREES_PER_RADIAN;
+    // A pass that only follows the state reads the angle at G28 and at its
+    // end alone: it is worked out there.
+    angleOwed_ = wanted_ == OutputWanted::stateOnly;
+    if (!angleOwed_) state_.lastKnownAngle = std::atan2(target.y, target.x) * DEGREES_PER_RADIAN;
   }
   state_.lastKnownX = target.x;
   state_.lastKnownY = target.y;
@@ -246,6 +265,7 @@ void MoveConverter::home(std::string_view line) {
   if (!x && !y) return;
   const Point file = {x ? 0 : state_.lastKnownX, y ? 0 : state_.lastKnownY};
   // The printer's radius and angle (radians), homed ones at 0.
+  settleState();
   const double radius = x ? 0 : state_.homedElsewhere ? state_.printerRadius : state_.lastKnownRadius;
   const double angle = y ? 0 : state_.homedElsewhere ? state_.printerAngle : state_.lastKnownAngle * RADIANS_PER_DEGREE;
   const double dx = radius * std::cos(angle) - file.x, dy = radius * std::sin(angle) - file.y;

@@ -24,6 +24,12 @@
 
 namespace converter {
 
+// The console's empty-word lines: those of `count` more after `before`
+// that are among the first hundred; and, once they have ended, how many
+// more there were.
+void printEmptyWordLines(std::ostream& console, std::uint64_t before, std::uint64_t count);
+void endEmptyWordLines(std::ostream& console, std::uint64_t count);
+
 // The one writer of the machine state: the file's rules (modes, renames,
 // homing, where each move goes) are followed here, and the output mode's
 // written side is taken in from it.
@@ -32,7 +38,8 @@ class MoveConverter {
   // `tally` gathers what the run reports at its end; without one, the
   // converter keeps its own.
   MoveConverter(MachineState& state, format::OutputBuffer& out, std::ostream& console,
-                const ConversionOptions& options = {}, RunTally* tally = nullptr);
+                const ConversionOptions& options = {}, RunTally* tally = nullptr,
+                OutputWanted wanted = OutputWanted::lines);
   MoveConverter(const MoveConverter&) = delete;
   MoveConverter& operator=(const MoveConverter&) = delete;
 
@@ -57,6 +64,10 @@ class MoveConverter {
 
   // Ends the console's run of repeated lines with their count.
   void endConsole();
+
+  // Completes the state where a pass that only follows it has left a part
+  // to be worked out when read.
+  void settleState();
 
   // The angle last written on a Y word.
   double lastEmittedAngle() const { return state_.written.lastEmittedAngle; }
@@ -89,6 +100,8 @@ class MoveConverter {
   // The file's planned acceleration. (Read from its lines, beside the state
   // value: it changes nothing the converter writes without --accel.)
   AccelerationPlan acceleration_;
+  OutputWanted wanted_;
+  bool angleOwed_ = false;  // lastKnownAngle is the point's, not yet worked out
   // Reused from line to line so that a line costs no allocation.
   std::vector<std::string_view> words_;
   words::MoveWords move_;

@@ -10,8 +10,9 @@
 #include "converter/conversion_pass.h"
 #include "converter/converted_header.h"
 #include "converter/file_io.h"
-#include "words/line_reader.h"
+#include "converter/parallel_pass.h"
 #include "format/output_buffer.h"
+#include "words/line_reader.h"
 
 namespace converter {
 
@@ -199,14 +200,13 @@ void OrvaneConverter::convertGcodeToPcode() {
   written_ = 0;
   expectedSize_ = lastWritten_.size;
   const std::string during = "while the conversion was being written";
-  LineReader lines = gcodeLines([this, &readOffset](char* buffer, std::size_t capacity) {
-    checkpoint_();
+  LineReader::Read backupBytes = [this, &readOffset](char* buffer, std::size_t capacity) {
     refuseUnlessBackupUnchanged("while the conversion read it");
     const std::size_t got = disk_.readAt(backup_, buffer, capacity, readOffset);
     readOffset += got;
     return got;
-  });
-  OutputBuffer out([this, &during](std::string_view bytes) {
+  };
+  const OutputBuffer::Drain write = [this, &during](std::string_view bytes) {
     checkpoint_();
     if (written_ == 0) {
       const std::string_view first = bytes.substr(0, FIRST_SECTOR);
@@ -215,8 +215,23 @@ void OrvaneConverter::convertGcodeToPcode() {
       bytes.remove_prefix(first.size());
     }
     writeOwn(bytes, during);
-  });
-  const std::string note = convertLines(lines, out, state, console_, std::time(nullptr), options_);
+  };
+  std::string note;
+  // Exact mode's feed in force is a chain through every segment: a pass
+  // working out where each chunk starts would write them all, so it goes
+  // line after line.
+  if (options_.jobs <= 1 || options_.exact) {
+    LineReader lines = gcodeLines([this, &backupBytes](char* buffer, std::size_t capacity) {
+      checkpoint_();
+      return backupBytes(buffer, capacity);
+    });
+    OutputBuffer out(write);
+    note = convertLines(lines, out, state, console_, std::time(nullptr), options_);
+  } else {
+    // The reads are made by a thread of the pass: the checkpoint is the
+    // writer's, in this one.
+    note = convertInChunks(std::move(backupBytes), write, console_, std::time(nullptr), options_, checkpoint_);
+  }
   refuseUnlessAsLeft(during);
   disk_.truncate(output_, written_);
   expectedSize_ = written_;

@@ -6,9 +6,11 @@
 namespace converter {
 
 std::unique_ptr<OutputMode> makeOutputMode(const ConversionOptions& options, format::OutputBuffer& out,
-                                           RunTally& tally) {
+                                           RunTally& tally, OutputWanted wanted) {
+  // Exact mode's feed is a chain through every segment: it is worked out
+  // by writing them.
   if (options.exact) return std::make_unique<ExactMode>(out, tally, options.tolerance, options.printer);
-  return std::make_unique<DefaultMode>(out, tally);
+  return std::make_unique<DefaultMode>(out, tally, wanted);
 }
 
 }  // namespace converter

@@ -31,6 +31,10 @@ struct Move {
   bool printAndTravel = false;
 };
 
+// What a pass wants of the output mode: the lines, or only the state they
+// leave (a pass that works out where each chunk of a file starts).
+enum class OutputWanted { lines, stateOnly };
+
 // What a move's lines leave behind.
 struct MoveEnd {
   WrittenState written;  // what the printer holds after them
@@ -59,6 +63,6 @@ class OutputMode {
 // The mode `options` ask for, writing into `out`; extruding segments are
 // added to `tally`.
 std::unique_ptr<OutputMode> makeOutputMode(const ConversionOptions& options, format::OutputBuffer& out,
-                                           RunTally& tally);
+                                           RunTally& tally, OutputWanted wanted = OutputWanted::lines);
 
 }  // namespace converter

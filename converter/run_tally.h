@@ -23,6 +23,9 @@ struct RunTally {
   std::string turnLimit;
   // Exact mode's moves before the file's first feed, written without one.
   std::uint64_t movesWithoutFeed = 0;
+  // Segments of the default mode's moves, written or, in a pass that only
+  // follows the state, not: how much output a part of a file makes.
+  std::uint64_t segments = 0;
 };
 
 }  // namespace converter

@@ -134,7 +134,7 @@ void SegmentWriter::refuseUnwritable(double value) const {
 }
 
 void SegmentWriter::startMove(const SegmentWords& words, int segments, double extruder, double fromE,
-                              MoveModes modes, const words::Line& line) {
+                              MoveModes modes, const words::Line& line, bool writesLines) {
   startLines(modes, line);
   extruder_ = extruder;
   runningE_ = fromE;
@@ -145,6 +145,7 @@ void SegmentWriter::startMove(const SegmentWords& words, int segments, double ex
                stepE_ > 0;
   laterExtruderWord_ = laterSegmentsWriteExtruder(extruderSteps_, modes);
   words_ = &words;
+  if (!writesLines) return;
   const std::size_t keptBytes = keptBytesOf(words);
   wordByWord_ = keptBytes > LINE_TEXT_LIMIT;
   // Refused before a line of it is written.
@@ -244,6 +245,20 @@ void SegmentWriter::writeSegments(const Point* ends, int count) {
     ends += batch;
     count -= batch;
   }
+}
+
+void SegmentWriter::followSegment(const Point& end) {
+  const double rawAngle = std::atan2(end.y, end.x) * DEGREES_PER_RADIAN;
+  written_.lastEmittedAngle = unwrapper_.unwrap(written_.lastEmittedAngle, rawAngle);
+  const double radius = std::sqrt(end.x * end.x + end.y * end.y);
+  // Each segment sets the factors for its own radius: the last one's stay.
+  if (radius < OUTSIDE_EVERY_BAND || written_.lastSpeedFactor != 100 || written_.lastFlowFactor != 100)
+    writeCentreOverrides(radius, written_, out_);
+  written_.machineAngle = written_.lastEmittedAngle;
+  written_.machineRadius = radius;
+  written_.bedAngle = rawAngle;
+  lastEnd_ = end;
+  lastEndRadius_ = radius;
 }
 
 // The state's point, radius and angle are the move's exact target, set by

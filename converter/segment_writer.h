@@ -64,8 +64,24 @@ class SegmentWriter {
   // Starts a move of `segments` segments (at least 1) whose E word, if any,
   // holds `extruder`, from the extruder position `fromE`. `line` names the
   // move in refusals.
+  // Without `writesLines` only followSegment may follow.
   void startMove(const words::SegmentWords& words, int segments, double extruder, double fromE,
-                 words::MoveModes modes, const words::Line& line);
+                 words::MoveModes modes, const words::Line& line, bool writesLines = true);
+
+  // Takes the state the next segment of an absolute move, ending at `end`,
+  // leaves, writing no line: its angle unwrapped against the last (a "G92 Y"
+  // written before it leaves nothing once its own angle is written), the
+  // factors and the printer's point its own.
+  void followSegment(const Point& end);
+
+  // The last segment written, in this pass, ended within a billionth of
+  // its radius of `point`, at least a thousandth from the centre: the bed
+  // stands at its angle, up to rounding.
+  bool lastEndIsNear(const Point& point) const {
+    const double dx = point.x - lastEnd_.x, dy = point.y - lastEnd_.y;
+    const double radius = std::sqrt(point.x * point.x + point.y * point.y);
+    return radius >= 1e-3 && std::sqrt(dx * dx + dy * dy) <= 1e-9 * radius;
+  }
 
   // Writes the next segment, ending at the Cartesian point (x, y).
   void writeSegment(double x, double y) {

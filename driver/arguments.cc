@@ -1,7 +1,8 @@
 #include "driver/arguments.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
+#include <thread>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -29,6 +30,8 @@ const char* const HELP_TEXT =
     "\n"
     "      --keep-comments  write comment lines through instead of dropping them\n"
     "                       (layer changes, time estimates, thumbnails)\n"
+    "      --jobs N         convert on N cores (default: the machine's, at most 8);\n"
+    "                       the output is the same for every N (--exact: one)\n"
     "  -h, --help           print this text\n"
     "      --version        print the version\n"
     "      --               FILE follows, even when it begins with '-'\n"
@@ -67,6 +70,18 @@ CommandLine usageError(std::string problem) {
   return request(Request::usageError, "", std::move(problem));
 }
 
+constexpr int MOST_DEFAULT_JOBS = 8;
+constexpr int MOST_JOBS = 64;
+
+// A whole number of jobs from 1 to MOST_JOBS, or false.
+bool readJobs(const std::string& text, int& jobs) {
+  if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  const int value = std::stoi(text);
+  if (value < 1 || value > MOST_JOBS) return false;
+  jobs = value;
+  return true;
+}
+
 // Below this the written points' ten decimals blur the path more than the
 // tolerance allows, and every move would be cut into millions of segments.
 constexpr double FINEST_TOLERANCE = 1e-6;
@@ -100,6 +115,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
                              std::string (*readFile)(const std::string& path)) {
   std::vector<std::string> paths;
   converter::ConversionOptions options;
+  options.jobs = defaultJobs();
   bool toleranceGiven = false;
   std::vector<std::string> factsGiven;  // without their dashes
   std::string printerFile;
@@ -119,6 +135,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
       options.keepComments = true;
     } else if (argument == "--exact") {
       options.exact = true;
+    } else if (argument == "--jobs") {
+      if (k + 1 == arguments.size()) return usageError("--jobs needs a value");
+      if (!readJobs(arguments[++k], options.jobs))
+        return usageError("--jobs needs a whole number from 1 to 64, not " + arguments[k]);
     } else if (argument == "--tolerance") {
       if (k + 1 == arguments.size()) return usageError("--tolerance needs a value");
       if (!readTolerance(arguments[++k], options.tolerance))
@@ -169,6 +189,17 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
   CommandLine line = request(Request::convert, paths.front());
   line.options = options;
   return line;
+}
+
+int defaultJobs() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : static_cast<int>(std::min<unsigned>(cores, MOST_DEFAULT_JOBS));
+}
+
+std::size_t chunkBytesFromEnvironment() {
+  const char* text = std::getenv("ORVANE_CHUNK_BYTES");
+  if (text == nullptr) return 0;
+  return static_cast<std::size_t>(std::strtoull(text, nullptr, 10));
 }
 
 bool pathExists(const std::string& path) { return systemDisk().existsAt(path); }

@@ -22,10 +22,10 @@ struct CommandLine {
 // after `--`. `--keep-comments` may stand anywhere before `--`. Exactly one path is converted: a slicer appends its file last,
 // so a second path means the script line carries a word of its own.
 // `--exact` and `--tolerance T` (with --exact; T at least 0.000001) too,
-// and the printer's facts (printer_options.h): `--accel`, `--max-turn-rate`
-// and `--max-turn-accel` with --exact only; `--printer FILE` reads them
-// from FILE through `readFile` (which throws what it cannot read), the
-// command line's own winning.
+// `--jobs N` (1 to 64), and the printer's facts (printer_options.h):
+// `--accel`, `--max-turn-rate` and `--max-turn-accel` with --exact only;
+// `--printer FILE` reads them from FILE through `readFile` (which throws
+// what it cannot read), the command line's own winning.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments,
                              bool (*exists)(const std::string& path),
                              std::string (*readFile)(const std::string& path) = nullptr);
@@ -33,6 +33,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
 // The whole of a small file, through the system's disk; throws
 // "cannot read PATH: REASON".
 std::string readWholeFile(const std::string& path);
+
+// The jobs a run takes without --jobs: the machine's cores, at most 8.
+int defaultJobs();
+
+// The chunk size the environment's ORVANE_CHUNK_BYTES asks for, or 0: for
+// tests that cut a file into chunks of a few bytes.
+std::size_t chunkBytesFromEnvironment();
 
 // Whether anything at all, a dangling link included, is at `path`.
 bool pathExists(const std::string& path);

@@ -139,6 +139,37 @@ TEST(Arguments, ExactModeAndItsTolerance) {
   }
 }
 
+TEST(Arguments, JobsAreAWholeNumberFrom1To64AndTheCoresBefore) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int jobs;             // for Request::convert; 0: the default
+    std::string problem;  // for a usage error
+  } cases[] = {
+      {{"part.gcode"}, 0},
+      {{"--jobs", "1", "part.gcode"}, 1},
+      {{"part.gcode", "--jobs", "64"}, 64},
+      {{"--exact", "--jobs", "3", "part.gcode"}, 3},
+      {{"--jobs", "0", "part.gcode"}, 0, "--jobs needs a whole number from 1 to 64, not 0"},
+      {{"--jobs", "65", "part.gcode"}, 0, "--jobs needs a whole number from 1 to 64, not 65"},
+      {{"--jobs", "-2", "part.gcode"}, 0, "--jobs needs a whole number from 1 to 64, not -2"},
+      {{"--jobs", "2.5", "part.gcode"}, 0, "--jobs needs a whole number from 1 to 64, not 2.5"},
+      {{"--jobs", "", "part.gcode"}, 0, "--jobs needs a whole number from 1 to 64, not "},
+      {{"part.gcode", "--jobs"}, 0, "--jobs needs a value"},
+  };
+  EXPECT_GE(defaultJobs(), 1);
+  EXPECT_LE(defaultJobs(), 8);
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.arguments) shown += "[" + argument + "]";
+    const CommandLine line = parseCommandLine(c.arguments, inTableFolder);
+    EXPECT_EQ(line.request, c.problem.empty() ? Request::convert : Request::usageError) << shown;
+    EXPECT_EQ(line.problem, c.problem) << shown;
+    if (c.problem.empty()) {
+      EXPECT_EQ(line.options.jobs, c.jobs == 0 ? defaultJobs() : c.jobs) << shown;
+    }
+  }
+}
+
 TEST(Arguments, ADanglingLinkIsSomethingThere) {
   ScratchDir dir;
   std::filesystem::create_symlink("nowhere", dir / "-link.gcode");

@@ -6,7 +6,8 @@
 
 int main(int argc, char** argv) {
   prepareConsole();
-  const CommandLine line = parseCommandLine(decodeArguments(argc, argv), pathExists);
+  CommandLine line = parseCommandLine(decodeArguments(argc, argv), pathExists);
+  line.options.chunkBytes = chunkBytesFromEnvironment();
   if (line.request != Request::convert) return answerWithoutConverting(line, std::cout, std::cerr);
   // Past a file-size limit a write then fails with a message and the file
   // is restored, rather than the run being killed half way.

@@ -46,7 +46,9 @@ inline SixteenDigits sixteenDigitsInWords(std::uint32_t high, std::uint32_t low)
 inline SixteenDigits sixteenDigits(std::uint32_t high, std::uint32_t low) {
   // Two 64-bit lanes of eight digits; into 32-bit lanes of four: x / 10^4
   // is x * 0xD1B71759 >> 45 for any 32-bit x.
-  __m128i lanes = _mm_set_epi64x(low, high);
+  // Moved in through two registers, not the stack.
+  __m128i lanes = _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<long long>(high)),
+                                     _mm_cvtsi64_si128(static_cast<long long>(low)));
   const __m128i tenThousands = _mm_srli_epi64(_mm_mul_epu32(lanes, _mm_set1_epi64x(0xD1B71759)), 45);
   const __m128i belowTenThousand = _mm_sub_epi32(lanes, _mm_mul_epu32(tenThousands, _mm_set1_epi64x(10000)));
   lanes = _mm_or_si128(tenThousands, _mm_slli_epi64(belowTenThousand, 32));

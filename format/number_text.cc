@@ -113,8 +113,9 @@ std::uint64_t scaledMagnitudeOfUsualSize(std::uint64_t bits) {
   return (low >> shift) | (high << (64 - shift));
 }
 
-// The same for any |value| < 2^64.
-u128 scaledMagnitude(std::uint64_t bits) {
+// The same for any |value| < 2^64: the rare sizes, kept out of line so that
+// the usual path saves no registers for them.
+[[gnu::noinline, gnu::cold]] u128 scaledMagnitude(std::uint64_t bits) {
   const int biasedExponent = static_cast<int>((bits >> 52) & 0x7FF);
   std::uint64_t mantissa = bits & ((1ULL << 52) - 1);
   int exponent = -1074;
@@ -133,14 +134,32 @@ u128 scaledMagnitude(std::uint64_t bits) {
   return quotient;
 }
 
+// |value| >= 2^64, NaN and the infinities, through the C library.
+[[gnu::noinline, gnu::cold]] std::size_t formatHuge(double value, char* out) {
+  int len = std::snprintf(out, NUMBER_TEXT_CAPACITY, "%.10lf", value);
+  return len < static_cast<int>(NUMBER_TEXT_CAPACITY) ? static_cast<std::size_t>(len)
+                                                       : NUMBER_TEXT_CAPACITY - 1;
+}
+
+// The text of a magnitude of 10^6 or more, scaled as above.
+[[gnu::noinline, gnu::cold]] char* writeScaledFromTenPow16(u128 scaled, char* p) {
+  std::uint64_t whole, fraction;
+  if ((scaled >> 64) == 0) {  // a 64-bit division, not the 128-bit library call
+    whole = static_cast<std::uint64_t>(scaled) / TEN_POW_10;
+    fraction = static_cast<std::uint64_t>(scaled) % TEN_POW_10;
+  } else {
+    whole = static_cast<std::uint64_t>(scaled / TEN_POW_10);
+    fraction = static_cast<std::uint64_t>(scaled % TEN_POW_10);
+  }
+  p = whole < 100000000 ? writeShortDigits(static_cast<std::uint32_t>(whole), p) : writeDigits(whole, p);
+  *p++ = '.';
+  return writeFraction(fraction, p);
+}
+
 }  // namespace
 
 std::size_t formatFixed10(double value, char* out) {
-  if (!(std::fabs(value) < 18446744073709551616.0)) {  // 2^64, NaN and infinities too
-    int len = std::snprintf(out, NUMBER_TEXT_CAPACITY, "%.10lf", value);
-    return len < static_cast<int>(NUMBER_TEXT_CAPACITY) ? static_cast<std::size_t>(len)
-                                                         : NUMBER_TEXT_CAPACITY - 1;
-  }
+  if (!(std::fabs(value) < 18446744073709551616.0)) return formatHuge(value, out);  // 2^64
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
   *out = '-';
   char* p = out + (bits >> 63);
@@ -151,22 +170,8 @@ std::size_t formatFixed10(double value, char* out) {
   } else {
     scaled = scaledMagnitude(bits);
   }
-  if (scaled < TEN_POW_16) {
-    p = writeScaledBelowTenPow16(static_cast<std::uint64_t>(scaled), p);
-  } else {
-    std::uint64_t whole, fraction;
-    if ((scaled >> 64) == 0) {  // a 64-bit division, not the 128-bit library call
-      whole = static_cast<std::uint64_t>(scaled) / TEN_POW_10;
-      fraction = static_cast<std::uint64_t>(scaled) % TEN_POW_10;
-    } else {
-      whole = static_cast<std::uint64_t>(scaled / TEN_POW_10);
-      fraction = static_cast<std::uint64_t>(scaled % TEN_POW_10);
-    }
-    p = whole < 100000000 ? writeShortDigits(static_cast<std::uint32_t>(whole), p)
-                          : writeDigits(whole, p);
-    *p++ = '.';
-    p = writeFraction(fraction, p);
-  }
+  p = scaled < TEN_POW_16 ? writeScaledBelowTenPow16(static_cast<std::uint64_t>(scaled), p)
+                          : writeScaledFromTenPow16(scaled, p);
   *p = '\0';
   return static_cast<std::size_t>(p - out);
 }

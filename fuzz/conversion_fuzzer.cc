@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "converter/conversion_pass.h"
+#include "converter/parallel_pass.h"
 #include "words/move_kind.h"
 #include "tests/physical/cartesian_reading.h"
 #include "tests/physical/conversion_check.h"
@@ -78,6 +79,47 @@ Scale scaleOf(const std::vector<std::string_view>& lines) {
   return scale;
 }
 
+struct Pass {
+  std::string output, console, refusal;
+  // A refused file is restored: what was written of it before is no one's.
+  bool operator==(const Pass& other) const {
+    return refusal == other.refusal && console == other.console && (!refusal.empty() || output == other.output);
+  }
+};
+
+// The input converted line after line, or in chunks of `chunkBytes` on two
+// workers.
+Pass convertedBy(std::string_view input, const converter::ConversionOptions& options, std::size_t chunkBytes) {
+  Pass pass;
+  std::ostringstream console;
+  try {
+    if (chunkBytes == 0) {
+      LineReader reader = gcodeLines(readFromMemory(input), 64);  // small blocks: lines cross block edges often
+      OutputBuffer out([&](std::string_view bytes) { pass.output.append(bytes); }, 256);
+      MachineState state;
+      convertLines(reader, out, state, console, 0, options);
+    } else {
+      converter::ConversionOptions chunked = options;
+      chunked.jobs = 2;
+      chunked.chunkBytes = chunkBytes;
+      converter::convertInChunks(readFromMemory(input), [&](std::string_view bytes) { pass.output.append(bytes); },
+                                 console, 0, chunked);
+    }
+  } catch (const std::range_error& refusal) {
+    pass.refusal = refusal.what();
+  }
+  pass.console = console.str();
+  return pass;
+}
+
+// The chunk size an input is cut into: any from 1 byte to a few hundred,
+// as the input's bytes fall.
+std::size_t chunkBytesFor(std::string_view input) {
+  std::uint32_t hash = 2166136261u;
+  for (char c : input) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return 1 + hash % 400;
+}
+
 }  // namespace
 
 std::string conversionFaultsOf(std::string_view input) {
@@ -89,19 +131,16 @@ std::string conversionFaultsOf(std::string_view input) {
 
   // Both modes, each held to its own checks.
   for (const bool exact : {false, true}) {
-    LineReader reader = gcodeLines(readFromMemory(input), 64);  // small blocks: lines cross block edges often
-    std::string output;
-    OutputBuffer out([&](std::string_view bytes) { output.append(bytes); }, 256);
-    MachineState state;
-    std::ostringstream console;
     converter::ConversionOptions conversion;
     conversion.exact = exact;
-    try {
-      convertLines(reader, out, state, console, 0, conversion);
-    } catch (const std::range_error&) {
-      return "";
-    }
-    if (!scale.checkable) return "";
+    const Pass single = convertedBy(input, conversion, 0);
+    // Cut into chunks, the same bytes, console and refusal.
+    const std::size_t chunkBytes = chunkBytesFor(input);
+    if (!(convertedBy(input, conversion, chunkBytes) == single))
+      return std::string(exact ? "--exact: " : "") + "converted in chunks of " + std::to_string(chunkBytes) +
+             " bytes, the output differs from one pass's\n";
+    if (!single.refusal.empty() || !scale.checkable) return "";
+    const std::string& output = single.output;
     physical::CheckOptions options;
     options.keptFailures = 3;
     options.exact = exact;
