@@ -239,7 +239,6 @@ WrittenState ExactMode::finishPass(const WrittenState& from) {
   acceleration_ = from.acceleration;
   restoreAcceleration();
   turnRate_.stop();
-  tally_.turnLimit = turnRate_.summary();
   segments_.begin(from);
   segments_.finishPass();
   WrittenState written = segments_.written();

@@ -15,8 +15,8 @@ namespace converter {
 class ExactMode final : public OutputMode {
  public:
   ExactMode(format::OutputBuffer& out, RunTally& tally, double tolerance, const PrinterFacts& printer = {})
-      : segments_(out, tally.extent), tally_(tally), tolerance_(tolerance), turnAccel_(printer.maxTurnAccel),
-        turnRate_(printer) {}
+      : segments_(out, tally.extent), tolerance_(tolerance), turnAccel_(printer.maxTurnAccel),
+        turnRate_(printer, tally.turnLimit) {}
 
   MoveEnd writeMove(const Move& move, const WrittenState& from) override;
   // Without an F of its own the line runs at the modal feed, which must be
@@ -37,7 +37,6 @@ class ExactMode final : public OutputMode {
   void writeFeedLine(double feed, const words::Line& line);
 
   SegmentWriter segments_;
-  RunTally& tally_;
   double tolerance_;
   // --accel and the turntable's limits.
   double turnAccel_;

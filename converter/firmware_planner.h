@@ -25,8 +25,13 @@ class FirmwarePlanner {
   // A line that stops the motion (a move of E or Z alone, the pass's end).
   void stop();
 
-  // Seconds the lowered feeds have added so far (after stop(), all of them).
-  double extraSeconds() const { return extra_; }
+  // Seconds the lowered feeds have added since the last call (after stop(),
+  // all of them).
+  double takeExtraSeconds() {
+    const double seconds = extra_;
+    extra_ = 0;
+    return seconds;
+  }
 
  private:
   struct Segment {
