@@ -1,29 +1,21 @@
 #include "converter/converted_header.h"
 
-#include <charconv>
 #include <cmath>
+
+#include "format/number_text.h"
 
 namespace converter {
 
-namespace {
-
-// The shortest text that reads back as `value`, without an exponent.
-std::string numberText(double value) {
-  char text[400];  // fixed notation: a huge value has many digits
-  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-  return std::string(text, result.ptr);
-}
-
-}  // namespace
+using format::shortestText;
 
 std::string optionsLine(const ConversionOptions& options) {
   const PrinterFacts& facts = options.printer;
   if (!facts.any()) return "";
   std::string line(OPTIONS_LINE);
-  if (options.exact) line += " --exact --tolerance " + numberText(options.tolerance);
-  if (facts.centreGiven) line += " --centre " + numberText(facts.centreX) + "," + numberText(facts.centreY);
+  if (options.exact) line += " --exact --tolerance " + shortestText(options.tolerance);
+  if (facts.centreGiven) line += " --centre " + shortestText(facts.centreX) + "," + shortestText(facts.centreY);
   auto add = [&line](const char* name, double value) {
-    if (!std::isnan(value)) line += std::string(" --") + name + " " + numberText(value);
+    if (!std::isnan(value)) line += std::string(" --") + name + " " + shortestText(value);
   };
   add("bed-radius", facts.bedRadius);
   add("accel", facts.accel);

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 #include "format/feed_text.h"
+#include "words/word_value.h"
+#include "words/words.h"
 
 namespace converter {
 
@@ -19,18 +20,14 @@ namespace {
 constexpr double ACCELERATION_STEP = 0.05;
 constexpr double LARGEST_ACCELERATION = 1e12;
 
-// The value of the word `letter` on `line` (before its comment), or NaN.
-double wordOf(std::string_view line, char letter) {
-  const std::size_t comment = line.find(';');
-  if (comment != std::string_view::npos) line = line.substr(0, comment);
-  for (std::size_t k = 1; k < line.size(); ++k) {
-    const char c = line[k];
-    if ((c == letter || c == letter + ('a' - 'A')) && (line[k - 1] == ' ' || line[k - 1] == '\t')) {
-      const std::string number(line.substr(k + 1, line.find_first_of(" \t", k) - k - 1));
-      char* end = nullptr;
-      const double value = std::strtod(number.c_str(), &end);
-      if (end != number.c_str() && *end == '\0' && std::isfinite(value) && value > 0) return value;
-    }
+// The value of the word `letter` (either case) before the line's comment, or
+// NaN where it has none that is positive.
+double wordOf(const std::vector<std::string_view>& words, std::size_t commentStart, char letter) {
+  for (std::size_t k = 1; k < commentStart; ++k) {
+    const char c = words[k].front();
+    if (c != letter && c != letter + ('a' - 'A')) continue;
+    const double value = words::wordValue(words[k]);
+    if (std::isfinite(value) && value > 0) return value;
   }
   return NAN;
 }
@@ -44,35 +41,41 @@ double smaller(double a, double b) { return std::isnan(a) ? b : std::isnan(b) ? 
 
 }  // namespace
 
-bool AccelerationPlan::readLine(std::string_view line) {
+bool readAccelerationLine(std::string_view line, double fallback, FileAcceleration& file,
+                          std::vector<std::string_view>& words) {
   // Without --accel the file's acceleration lines are left as they are.
-  if (std::isnan(fallback_)) return false;
-  if (isCommand(line, "M204")) {
-    const double s = wordOf(line, 'S'), p = wordOf(line, 'P'), t = wordOf(line, 'T');
-    // Klipper takes the smaller of P and T; Marlin and RepRapFirmware run
-    // printing moves at P.
-    const double value = !std::isnan(s) ? s : smaller(p, t);
-    if (std::isnan(value)) return false;  // R alone, or nothing the tool reads: passed on
-    if (std::isnan(s)) printAndTravel_ = true;
-    fileAcceleration_ = value;
-    // Not written: the next segment writes what it needs.
-    return true;
+  if (std::isnan(fallback)) return false;
+  const bool setting = isCommand(line, "M204");
+  if (!setting && !isCommand(line, "M201")) return false;
+  words.clear();
+  const std::size_t commentStart = words::splitMoveWords(line, words).commentStart;
+  auto value = [&](char letter) { return wordOf(words, commentStart, letter); };
+  if (!setting) {
+    file.limit = smaller(value('X'), value('Y'));
+    return false;
   }
-  if (isCommand(line, "M201")) fileLimit_ = smaller(wordOf(line, 'X'), wordOf(line, 'Y'));
-  return false;
+  const double s = value('S');
+  // Klipper takes the smaller of P and T; Marlin and RepRapFirmware run
+  // printing moves at P.
+  const double set = !std::isnan(s) ? s : smaller(value('P'), value('T'));
+  if (std::isnan(set)) return false;  // R alone, or nothing the tool reads: passed on
+  if (std::isnan(s)) file.printAndTravel = true;
+  file.set = set;
+  // Not written: the next segment writes what it needs.
+  return true;
 }
 
-void AccelerationPlan::readComment(std::string_view line) {
+void readFlavourComment(std::string_view line, FileAcceleration& file) {
   if (line.find("FLAVOR:RepRap") != std::string_view::npos ||
       line.find("gcode_flavor = reprapfirmware") != std::string_view::npos)
-    printAndTravel_ = true;
+    file.printAndTravel = true;
 }
 
-double AccelerationPlan::planned() const {
-  if (std::isnan(fallback_)) return NAN;
-  if (!std::isnan(fileAcceleration_)) return smaller(fileAcceleration_, fileLimit_);
-  if (!std::isnan(fileLimit_)) return fileLimit_;
-  return fallback_;
+double plannedAcceleration(const FileAcceleration& file, double fallback) {
+  if (std::isnan(fallback)) return NAN;
+  if (!std::isnan(file.set)) return smaller(file.set, file.limit);
+  if (!std::isnan(file.limit)) return file.limit;
+  return fallback;
 }
 
 std::string accelerationLine(double acceleration, bool printAndTravel) {
@@ -104,12 +107,14 @@ double accelerationBefore(const SegmentShape& segment, double planned, double tu
 }
 
 void TurnRateLimit::stop() {
-  if (!std::isnan(limit_)) planner_.stop();
+  if (std::isnan(limit_)) return;
+  planner_.stop();
+  tally_.extraSeconds += planner_.takeExtraSeconds();
 }
 
 double TurnRateLimit::limitedFeed(const SegmentShape& segment, double feed) {
   const double head = segment.factor > 0 ? segment.firmwareLength / segment.factor : 0;
-  if (segment.extrudes) extrudedLength_ += head;
+  if (segment.extrudes) tally_.extrudedLength += head;
   if (std::isnan(limit_)) return feed;
   const bool lowers = segment.turn > 0 && feed > 0 && feed > limit_ * 60 * segment.firmwareLength / segment.turn;
   if (!lowers) return feed;
@@ -120,9 +125,9 @@ double TurnRateLimit::limitedFeed(const SegmentShape& segment, double feed) {
   const double unit = 1 / FEED_SCALES[feedDecimals(lowered)];
   while (lowered > fastest && lowered > unit) lowered = writtenFeed(lowered - unit);
   if (segment.extrudes) {
-    loweredLength_ += head;
-    nearest_ = std::min({nearest_, segment.startRadius, segment.endRadius});
-    farthest_ = std::max({farthest_, segment.startRadius, segment.endRadius});
+    tally_.loweredLength += head;
+    tally_.nearest = std::min({tally_.nearest, segment.startRadius, segment.endRadius});
+    tally_.farthest = std::max({tally_.farthest, segment.startRadius, segment.endRadius});
   }
   return lowered;
 }
@@ -134,25 +139,24 @@ void TurnRateLimit::planSegment(const SegmentShape& segment, double slicers, dou
                         acceleration, slicers / 60, feed / 60);
   } else {
     // Unknown acceleration, or a turn in place: the cruise's cost.
-    extraSeconds_ += 60 * segment.firmwareLength * (1 / feed - 1 / slicers);
+    tally_.extraSeconds += 60 * segment.firmwareLength * (1 / feed - 1 / slicers);
   }
 }
 
-std::string TurnRateLimit::summary() const {
-  const double extraSeconds = extraSeconds_ + planner_.extraSeconds();
-  if (!(extraSeconds > 0)) return "";
+std::string turnLimitSummary(double limit, const TurnLimitTally& tally) {
+  if (!(tally.extraSeconds > 0)) return "";
   char text[400];
-  const double share = extrudedLength_ > 0 ? 100 * loweredLength_ / extrudedLength_ : 0;
-  if (loweredLength_ > 0) {
+  const double share = tally.extrudedLength > 0 ? 100 * tally.loweredLength / tally.extrudedLength : 0;
+  if (tally.loweredLength > 0) {
     std::snprintf(text, sizeof text,
                   "Turntable limit (%g degrees/s): %.2f %% of the extrusion ran below the slicer's speed, "
                   "between radius %.2f and %.2f; the print takes %.1f s longer",
-                  limit_, share, nearest_, farthest_, extraSeconds);
+                  limit, share, tally.nearest, tally.farthest, tally.extraSeconds);
   } else {
     std::snprintf(text, sizeof text,
                   "Turntable limit (%g degrees/s): no extrusion ran below the slicer's speed; the moves "
                   "without extrusion take %.1f s longer",
-                  limit_, extraSeconds);
+                  limit, tally.extraSeconds);
   }
   return text;
 }

@@ -9,10 +9,13 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "converter/arc.h"
 #include "converter/conversion_options.h"
 #include "converter/firmware_planner.h"
+#include "converter/machine_state.h"
+#include "converter/run_tally.h"
 
 namespace converter {
 
@@ -27,30 +30,20 @@ struct SegmentShape {
   double extruded = 0;  // the filament it feeds
 };
 
-// The acceleration a file plans with, as its lines and --accel say.
-class AccelerationPlan {
- public:
-  explicit AccelerationPlan(const PrinterFacts& facts) : fallback_(facts.accel) {}
+// The acceleration a file plans with, as its lines and --accel (`fallback`)
+// say. Without --accel the file's lines are passed on and nothing is read.
 
-  // A line of the file that starts with "M20": its M204 sets the planned
-  // value, and is not passed on (true); its M201 X/Y caps it and is (false).
-  bool readLine(std::string_view line);
-  // A comment line: a RepRapFirmware flavour comment asks for M204 P… T….
-  void readComment(std::string_view line);
+// A line of the file that starts with "M20": its M204 sets the planned
+// value, and is not passed on (true); its M201 X/Y caps it and is (false).
+// `words` is room for the line's words.
+bool readAccelerationLine(std::string_view line, double fallback, FileAcceleration& file,
+                          std::vector<std::string_view>& words);
+// A comment line: a RepRapFirmware flavour comment asks for M204 P… T….
+void readFlavourComment(std::string_view line, FileAcceleration& file);
 
-  // The planned value, once --accel is given (without it the file's lines
-  // are passed on and nothing is written): the file's M204 (capped by its
-  // M201 X/Y), else its M201, else --accel.
-  double planned() const;
-
-  // The firmware reads M204 P… T… (RepRapFirmware), not M204 S….
-  bool printAndTravel() const { return printAndTravel_; }
-
- private:
-  double fileAcceleration_ = NAN, fileLimit_ = NAN;
-  double fallback_;
-  bool printAndTravel_ = false;
-};
+// The planned value, once --accel is given (NaN without it): the file's
+// M204 (capped by its M201 X/Y), else its M201, else --accel.
+double plannedAcceleration(const FileAcceleration& file, double fallback);
 
 // The acceleration to write before `segment` so that the head accelerates
 // at `planned` (capped where the angle axis would take more than
@@ -63,10 +56,10 @@ double accelerationBefore(const SegmentShape& segment, double planned, double tu
 std::string accelerationLine(double acceleration, bool printAndTravel);
 
 // The turntable's speed limit over a print: lowers feeds and sums what it
-// cost.
+// cost into `tally`.
 class TurnRateLimit {
  public:
-  explicit TurnRateLimit(const PrinterFacts& facts) : limit_(facts.maxTurnRate) {}
+  TurnRateLimit(const PrinterFacts& facts, TurnLimitTally& tally) : limit_(facts.maxTurnRate), tally_(tally) {}
 
   // A line between moves that stops the motion, and the pass's end.
   void stop();
@@ -77,18 +70,18 @@ class TurnRateLimit {
   // The segment as written: at `feed` (the slicer's `slicers`) and the
   // acceleration in force (NaN: unknown, and the cost is the cruise's).
   void planSegment(const SegmentShape& segment, double slicers, double feed, double acceleration);
-  // The console's line on what the limit cost; "" when it lowered nothing.
-  std::string summary() const;
 
  private:
   double limit_;
-  double extrudedLength_ = 0, loweredLength_ = 0;  // head lengths
-  double extraSeconds_ = 0;  // at cruise: where the acceleration is unknown, and turns in place
-  // Where it is known, as the firmware's planner would run the moves.
+  TurnLimitTally& tally_;
+  // Where the acceleration is known, as the firmware's planner would run
+  // the moves: its window of segments changes no byte.
   FirmwarePlanner planner_{SQUARE_CORNER_SPEED};
   // Klipper's and Marlin's usual square corner velocity (units/s).
   static constexpr double SQUARE_CORNER_SPEED = 5;
-  double nearest_ = INFINITY, farthest_ = 0;  // of the lowered extrusion
 };
+
+// The console's line on what the limit `limit` cost; "" when it cost nothing.
+std::string turnLimitSummary(double limit, const TurnLimitTally& tally);
 
 }  // namespace converter

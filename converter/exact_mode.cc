@@ -208,7 +208,8 @@ double ExactMode::nextFeed(const ExactPoint& point, const SegmentShape& shape, c
 }
 
 WrittenState ExactMode::passOn(const Move& move, const WrittenState& from) {
-  turnRate_.stop();
+  // A move of E or Z alone stops the head; a feed alone does not.
+  if (move.words.hasE || move.words.hasZ) turnRate_.stop();
   acceleration_ = from.acceleration;
   lastPlan_ = move.plannedAcceleration, printAndTravel_ = move.printAndTravel;
   restoreAcceleration();
@@ -249,7 +250,6 @@ WrittenState ExactMode::finishPass(const WrittenState& from) {
   acceleration_ = from.acceleration;
   restoreAcceleration();
   turnRate_.stop();
-  tally_.turnLimit = turnRate_.summary();
   segments_.begin(from);
   segments_.finishPass();
   WrittenState written = segments_.written();

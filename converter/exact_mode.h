@@ -16,7 +16,7 @@ class ExactMode final : public OutputMode {
  public:
   ExactMode(format::OutputBuffer& out, RunTally& tally, double tolerance, const PrinterFacts& printer = {})
       : segments_(out, tally.extent), tally_(tally), tolerance_(tolerance), turnAccel_(printer.maxTurnAccel),
-        turnRate_(printer) {}
+        turnRate_(printer, tally.turnLimit) {}
 
   MoveEnd writeMove(const Move& move, const WrittenState& from) override;
   // Without an F of its own the line runs at the modal feed, which must be

@@ -5,95 +5,110 @@
 
 namespace converter {
 
-void FirmwarePlanner::addSegment(double length, double dr, double dAngle, double dz, double extruded,
-                                 double acceleration, double speed, double writtenSpeed) {
-  if (!(length > 0) || !(acceleration > 0) || !(speed > 0) || !(writtenSpeed > 0)) return;
-  const Segment segment = {length,       {dr / length, dAngle / length, dz / length}, extruded / length,
-                           acceleration, speed,                                       writtenSpeed};
-  // A window's first segment enters at what the last window left with.
-  corners_.push_back(segments_.empty() ? entry_ * entry_ : cornerSpeed2(segments_.back(), segment));
-  segments_.push_back(segment);
-  lowered_ = lowered_ || writtenSpeed < speed;
-  // A full window ends at its last segment's speed, not at a stop.
-  if (segments_.size() >= WINDOW) plan(false);
+void Lookahead::add(const Segment& segment) {
+  const double delta2 = 2 * segment.length * segment.acceleration;
+  Move move = {segment, segment.speed * segment.speed, delta2, delta2 * (1 - minimumCruiseRatio_)};
+  if (!queue_.empty()) junction(queue_.back(), move);
+  queue_.push_back(move);
+  if (queue_.size() >= WINDOW) flush(true);
+  if (queue_.size() >= 2 * WINDOW) flush(false);
 }
 
-void FirmwarePlanner::stop() { plan(true); }
-
-// Klipper's junction: the deviation's limit and the centripetal one of both
-// segments, as their accelerations give them.
-double FirmwarePlanner::cornerSpeed2(const Segment& a, const Segment& b) const {
+// Klipper's calc_junction: the deviation's limit and the centripetal one of
+// both segments, as their accelerations give them, and the extruder's.
+void Lookahead::junction(const Move& previous, Move& move) const {
+  const Segment &a = previous.segment, &b = move.segment;
+  const double extrusionStep = std::fabs(b.extrusion - a.extrusion);
+  const double extruder2 = extrusionStep > 0 ? std::pow(EXTRUDER_CORNER_SPEED / extrusionStep, 2) : move.maxCruise2;
+  double start2 = std::min({move.maxCruise2, previous.maxCruise2, previous.maxStart2 + previous.delta2, extruder2});
   const double cosTheta = -(a.direction[0] * b.direction[0] + a.direction[1] * b.direction[1] +
                             a.direction[2] * b.direction[2]);
   const double sinHalf = std::sqrt(std::max(0.5 * (1 - cosTheta), 0.0));
   const double cosHalf = std::sqrt(std::max(0.5 * (1 + cosTheta), 0.0));
-  // The extruder's corner: where the filament per unit of length changes.
-  const double extrusionStep = std::fabs(b.extrusion - a.extrusion);
-  const double extruderLimit =
-      extrusionStep > 0 ? EXTRUDER_CORNER_SPEED * EXTRUDER_CORNER_SPEED / (extrusionStep * extrusionStep) : INFINITY;
-  if (!(1 - sinHalf > 0) || !(cosHalf > 0)) return extruderLimit;  // straight on
-  const double tanHalf = sinHalf / cosHalf;
-  // The junction deviation is set for the acceleration in force, so their
-  // product is the square corner's alone.
-  double v2 = sinHalf / (1 - sinHalf) * cornerSpeed_ * cornerSpeed_ * (std::sqrt(2.0) - 1);
-  v2 = std::min(v2, 0.5 * a.length * tanHalf * a.acceleration);
-  return std::min({v2, 0.5 * b.length * tanHalf * b.acceleration, extruderLimit});
+  if (1 - sinHalf > 0 && cosHalf > 0) {
+    // The junction deviation is set for the acceleration in force, so their
+    // product is the square corner's alone.
+    const double deviation2 = sinHalf / (1 - sinHalf) * cornerSpeed_ * cornerSpeed_ * (std::sqrt(2.0) - 1);
+    const double quarterTan = 0.25 * sinHalf / cosHalf;
+    start2 = std::min({start2, deviation2, move.delta2 * quarterTan, previous.delta2 * quarterTan});
+  }
+  move.maxStart2 = start2;
+  move.maxMcrStart2 = std::min(start2, previous.maxMcrStart2 + previous.mcrDelta2);
 }
 
-void FirmwarePlanner::plan(bool stopping) {
-  stopping_ = stopping;
-  entry_ = 0;
-  if (!segments_.empty()) {
-    if (lowered_) extra_ += timeOf(true);
-    // Last, so that the next window enters at what the slicer's feeds reach.
-    const double free = timeOf(false);
-    if (lowered_) extra_ -= free;
-    if (!stopping) entry_ = nodes_.back();
+// Klipper's LookAheadQueue.flush: backwards the fastest each move may start
+// at (and, at the minimum cruise ratio's share of the acceleration, the
+// peak a run of moves may cruise at), then forwards each one's trapezoid.
+void Lookahead::flush(bool lazy) {
+  bool findCount = lazy;
+  std::size_t count = queue_.size();
+  junctions_.resize(queue_.size());
+  double next2 = 0, nextMcr2 = 0, peak2 = 0;
+  std::size_t pending = 0;
+  for (std::size_t i = queue_.size(); i-- > 0;) {
+    const Move& move = queue_[i];
+    const double reachable2 = next2 + move.delta2;
+    const double start2 = std::min(move.maxStart2, reachable2);
+    double cruise2 = NAN;
+    ++pending;
+    const double reachMcr2 = nextMcr2 + move.mcrDelta2;
+    const double mcrStart2 = std::min(move.maxMcrStart2, reachMcr2);
+    if (mcrStart2 < reachMcr2) {
+      // The move can accelerate.
+      if (mcrStart2 + move.mcrDelta2 > nextMcr2 || pending > 1) {
+        if (findCount && peak2 != 0) {
+          count = i + pending;
+          findCount = false;
+        }
+        peak2 = (mcrStart2 + reachMcr2) * 0.5;
+      }
+      cruise2 = std::min({(start2 + reachable2) * 0.5, move.maxCruise2, peak2});
+      pending = 0;
+    }
+    junctions_[i] = {start2, cruise2, next2};
+    next2 = start2;
+    nextMcr2 = mcrStart2;
   }
-  segments_.clear();
-  corners_.clear();
-  lowered_ = false;
+  if (findCount || count == 0) return;
+  double previousCruise2 = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const Junction& j = junctions_[i];
+    const double cruise2 = std::isnan(j.cruise2) ? std::min(previousCruise2, j.start2) : j.cruise2;
+    addTime(queue_[i], std::min(j.start2, cruise2), cruise2, std::min(j.next2, cruise2));
+    previousCruise2 = cruise2;
+  }
+  queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
-// Seconds for the window: the fastest speed at each corner that the
-// corners, the feeds and the accelerations allow, then each segment's
-// trapezoid.
-double FirmwarePlanner::timeOf(bool written) {
-  const std::size_t n = segments_.size();
-  auto speed = [&](std::size_t k) { return written ? segments_[k].written : segments_[k].speed; };
-  // The corners' speeds as the accelerations, times `share`, reach them.
-  auto reachable = [&](std::vector<double>& nodes, double share) {
-    nodes.assign(n + 1, 0);
-    nodes[0] = std::min(std::sqrt(corners_[0]), speed(0));
-    for (std::size_t k = 1; k <= n; ++k) {
-      const Segment& s = segments_[k - 1];
-      const double reach = std::sqrt(nodes[k - 1] * nodes[k - 1] + 2 * share * s.acceleration * s.length);
-      const double corner = k < n ? std::min({std::sqrt(corners_[k]), speed(k - 1), speed(k)})
-                                  : stopping_ ? 0 : speed(n - 1);
-      nodes[k] = std::min(reach, corner);
-    }
-    for (std::size_t k = n; k-- > 0;) {
-      const Segment& s = segments_[k];
-      nodes[k] = std::min(nodes[k], std::sqrt(nodes[k + 1] * nodes[k + 1] + 2 * share * s.acceleration * s.length));
-    }
-  };
-  reachable(nodes_, 1);
-  // Klipper keeps a share of each move at cruise (minimum_cruise_ratio,
-  // 0.5 by default): a run of short segments reaches the speed of half the
-  // acceleration.
-  reachable(smoothed_, 1 - MINIMUM_CRUISE_RATIO);
-  double seconds = 0;
-  for (std::size_t k = 0; k < n; ++k) {
-    const Segment& s = segments_[k];
-    const double u = nodes_[k], w = nodes_[k + 1], a = s.acceleration;
-    const double smoothedPeak2 =
-        (smoothed_[k] * smoothed_[k] + smoothed_[k + 1] * smoothed_[k + 1]) / 2 + (1 - MINIMUM_CRUISE_RATIO) * a * s.length;
-    const double peak = std::max({u, w, std::min({speed(k), std::sqrt((2 * a * s.length + u * u + w * w) / 2),
-                                                  std::sqrt(smoothedPeak2)})});
-    if (!(peak > 0)) continue;
-    const double ramps = (2 * peak * peak - u * u - w * w) / (2 * a);
-    seconds += (peak - u) / a + (peak - w) / a + std::max(s.length - ramps, 0.0) / peak;
-  }
+// Klipper's set_junction: accelerating, cruising and decelerating.
+void Lookahead::addTime(const Move& move, double start2, double cruise2, double end2) {
+  if (!(cruise2 > 0)) return;
+  const double halfInverse = 0.5 / move.segment.acceleration;
+  const double accelerating = (cruise2 - start2) * halfInverse, decelerating = (cruise2 - end2) * halfInverse;
+  const double start = std::sqrt(start2), cruise = std::sqrt(cruise2), end = std::sqrt(end2);
+  seconds_ += accelerating / ((start + cruise) * 0.5) + (move.segment.length - accelerating - decelerating) / cruise +
+              decelerating / ((end + cruise) * 0.5);
+}
+
+void FirmwarePlanner::addSegment(double length, double dr, double dAngle, double dz, double extruded,
+                                 double acceleration, double speed, double writtenSpeed) {
+  if (!(length > 0) || !(acceleration > 0) || !(speed > 0) || !(writtenSpeed > 0)) return;
+  Lookahead::Segment segment = {length,      {dr / length, dAngle / length, dz / length}, extruded / length,
+                                acceleration, speed};
+  slicers_.add(segment);
+  segment.speed = writtenSpeed;
+  written_.add(segment);
+}
+
+void FirmwarePlanner::stop() {
+  slicers_.stop();
+  written_.stop();
+}
+
+double FirmwarePlanner::takeExtraSeconds() {
+  const double extra = written_.seconds() - slicers_.seconds();
+  const double seconds = extra - taken_;
+  taken_ = extra;
   return seconds;
 }
 

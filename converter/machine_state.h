@@ -32,6 +32,15 @@ struct WrittenState {
   double fileFlowFactor = 100;
 };
 
+// The acceleration the file plans with, as its own lines say (exact mode
+// with --accel): its last M204 and its M201 X/Y cap, NaN where it gave none,
+// and whether its firmware reads M204 P… T… (RepRapFirmware).
+struct FileAcceleration {
+  double set = NAN;
+  double limit = NAN;
+  bool printAndTravel = false;
+};
+
 struct MachineState {
   // The file's point in the printer's Cartesian frame (the file's
   // coordinates shifted by G92), its radius and raw angle in degrees.
@@ -52,6 +61,7 @@ struct MachineState {
   bool homedElsewhere = false;
   double printerRadius = 0;
   double printerAngle = 0;
+  FileAcceleration acceleration;
   WrittenState written;
 };
 
@@ -70,8 +80,13 @@ inline bool operator==(const WrittenState& a, const WrittenState& b) {
          sameBits(a.fileFlowFactor, b.fileFlowFactor);
 }
 
+inline bool operator==(const FileAcceleration& a, const FileAcceleration& b) {
+  static_assert(sizeof(FileAcceleration) == 3 * sizeof(double), "a field added is compared here");
+  return sameBits(a.set, b.set) && sameBits(a.limit, b.limit) && a.printAndTravel == b.printAndTravel;
+}
+
 inline bool operator==(const MachineState& a, const MachineState& b) {
-  static_assert(sizeof(MachineState) == 14 * sizeof(double) + sizeof(WrittenState),
+  static_assert(sizeof(MachineState) == 14 * sizeof(double) + sizeof(FileAcceleration) + sizeof(WrittenState),
                 "a field added is compared here");
   return sameBits(a.lastKnownX, b.lastKnownX) && sameBits(a.lastKnownY, b.lastKnownY) &&
          sameBits(a.lastKnownRadius, b.lastKnownRadius) && sameBits(a.lastKnownAngle, b.lastKnownAngle) &&
@@ -81,7 +96,7 @@ inline bool operator==(const MachineState& a, const MachineState& b) {
          a.modes.relativeExtruder == b.modes.relativeExtruder && a.otherPlane == b.otherPlane &&
          sameBits(a.slicerFeed, b.slicerFeed) && a.homedElsewhere == b.homedElsewhere &&
          sameBits(a.printerRadius, b.printerRadius) && sameBits(a.printerAngle, b.printerAngle) &&
-         a.written == b.written;
+         a.acceleration == b.acceleration && a.written == b.written;
 }
 
 }  // namespace converter

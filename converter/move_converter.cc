@@ -54,7 +54,6 @@ MoveConverter::MoveConverter(MachineState& state, format::OutputBuffer& out, std
       tally_(tally != nullptr ? *tally : ownTally_),
       mode_(makeOutputMode(options, out, tally_, wanted)),
       printer_(options.printer),
-      acceleration_(options.printer),
       wanted_(wanted) {}
 
 void MoveConverter::settleState() {
@@ -142,7 +141,7 @@ void MoveConverter::readWords(const Line& line, bool arc) {
 Move MoveConverter::moveOf(const Line& line, const MovePath& path) {
   if (move_.hasF) state_.slicerFeed = move_.f;
   return {line,        move_,           path, state_.modes, state_.lastKnownE, state_.z, state_.slicerFeed,
-          acceleration_.planned(), acceleration_.printAndTravel()};
+          plannedAcceleration(state_.acceleration, printer_.accel), state_.acceleration.printAndTravel};
 }
 
 bool MoveConverter::convertMove(const Line& line) {
@@ -220,7 +219,8 @@ void MoveConverter::followExtruderAndZ() {
 void MoveConverter::finishPass() {
   state_.written = mode_->finishPass(state_.written);
   endConsole();
-  if (!tally_.turnLimit.empty()) console_ << tally_.turnLimit << std::endl;
+  const std::string turnLimit = turnLimitSummary(printer_.maxTurnRate, tally_.turnLimit);
+  if (!turnLimit.empty()) console_ << turnLimit << std::endl;
 }
 
 // The farthest the slicer's path of a move gets from the centre: at an end

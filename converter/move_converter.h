@@ -51,9 +51,11 @@ class MoveConverter {
 
   // Exact mode with --accel, a line starting "M20" (M204, M201): true when
   // it was taken in and is not to be written as it is.
-  bool readAcceleration(std::string_view line) { return acceleration_.readLine(line); }
+  bool readAcceleration(std::string_view line) {
+    return readAccelerationLine(line, printer_.accel, state_.acceleration, words_);
+  }
   // Exact mode, a comment line: it may name the firmware's flavour.
-  void readComment(std::string_view line) { acceleration_.readComment(line); }
+  void readComment(std::string_view line) { readFlavourComment(line, state_.acceleration); }
   // A "; bed_shape = " comment line: the slicer's bed.
   void readBed(std::string_view line) { readBedShape(line, tally_.bed); }
   const BedShape& bed() const { return tally_.bed; }
@@ -97,9 +99,6 @@ class MoveConverter {
   RunTally& tally_;
   std::unique_ptr<OutputMode> mode_;
   PrinterFacts printer_;
-  // The file's planned acceleration. (Read from its lines, beside the state
-  // value: it changes nothing the converter writes without --accel.)
-  AccelerationPlan acceleration_;
   OutputWanted wanted_;
   bool angleOwed_ = false;  // lastKnownAngle is the point's, not yet worked out
   // Reused from line to line so that a line costs no allocation.

@@ -1,6 +1,7 @@
 #include "format/number_text.h"
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -174,6 +175,12 @@ std::size_t formatFixed10(double value, char* out) {
                           : writeScaledFromTenPow16(scaled, p);
   *p = '\0';
   return static_cast<std::size_t>(p - out);
+}
+
+std::string shortestText(double value) {
+  char text[400];  // fixed notation: a huge value has many digits
+  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+  return std::string(text, result.ptr);
 }
 
 }  // namespace format

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <string>
 
 namespace format {
 
@@ -19,6 +20,10 @@ inline bool fitsNumberText(double value) { return std::fabs(value) < 1e115; }
 // for negative zero) into `out`, which holds NUMBER_TEXT_CAPACITY bytes, and
 // returns the length. Values that fail fitsNumberText are cut to fit.
 std::size_t formatFixed10(double value, char* out);
+
+// The shortest text that reads back as `value`, without an exponent (the
+// options named in a converted file's header).
+std::string shortestText(double value);
 
 
 }  // namespace format

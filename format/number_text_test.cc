@@ -136,3 +136,15 @@ TEST(FormatFixed10, ValuesTooLongForTheBufferDoNotFit) {
 }
 
 }  // namespace format
+
+namespace format {
+
+TEST(ShortestText, ReadsBackWithoutAnExponent) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {{0.01, "0.01"}, {125, "125"}, {-0.1, "-0.1"}, {1e20, "100000000000000000000"}, {3e-7, "0.0000003"}};
+  for (const auto& c : cases) EXPECT_EQ(shortestText(c.value), c.text) << c.value;
+}
+
+}  // namespace format

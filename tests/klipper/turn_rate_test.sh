@@ -3,14 +3,21 @@
 # converted with --exact --accel 3000, and with --max-turn-rate W too, both
 # run on the converted printer with its limits raised (so that the time the
 # second takes longer is the lowered feeds' alone, not the planner's own
-# caps in mixed units). The tool's console line tells that cost
-# beforehand by its constant-speed model, which leaves acceleration out and
-# so over-counts it: where it is above a second, it must lie between
-# Klipper's and Klipper's times 1 + OVER. Skipped (77) as print_time_test.sh.
+# caps in mixed units). The tool's console line tells that cost beforehand
+# by planning the segments as Klipper's lookahead does: where it is above a
+# second, it must lie within WITHIN of what Klipper's own lookahead code
+# (lookahead_time.py) plans for the two files. Klipper's whole run takes
+# less: in batch mode it now and then stops the head to let its step
+# generation catch up, more often on the faster file, which a printer fed in
+# time does not; the told figure must lie between its and its times 1 + OVER.
+# Where the limit lowered feeds, the angle stepper's step times (the run's
+# MCU commands, decoded) must never turn it faster than W, within 2 % over
+# 50 steps. Skipped (77) as print_time_test.sh.
 #
-#   turn_rate_test.sh ORVANE SHARED WORK W OVER
+#   turn_rate_test.sh ORVANE SHARED WORK W OVER WITHIN
 set -uo pipefail
-orvane=$1 shared=$2 work=$3 rate=$4 over=$5
+orvane=$1 shared=$2 work=$3 rate=$4 over=$5 within=$6
+here=$(cd "$(dirname "$0")" && pwd)
 klipper=$shared/klipper
 if [ ! -x "$klipper/run" ] || [ ! -d "$shared/corpus" ]; then
   echo "no Klipper or corpus under $shared: skipped"; exit 77
@@ -25,7 +32,7 @@ sed -e 's/^max_velocity: .*/max_velocity: 50000/' -e 's/^max_accel: .*/max_accel
 printf 'G1 X1 F600\n' > "$work/warm-in.gcode"
 "$klipper/run" "$work/raised.cfg" "$work/warm-in.gcode" "$work/warm" > "$work/warm.time" ||
   { cat "$work/warm.time"; exit 1; }
-export orvane klipper work rate
+export orvane klipper work rate here
 run_one() {
   local source=$1 name
   name=$(basename "$source" .gcode)
@@ -39,20 +46,36 @@ run_one() {
   free=$("$klipper/run" "$work/raised.cfg" "$work/$name-free.gcode" "$work/$name.free")
   limited=$("$klipper/run" "$work/raised.cfg" "$work/$name-limited.gcode" "$work/$name.limited")
   told=$(grep -o 'takes [0-9.]* s longer' "$work/$name.console" | awk '{print $2}')
-  echo "$name ${free#print_time } ${limited#print_time } ${told:-0}"
+  local fast slow
+  fast=$(/usr/bin/python3 "$here/lookahead_time.py" "$klipper/klippy" "$work/$name-free.gcode" 50000) &&
+    slow=$(/usr/bin/python3 "$here/lookahead_time.py" "$klipper/klippy" "$work/$name-limited.gcode" 50000) ||
+    { echo "$name lookahead failed"; return; }
+  local fastest=0
+  if [ -n "$told" ]; then
+    /usr/bin/python3 "$klipper/klippy/parsedump.py" "$klipper/klipper.dict" "$work/$name.limited.serial" \
+      > "$work/$name.limited.dump" &&
+      fastest=$(/usr/bin/python3 "$here/angle_rate.py" "$work/raised.cfg" "$klipper/klipper.dict" \
+                  "$work/$name.limited.dump" 50) || { echo "$name step decode failed"; return; }
+    rm -f "$work/$name.limited.dump"
+  fi
+  echo "$name ${free#print_time } ${limited#print_time } ${told:-0} $(echo "$slow - $fast" | bc) $fastest"
 }
 export -f run_one
 ls "$shared"/corpus/*.gcode | xargs -P "${ORVANE_KLIPPER_JOBS:-6}" -I{} bash -c 'run_one "$@"' _ {} | sort > "$work/times"
 status=0
-while read -r name free limited told; do
-  if ! [[ $free =~ ^[0-9.]+$ && $limited =~ ^[0-9.]+$ ]]; then
+while read -r name free limited told planned fastest; do
+  if ! [[ $free =~ ^[0-9.]+$ && $limited =~ ^[0-9.]+$ && $planned =~ ^-?[0-9.]+$ && $fastest =~ ^[0-9.]+$ ]]; then
     echo "$name: $free $limited"; status=1; continue
   fi
   extra=$(echo "$limited - $free" | bc)
-  printf '%-48s Klipper %9.1f s longer, the tool said %9.1f s\n' "$name" "$extra" "$told"
-  if [ "$(echo "$extra > 1 || $told > 1" | bc)" = 1 ]; then
+  printf '%-48s Klipper %9.1f s longer (its lookahead %9.1f s), the tool said %9.1f s' "$name" "$extra" "$planned" "$told"
+  [ "$fastest" = 0 ] && echo || printf '; the bed turned at most %.1f degrees/s\n' "$fastest"
+  [ "$(echo "$fastest <= 1.02 * $rate" | bc -l)" = 1 ] || { echo "  the bed turned faster than $rate degrees/s"; status=1; }
+  if [ "$(echo "$extra > 1 || $told > 1 || $planned > 1" | bc)" = 1 ]; then
     [ "$(echo "$told >= 0.99 * $extra && $told <= (1 + $over) * $extra" | bc -l)" = 1 ] ||
       { echo "  not within Klipper's and $over more"; status=1; }
+    [ "$(echo "$told >= (1 - $within) * $planned && $told <= (1 + $within) * $planned" | bc -l)" = 1 ] ||
+      { echo "  not within $within of Klipper's lookahead"; status=1; }
   fi
 done < "$work/times"
 exit $status
