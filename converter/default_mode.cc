@@ -111,7 +111,7 @@ void DefaultMode::writeArc(const Move& move, double bedAngle) {
   segments_.writeSegment(target.x, target.y);
 }
 
-WrittenState DefaultMode::finishPass(const WrittenState& from) {
+WrittenState DefaultMode::finishPass(const WrittenState& from, double, bool) {
   segments_.begin(from);
   segments_.finishPass();
   return segments_.written();

@@ -15,7 +15,7 @@ class DefaultMode final : public OutputMode {
 
   MoveEnd writeMove(const Move& move, const WrittenState& from) override;
   WrittenState passOn(const Move&, const WrittenState& from) override { return from; }
-  WrittenState finishPass(const WrittenState& from) override;
+  WrittenState finishPass(const WrittenState& from, double planned, bool printAndTravel) override;
 
  private:
   void writeStraight(const Move& move);

@@ -246,8 +246,9 @@ void ExactMode::writeAccelerationLine(double acceleration, bool printAndTravel) 
   acceleration_ = writtenFeed(acceleration);
 }
 
-WrittenState ExactMode::finishPass(const WrittenState& from) {
+WrittenState ExactMode::finishPass(const WrittenState& from, double planned, bool printAndTravel) {
   acceleration_ = from.acceleration;
+  lastPlan_ = planned, printAndTravel_ = printAndTravel;
   restoreAcceleration();
   turnRate_.stop();
   segments_.begin(from);

@@ -22,7 +22,7 @@ class ExactMode final : public OutputMode {
   // Without an F of its own the line runs at the modal feed, which must be
   // the slicer's again.
   WrittenState passOn(const Move& move, const WrittenState& from) override;
-  WrittenState finishPass(const WrittenState& from) override;
+  WrittenState finishPass(const WrittenState& from, double planned, bool printAndTravel) override;
 
  private:
   void startMove(const Move& move, bool hasZ);

@@ -217,7 +217,8 @@ void MoveConverter::followExtruderAndZ() {
 }
 
 void MoveConverter::finishPass() {
-  state_.written = mode_->finishPass(state_.written);
+  state_.written = mode_->finishPass(state_.written, plannedAcceleration(state_.acceleration, printer_.accel),
+                                     state_.acceleration.printAndTravel);
   endConsole();
   const std::string turnLimit = turnLimitSummary(printer_.maxTurnRate, tally_.turnLimit);
   if (!turnLimit.empty()) console_ << turnLimit << std::endl;

@@ -56,8 +56,10 @@ class OutputMode {
   // what the mode writes before it, and what the printer holds then.
   virtual WrittenState passOn(const Move& move, const WrittenState& from) = 0;
 
-  // The pass's end: what is written after the last line.
-  virtual WrittenState finishPass(const WrittenState& from) = 0;
+  // The pass's end: what is written after the last line. `planned` is the
+  // acceleration the file plans with at its end (NaN: none), to be given
+  // back, in the form `printAndTravel` (M204 P… T…).
+  virtual WrittenState finishPass(const WrittenState& from, double planned, bool printAndTravel) = 0;
 };
 
 // The mode `options` ask for, writing into `out`; extruding segments are
