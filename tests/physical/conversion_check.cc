@@ -168,7 +168,8 @@ bool inBand(double percent, double radius, int (*band)(double), double fileFacto
 
 // Whole percentages as the tool writes them: "M220 S" and digits.
 bool readPercent(std::string_view line, std::string_view prefix, int& percent) {
-  if (!startsWith(line, prefix) || line.size() == prefix.size() || line.size() > prefix.size() + 4)
+  // Up to 30000: the bands' 300 of a file's own 10000.
+  if (!startsWith(line, prefix) || line.size() == prefix.size() || line.size() > prefix.size() + 5)
     return false;
   int value = 0;
   for (char c : line.substr(prefix.size())) {
