@@ -6,7 +6,9 @@ the address bringing back the same view, the speed colours with their
 legend; and on a file with the slicer's comments, the layer slider with each
 layer's time, the move slider stepping the head through a layer, the feature
 colours, the scale bar in the file's unit, the labels drawn over the path,
-and the whole bed at the bed's radius.
+and the whole bed at the bed's radius; and on a file converted with --exact,
+the bed's circle at its --bed-radius, no override bands, and the extrusion
+whose feed was lowered for --max-turn-rate in its own colour.
 
     browser_test.py ORVANE_VIEW FIXTURES WORK
 
@@ -29,6 +31,7 @@ import headless  # noqa: E402
 
 BED = (252, 250, 244)        # the canvas's background
 EXTRUSION = (31, 95, 191)
+TURN_LOWERED = (0, 163, 163)
 MARK = (214, 0, 160)
 HALF_SPEED_OR_SLOWER = (29, 26, 94)  # the speed colours' slowest band
 FIRST_FEATURE, SECOND_FEATURE = (31, 119, 180), (214, 39, 40)  # the feature colours' first two
@@ -231,11 +234,37 @@ def check_features(page):
           "the whole bed is the bed's radius, not the print's (%s)" % fields)
 
 
+def check_exact(page):
+    """The header's options: the bed, no bands, the feeds lowered for the turntable."""
+    image = screenshot(page, "layer=1&travel=0&" + CENTRED, "exact")
+    box, (cx, cy), scale = view_of(image)
+    # (The thin ring's edges, blended with the bed, take a wide tolerance,
+    # which the blue ring's edges meet too: its colour is told by radius.)
+    lowered = [(x, y) for x, y in pixels_like(image, box, TURN_LOWERED, 60)
+               if abs(math.hypot(x + 0.5 - cx, y + 0.5 - cy) - 10 * scale) <= 3]
+    angles = {int(math.degrees(math.atan2(cy - (y + 0.5), x + 0.5 - cx)) % 360) for x, y in lowered}
+    check(len(angles) >= 350, "the ring at the turntable's limit in its colour all round (%d of 360 degrees)" % len(angles))
+    check(not pixels_like(image, box, TURN_LOWERED, 25) or
+          all(abs(math.hypot(x + 0.5 - cx, y + 0.5 - cy) - 10 * scale) <= 3 for x, y in pixels_like(image, box, TURN_LOWERED, 25)),
+          "only the ring at the limit in the turntable's colour")
+    plain = pixels_like(image, box, EXTRUSION, 40)
+    check(plain and all(abs(math.hypot(x + 0.5 - cx, y + 0.5 - cy) - 20 * scale) <= 3 for x, y in plain),
+          "the ring at the slicer's feed alone in the plain colour (%d pixels)" % len(plain))
+    traced = with_script(page, "exact-traced",
+                         "const calls = []; const c = CanvasRenderingContext2D.prototype; const fill = c.fillText;"
+                         "c.fillText = function (t) { calls.push(t); return fill.apply(this, arguments); };"
+                         "window.dispatchEvent(new Event('resize'));"
+                         "document.title = 'CALLS ' + calls.join('|') + ' END';")
+    calls = html.unescape(re.search(r"CALLS (.*?) END", dom(traced, "layer=1&" + CENTRED)).group(1)).split("|")
+    check("bed r 40" in calls and not any(c.startswith(("speed band", "flow band")) for c in calls),
+          "the bed's circle at --bed-radius and no override bands (%s)" % calls)
+
+
 def main():
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     pages = {}
-    for fixture in ("rings", "full_turn", "marks", "features"):
+    for fixture in ("rings", "full_turn", "marks", "features", "exact"):
         gcode = os.path.join(work, fixture + ".gcode")
         shutil.copy(os.path.join(fixtures, fixture + ".gcode"), gcode)
         subprocess.run([orvane_view, gcode], check=True, capture_output=True)
@@ -300,6 +329,7 @@ def main():
 
     check_marks(pages["marks"])
     check_features(pages["features"])
+    check_exact(pages["exact"])
 
     # A file without moves: a page that says so.
     empty = os.path.join(work, "empty.gcode")

@@ -35,10 +35,23 @@ void readComment(GcodeReader& reader, std::string_view text) {
   const CommentMeaning meaning = meaningOf(rest.substr(1));
   if (meaning.layerMark) reader.layerMarked = true;
   if (meaning.bedRadius > 0) reader.bedRadius = meaning.bedRadius;
+  if (meaning.convertedWith) {
+    reader.exact = meaning.exact;
+    reader.givenBedRadius = meaning.givenBedRadius;
+    reader.maxTurnRate = meaning.maxTurnRate;
+  }
   if (meaning.feature.empty()) return;
   auto known = std::find(reader.features.begin(), reader.features.end(), meaning.feature);
   reader.feature = static_cast<int>(known - reader.features.begin());
   if (known == reader.features.end()) reader.features.emplace_back(meaning.feature);
+}
+
+// The bed turns at the limit on a segment whose feed was lowered for it.
+bool turnLowered(const GcodeReader& reader, const Motion& m) {
+  if (!(reader.maxTurnRate > 0) || m.arc) return false;
+  const double dr = m.to[X] - m.from[X], turn = std::fabs(m.to[Y] - m.from[Y]), dz = m.to[Z] - m.from[Z];
+  const double length = std::sqrt(dr * dr + turn * turn + dz * dz);
+  return turn > 0 && m.feed / 60 * turn / length >= TURN_LIMIT_SHARE * reader.maxTurnRate;
 }
 
 // What the comments and moves since the last step tell of this one.
@@ -66,6 +79,22 @@ CommentMeaning meaningOf(std::string_view comment) {
     meaning.feature = trimmed(text.substr(5));
   else if (startsWithNoCase(text, "feature "))
     meaning.feature = trimmed(text.substr(8));
+  // The converter's header: the options it converted with.
+  if (startsWithNoCase(text, "converted with ")) {
+    meaning.convertedWith = true;
+    std::string_view rest = text.substr(15);
+    std::string_view option;
+    while (!rest.empty()) {
+      const std::size_t end = std::min(rest.find(' '), rest.size());
+      const std::string_view word = rest.substr(0, end);
+      rest.remove_prefix(std::min(end + 1, rest.size()));
+      if (word == "--exact") meaning.exact = true;
+      const double value = numberValue(word);
+      if (option == "--bed-radius" && value > 0) meaning.givenBedRadius = value;
+      if (option == "--max-turn-rate" && value > 0) meaning.maxTurnRate = value;
+      option = word;
+    }
+  }
   // PrusaSlicer's and Slic3r's settings at the end: the bed's outline.
   if (startsWithNoCase(text, "bed_shape = ")) {
     std::string outline(text.substr(12));
@@ -117,6 +146,7 @@ bool nextStep(GcodeReader& reader, Step& step) {
       step.motion = m;
       step.speedFactor = reader.firmware.speedFactor;
       step.flowFactor = flow;
+      step.turnLowered = turnLowered(reader, m);
       tellStep(reader, step);
       return true;
     }

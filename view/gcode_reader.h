@@ -33,6 +33,11 @@ struct GcodeReader {
   int feature = -1;
   bool inches = false;     // G20 in force
   double bedRadius = 0;    // from a `; bed_shape = x,y,...` line: its farthest point from 0,0
+  // The header's options line: converted with --exact, its --bed-radius
+  // (0 without) and --max-turn-rate (0 without).
+  bool exact = false;
+  double givenBedRadius = 0;
+  double maxTurnRate = 0;
 };
 
 // What a comment line tells the preview.
@@ -40,8 +45,18 @@ struct CommentMeaning {
   bool layerMark = false;      // `;LAYER:3`, `;LAYER_CHANGE`, `; layer 3, Z = 0.6`
   std::string_view feature;    // `;TYPE:Skirt`, `; feature skirt`: the type's name
   double bedRadius = 0;        // `; bed_shape = -60x-60,60x-60,...`: its farthest point from 0,0
+  // `; converted with --exact --bed-radius 140 --max-turn-rate 500`: the
+  // converter's options (0 for a number not given).
+  bool convertedWith = false;
+  bool exact = false;
+  double givenBedRadius = 0, maxTurnRate = 0;
 };
 CommentMeaning meaningOf(std::string_view comment);
+
+// A feed this close below the turntable's limit was lowered to it: the
+// converter writes the largest feed within the limit, and keeps one in
+// force that is up to half a per cent slower.
+constexpr double TURN_LIMIT_SHARE = 0.994;
 
 // Reads lines until one gives a step of the path: a move in X or Y (travel
 // or extrusion), or a G92 that renames X or Y. False at the end of the file.

@@ -203,3 +203,30 @@ TEST(PolarReading, RelativeModesAndFactors) {
 
 }  // namespace
 }  // namespace view
+
+namespace view {
+
+// The header's options line, and the segments whose feed turns the bed at
+// its --max-turn-rate: lowered for it (within half a per cent), where the
+// others turn it slower and a file without the option has none.
+TEST(PolarReading, TheOptionsLineAndTheFeedsLoweredForTheTurntable) {
+  const CommentMeaning meaning = meaningOf(" converted with --exact --tolerance 0.01 --bed-radius 140.5 --max-turn-rate 500");
+  EXPECT_TRUE(meaning.convertedWith && meaning.exact);
+  EXPECT_EQ(meaning.givenBedRadius, 140.5);
+  EXPECT_EQ(meaning.maxTurnRate, 500);
+  EXPECT_FALSE(meaningOf(" converted with --bed-radius 90").exact);
+  const std::string moves =
+      "G0 X10 Y0 F6000\n"
+      "G1 X10 Y10 E1 F30000\n"     // 500 degrees/s
+      "G1 X10 Y20 E2 F29880\n"     // 498: the one in force, kept
+      "G1 X10 Y30 E3 F29000\n"     // 483: below the limit of its own
+      "G1 X13 Y34 E4 F30000\n";    // 400 of its 500 units/s
+  const bool expected[] = {false, true, true, false, false};
+  for (const bool withLimit : {true, false}) {
+    Read read = readPolar((withLimit ? "; converted with --exact --max-turn-rate 500\n" : "") + moves);
+    ASSERT_EQ(read.steps.size(), 5u);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(read.steps[i].step.turnLowered, withLimit && expected[i]) << i;
+  }
+}
+
+}  // namespace view

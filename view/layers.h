@@ -33,6 +33,8 @@ struct Step {
   Motion motion;
   Position machine{};  // Frame: the machine's position
   double speedFactor = 100, flowFactor = 100;
+  // Its feed turns the bed at the header's --max-turn-rate: lowered for it.
+  bool turnLowered = false;
 };
 
 struct PlacedStep {

@@ -43,7 +43,8 @@ constexpr const char* BODY = R"html(<header><h1 id="title">orvane-view</h1><div 
 <span class="swatch" style="background:#bebebe;height:6px"></span><span>the original&rsquo;s extrusion</span>
 <span class="swatch ring" style="border-color:#d600a0"></span><span>a marked place; a number in brackets counts the places drawn as one</span>
 <span class="swatch" style="background:#3b3a36;height:1px"></span><span>the largest radius the head reaches</span>
-<span class="swatch" style="background:repeating-linear-gradient(90deg,#8a8778 0 6px,transparent 6px 10px);height:2px"></span><span>override bands around the centre (+): speed below radius 25, flow below radius 5</span>
+<span class="swatch" style="background:repeating-linear-gradient(90deg,#8a8778 0 6px,transparent 6px 10px);height:2px"></span><span>override bands around the centre (+): speed below radius 25, flow below radius 5 (not in a file converted with --exact)</span>
+<span class="swatch" style="background:#00a3a3"></span><span>extrusion whose feed was lowered for the turntable (--max-turn-rate)</span>
 </div>
 <h2>Marked places</h2>
 <div class="row"><button id="previous-mark">&#9664; previous</button><button id="next-mark">next &#9654;</button></div>
@@ -140,6 +141,9 @@ void writePageEnd(const PageNames& names, const PreviewSummary& s,
   field(out, "markedLayers", jsonList(std::vector<std::uint64_t>(markedLayers.begin(), markedLayers.end())));
   field(out, "extent", jsonNumber(s.extent));
   field(out, "bedRadius", jsonNumber(s.bedRadius));
+  // Only for a file converted with them: a plain page's facts stay as they were.
+  if (s.exact) field(out, "exact", "true");
+  if (s.maxTurnRate > 0) field(out, "maxTurnRate", jsonNumber(s.maxTurnRate));
   std::string seconds = "[";
   for (double v : s.layerSeconds) {
     if (seconds.size() > 1) seconds += ',';

@@ -5,7 +5,7 @@
 (function () {
   const COLOUR = {
     bed: '#fcfaf4', extrusion: '#1f5fbf', travel: '#e68200', original: '#bebebe',
-    mark: '#d600a0', band: '#8a8778', centre: '#3b3a36',
+    mark: '#d600a0', band: '#8a8778', centre: '#3b3a36', turnLowered: '#00a3a3',
   };
   const SPEED_BAND = 25, FLOW_BAND = 5;  // the override bands' radii
   // The head's speed over the slicer's in quarter octaves, -4 (half or
@@ -49,7 +49,7 @@
     let x = 0, y = 0;
     while (at < bytes.length) {
       const kind = varint(), last = runs[runs.length - 1];
-      const continues = kind >= 2 && last !== undefined;
+      const continues = (kind & 2) !== 0 && last !== undefined;
       const speed = continues ? last.speed : varint() / 10, flow = continues ? last.flow : varint() / 10;
       const band = varint() - SPEED_BAND_LIMIT;
       const feature = continues ? last.feature : varint() - 1;
@@ -58,7 +58,8 @@
       let i = 0;
       if (continues) { xs[0] = x / 1000; ys[0] = y / 1000; i = 1; } else { x = y = 0; }
       for (; i < count; ++i) { x += signed(); y += signed(); xs[i] = x / 1000; ys[i] = y / 1000; }
-      runs.push({ extrusion: kind % 2 === 1, speed, flow, band, feature, xs, ys });
+      const turnLowered = continues ? last.turnLowered : (kind & 4) !== 0;
+      runs.push({ extrusion: kind % 2 === 1, speed, flow, band, feature, turnLowered, xs, ys });
     }
     return runs;
   }
@@ -112,7 +113,8 @@
   // to its edge, in units.
   // The whole bed: its radius where the file gives one, else the print's.
   function wholeBed() {
-    const radius = summary.bedRadius > 0 ? summary.bedRadius : Math.max(summary.extent || 0, SPEED_BAND);
+    const radius = summary.bedRadius > 0 ? summary.bedRadius
+      : Math.max(summary.extent || 0, summary.exact ? 1 : SPEED_BAND);
     return { x: 0, y: 0, radius: radius * 1.05 };
   }
   function fitPrint() {
@@ -315,8 +317,11 @@
       return;
     }
     if (summary.bedRadius > 0) circle(summary.bedRadius, COLOUR.band, []);
-    circle(SPEED_BAND, COLOUR.band, [6, 4]);
-    circle(FLOW_BAND, COLOUR.band, [2, 3]);
+    // Exact mode writes no override bands.
+    if (!summary.exact) {
+      circle(SPEED_BAND, COLOUR.band, [6, 4]);
+      circle(FLOW_BAND, COLOUR.band, [2, 3]);
+    }
     if (summary.extent > 0) circle(summary.extent, COLOUR.centre, []);
     ctx.strokeStyle = COLOUR.centre;
     ctx.lineWidth = 1;
@@ -332,13 +337,16 @@
       if (!run.extrusion) return state.travel ? (state.colour === 'speed' ? speedColour(run) : COLOUR.travel) + '|1|dash' : null;
       if (state.colour === 'speed') return speedColour(run) + '|1.5';
       if (state.colour === 'feature') return featureColour(run.feature) + '|1.5';
-      return (state.colour === 'kind' ? COLOUR.extrusion : factorColour(run)) + '|1.5';
+      if (state.colour === 'kind') return (run.turnLowered ? COLOUR.turnLowered : COLOUR.extrusion) + '|1.5';
+      return factorColour(run) + '|1.5';
     });
     ctx.globalAlpha = 1;
     if (state.move > 0) drawMovesSoFar();
 
-    circleLabel(SPEED_BAND, COLOUR.band, 'speed band r < ' + SPEED_BAND);
-    circleLabel(FLOW_BAND, COLOUR.band, 'flow band r < ' + FLOW_BAND);
+    if (!summary.exact) {
+      circleLabel(SPEED_BAND, COLOUR.band, 'speed band r < ' + SPEED_BAND);
+      circleLabel(FLOW_BAND, COLOUR.band, 'flow band r < ' + FLOW_BAND);
+    }
     if (summary.bedRadius > 0) circleLabel(summary.bedRadius, COLOUR.band, 'bed r ' + fmt(summary.bedRadius, 2));
     drawMarks();
     scaleBar();

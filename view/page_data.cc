@@ -56,7 +56,7 @@ bool getSigned(std::string_view bytes, std::size_t& at, std::int64_t& v) {
 }  // namespace
 
 void encodeRun(const RunStyle& style, const std::vector<Point>& points, std::string& bytes) {
-  putVarint(style.extrusion ? 1 : 0, bytes);
+  putVarint((style.extrusion ? 1 : 0) | (style.turnLowered ? 4 : 0), bytes);
   putVarint(tenths(style.speedFactor), bytes);
   putVarint(tenths(style.flowFactor), bytes);
   putVarint(static_cast<std::uint64_t>(style.speedBand + SPEED_BAND_LIMIT), bytes);
@@ -112,15 +112,16 @@ std::vector<DecodedRun> decodeRuns(std::string_view bytes) {
   while (at < bytes.size()) {
     std::uint64_t kind, speed = 0, flow = 0, band, feature = 0, count;
     if (!getVarint(bytes, at, kind)) break;
-    const bool continues = kind >= 2;
+    const bool continues = (kind & 2) != 0;
     if (continues && (runs.empty() || runs.back().points.empty())) break;
     if (!continues && (!getVarint(bytes, at, speed) || !getVarint(bytes, at, flow))) break;
     if (!getVarint(bytes, at, band) || (!continues && !getVarint(bytes, at, feature)) ||
         !getVarint(bytes, at, count))
       break;
     DecodedRun run;
-    run.style = continues ? runs.back().style : RunStyle{kind == 1, speed / 10.0, flow / 10.0};
-    run.style.extrusion = kind % 2 == 1;
+    run.style = continues ? runs.back().style : RunStyle{(kind & 1) != 0, speed / 10.0, flow / 10.0};
+    run.style.extrusion = (kind & 1) != 0;
+    if (!continues) run.style.turnLowered = (kind & 4) != 0;
     run.style.speedBand = static_cast<int>(band) - SPEED_BAND_LIMIT;
     if (!continues) run.style.feature = static_cast<int>(feature) - 1;
     if (continues)

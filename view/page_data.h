@@ -20,10 +20,12 @@ struct RunStyle {
   double speedFactor = 100, flowFactor = 100;  // percent
   int speedBand = 0;  // the head's speed over the asked (speed_ratio.h)
   int feature = -1;   // the slicer's feature type (PreviewSummary::features), -1 for none
+  bool turnLowered = false;  // its feed lowered for the turntable's limit
   bool operator==(const RunStyle&) const = default;
 };
 
-// Appends one run to `bytes`: kind, speed and flow factors in tenths of a
+// Appends one run to `bytes`: kind (1 for extrusion, plus 4 where the feed
+// was lowered for the turntable), speed and flow factors in tenths of a
 // percent, speed band (from 0 for the slowest), feature type plus one,
 // point count, the first point, then each step.
 void encodeRun(const RunStyle& style, const std::vector<Point>& points, std::string& bytes);

@@ -14,10 +14,14 @@ TEST(PageData, RunsReadBackToAThousandthOfAUnit) {
   std::string bytes;
   encodeRun({true, 250, 60}, points, bytes);
   encodeRun({false, 100, 100}, {{1, 2}, {3, 4}}, bytes);
+  encodeRun({true, 100, 100, 2, 3, true}, {{1, 2}, {3, 4}}, bytes);  // lowered for the turntable
+  encodeContinuation({true, 100, 100, 1, 3, true}, {{3, 4}, {5, 6}}, bytes);
   std::vector<DecodedRun> runs = decodeRuns(bytes);
-  ASSERT_EQ(runs.size(), 2u);
+  ASSERT_EQ(runs.size(), 4u);
   EXPECT_EQ(runs[0].style, (RunStyle{true, 250, 60}));
   EXPECT_EQ(runs[1].style, (RunStyle{false, 100, 100}));
+  EXPECT_EQ(runs[2].style, (RunStyle{true, 100, 100, 2, 3, true}));
+  EXPECT_EQ(runs[3].style, (RunStyle{true, 100, 100, 1, 3, true}));
   ASSERT_EQ(runs[0].points.size(), points.size());
   for (std::size_t i = 0; i < points.size(); ++i) {
     EXPECT_NEAR(runs[0].points[i].x, points[i].x, 0.0005);

@@ -337,7 +337,7 @@ void drawMotion(ConvertedLayer& l, const Step& step, bool extrusion, int feature
                 const SpeedProfile& profile) {
   std::array<int, SPEED_PIECES> band{};
   for (int i = 0; i < SPEED_PIECES; ++i) band[i] = speedBandOf(profile.ratio[i]);
-  RunStyle style{extrusion, step.speedFactor, step.flowFactor, band[0], extrusion ? feature : -1};
+  RunStyle style{extrusion, step.speedFactor, step.flowFactor, band[0], extrusion ? feature : -1, step.turnLowered};
   if (step.motion.arc || std::all_of(band.begin(), band.end(), [&](int b) { return b == band[0]; })) {
     if (step.motion.arc)
       style.speedBand = band[std::max_element(profile.length.begin(), profile.length.end()) - profile.length.begin()];
@@ -468,7 +468,9 @@ PreviewSummary buildPreview(LineReader& gcode, LineReader* original, const Layer
   s.speedHigh = pass.spread.percentile(0.95);
   s.features = reader.features;
   s.inches = reader.inches;
-  s.bedRadius = reader.bedRadius;
+  s.bedRadius = reader.givenBedRadius > 0 ? reader.givenBedRadius : reader.bedRadius;
+  s.exact = reader.exact;
+  s.maxTurnRate = reader.maxTurnRate;
   if (pass.original) {
     OriginalSide& o = *pass.original;
     o.ahead.clear();

@@ -43,7 +43,9 @@ struct PreviewSummary {
   std::vector<double> layerSeconds;   // each layer's planned time, in order
   std::vector<std::string> features;  // the slicer's feature types, the file's own or else the original's
   bool inches = false;                // the file set G20 before its first move
-  double bedRadius = 0;               // the bed's, where a `; bed_shape =` line gives it; else 0
+  double bedRadius = 0;               // the bed's: the header's --bed-radius, else a `; bed_shape =` line's; else 0
+  bool exact = false;                 // converted with --exact: no override bands
+  double maxTurnRate = 0;             // the header's --max-turn-rate; 0 without
   // The box around the extrusion drawn (empty: lowX > highX, no extrusion).
   double lowX = INFINITY, lowY = INFINITY, highX = -INFINITY, highY = -INFINITY;
   double lowestSpeed = 100, highestSpeed = 100, lowestFlow = 100, highestFlow = 100;
