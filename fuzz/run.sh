@@ -5,6 +5,11 @@
 #
 #   fuzz/run.sh [SECONDS] [JOBS]
 #
+# ORVANE_FUZZ_SEED=N makes the run repeatable: libFuzzer's seed N, and
+# SECONDS × 30 runs of the conversion fuzzer and × 20 of the disk fuzzer in
+# place of a time limit, so that the same inputs are tried on any machine
+# (the test suite's minute); without it each run explores anew.
+#
 # Conversion seeds: the test fixtures, the example, fuzz/regressions, fuzz/seeds and the first 4 KB of
 # every file of ../shared/corpus; disk seeds: fuzz/disk_seeds. New inputs they find go to
 # build-fuzz/corpus and build-fuzz/disk_corpus.
@@ -38,14 +43,20 @@ if [ -d ../shared/corpus ]; then
 fi
 parallel=()
 [ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
+conversion_length=(-max_total_time="$((seconds - seconds / 3))")
+disk_length=(-max_total_time="$((seconds / 3))")
+if [ -n "${ORVANE_FUZZ_SEED:-}" ]; then
+  conversion_length=(-seed="$ORVANE_FUZZ_SEED" -runs="$((seconds * 30))")
+  disk_length=(-seed="$ORVANE_FUZZ_SEED" -runs="$((seconds * 20))")
+fi
 cd "$out"  # crash reproducers and job logs land here
 # Both run whatever the first finds; each one's end is reported, and the
 # script fails if either stopped on an input.
 set +e
-./conversion_fuzzer -max_total_time="$((seconds - seconds / 3))" -max_len=4096 -timeout=10 -rss_limit_mb=4096 \
+./conversion_fuzzer "${conversion_length[@]}" -max_len=4096 -timeout=10 -rss_limit_mb=4096 \
   -print_final_stats=1 "${parallel[@]}" corpus seeds
 conversion=$?
-./disk_fuzzer -max_total_time="$((seconds / 3))" -max_len=16 -timeout=10 -rss_limit_mb=4096 \
+./disk_fuzzer "${disk_length[@]}" -max_len=16 -timeout=10 -rss_limit_mb=4096 \
   -print_final_stats=1 "${parallel[@]}" disk_corpus ../fuzz/disk_seeds
 disk=$?
 set -e

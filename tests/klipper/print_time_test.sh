@@ -10,26 +10,7 @@
 set -uo pipefail
 orvane=$1 shared=$2 work=$3 low=$4 high=$5
 shift 5
-klipper=$shared/klipper
-if [ ! -x "$klipper/run" ] || [ ! -d "$shared/corpus" ]; then
-  echo "no Klipper or corpus under $shared: skipped"; exit 77
-fi
-if ! /usr/bin/python3 -c 'import cffi, serial, greenlet, jinja2, markupsafe' 2>/dev/null; then
-  echo "Klipper's Python modules are not installed: skipped"; exit 77
-fi
-rm -rf "$work" && mkdir -p "$work"
-# The converted printer's limits raised: the ratio is then the planner's
-# acceleration and corners alone.
-sed -e 's/^max_velocity: .*/max_velocity: 50000/' -e 's/^max_accel: .*/max_accel: 1000000/' \
-    -e '/^\[stepper_x\]/,/^\[/s/^position_max: .*/position_max: 700/' \
-    "$klipper/cfg/converted.cfg" > "$work/raised.cfg"
-grep -q '^max_accel: 1000000' "$work/raised.cfg" && grep -q '^position_max: 700' "$work/raised.cfg" ||
-  { echo "could not raise the limits of $klipper/cfg/converted.cfg"; exit 1; }
-# The first run copies Klipper and builds its C helper: alone, before the
-# parallel ones.
-printf 'G1 X1 F600\n' > "$work/warm-in.gcode"
-"$klipper/run" "$work/raised.cfg" "$work/warm-in.gcode" "$work/warm" > "$work/warm.time" ||
-  { cat "$work/warm.time"; exit 1; }
+. "$(dirname "$0")/raised_printer.sh"
 export orvane klipper work
 run_one() {
   local source=$1 name
