@@ -176,7 +176,9 @@ TEST(Chunks, TheCorpusConvertsAsInOnePass) {
 TEST(Chunks, RefusalsAndFaultsAreTheOnePassOnes) {
   const std::string print = adversarialPrint(9);
   const std::string emptyWords = std::string("G1 X1") + std::string(150, ' ') + "Y0\n";
-  const std::string longComment = ";" + std::string(3 << 20, 'c') + "\n";
+  // Built by appends: g++ 12 takes ";" + a temporary for an overlapping copy.
+  std::string longComment = ";";
+  longComment.append(3 << 20, 'c').append("\n");
   const std::string cases[] = {
       print + "G1 X10Y10\n",                                   // on the last line
       emptyWords + print + "G1 X1000000 Y0\n" + print,         // in the middle, after console lines
