@@ -163,9 +163,12 @@ ExactCut::ExactCut(const MovePath& path, double angle, double rise, double toler
   }
   const double t = closestApproach(path);
   if (t < 1) {
-    // (Where that is at an end already, the end is the point.)
-    const Point p = path.at(t);
-    const bool atAnEnd = length(p.x - path.start.x, p.y - path.start.y) <= centre_ ||
+    // (Where that is at an end already, the end is the point. An end
+    // inside the centre zone is written at the centre, as the closest
+    // approach would be: a split there writes the centre twice.)
+    const Point p = path.at(t), end = path.at(1);
+    const bool atAnEnd = radius0_ == 0 || length(end.x, end.y) <= centre_ ||
+                         length(p.x - path.start.x, p.y - path.start.y) <= centre_ ||
                          length(p.x - path.end.x, p.y - path.end.y) <= centre_;
     if (length(p.x, p.y) <= tolerance && !atAnEnd) split_ = t;
   }

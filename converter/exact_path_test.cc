@@ -144,6 +144,12 @@ TEST(ExactPath, AMovePassingNearTheCentreHasAPointAtItsClosestApproach) {
     for (const ExactPoint& p : cut(line({-2, miss}, {2, miss}))) closest = closest || p.t == 0.5;
     EXPECT_EQ(closest, miss <= 0.01) << miss;
   }
+  // Ending inside the centre zone, the end is written at the centre: the
+  // closest approach, there too, is not written again.
+  std::vector<ExactPoint> in = cut(line({-4, 0}, {0.0001, 0}), 180);
+  ASSERT_EQ(in.size(), 1u);
+  EXPECT_EQ(in[0].radius, 0);
+  EXPECT_EQ(in[0].t, 1);
 }
 
 TEST(ExactPath, ArcsGetTheSegmentsThatKeepTheHeadNearThem) {
