@@ -183,7 +183,9 @@ bool ExactCut::next(ExactPoint& point) {
     const double limit = split_ > t0_ && split_ < 1 ? split_ : 1;
     double h = std::fmin(step_, limit - t0_);
     for (int tries = 0;; ++tries) {
-      const bool atLimit = h >= limit - t0_;
+      // A rest shorter than the cut ever refines is a rounding of t: the
+      // step takes it, or it would be a segment to the same written point.
+      const bool atLimit = h >= limit - t0_ || (limit - t0_ - h) * length_ < tolerance_ * SHORTEST_SHARE;
       const double t1 = atLimit ? limit : t0_ + h;
       const Point p1 = path_.at(t1);
       double radius = length(p1.x, p1.y), angle = angle0_;
