@@ -163,9 +163,12 @@ ExactCut::ExactCut(const MovePath& path, double angle, double rise, double toler
   }
   const double t = closestApproach(path);
   if (t < 1) {
-    // (Where that is at an end already, the end is the point.)
-    const Point p = path.at(t);
-    const bool atAnEnd = length(p.x - path.start.x, p.y - path.start.y) <= centre_ ||
+    // (Where that is at an end already, the end is the point. An end
+    // inside the centre zone is written at the centre, as the closest
+    // approach would be: a split there writes the centre twice.)
+    const Point p = path.at(t), end = path.at(1);
+    const bool atAnEnd = radius0_ == 0 || length(end.x, end.y) <= centre_ ||
+                         length(p.x - path.start.x, p.y - path.start.y) <= centre_ ||
                          length(p.x - path.end.x, p.y - path.end.y) <= centre_;
     if (length(p.x, p.y) <= tolerance && !atAnEnd) split_ = t;
   }
@@ -180,7 +183,9 @@ bool ExactCut::next(ExactPoint& point) {
     const double limit = split_ > t0_ && split_ < 1 ? split_ : 1;
     double h = std::fmin(step_, limit - t0_);
     for (int tries = 0;; ++tries) {
-      const bool atLimit = h >= limit - t0_;
+      // A rest shorter than the cut ever refines is a rounding of t: the
+      // step takes it, or it would be a segment to the same written point.
+      const bool atLimit = h >= limit - t0_ || (limit - t0_ - h) * length_ < tolerance_ * SHORTEST_SHARE;
       const double t1 = atLimit ? limit : t0_ + h;
       const Point p1 = path_.at(t1);
       double radius = length(p1.x, p1.y), angle = angle0_;

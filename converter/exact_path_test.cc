@@ -130,6 +130,11 @@ TEST(ExactPath, ThroughTheCentreTheBedTurnsInPlace) {
   EXPECT_EQ(through[1].t, 0.5);
   EXPECT_EQ(through[2].radius, 20);  // and out
   EXPECT_FALSE(through[2].turn);
+  // Out from the closest approach in one step, though the step falls a
+  // rounding of t short of the end: no sliver to the same point after it.
+  std::vector<ExactPoint> rounded = cut(line({0, 0.39999999999999991}, {0, -0.60000000000000009}), 90);
+  ASSERT_EQ(rounded.size(), 3u);
+  EXPECT_EQ(rounded[2].t, 1);
   // From the centre, the bed first turns to the move's direction.
   std::vector<ExactPoint> out = cut(line({0, 0}, {0, 5}), 0);
   ASSERT_EQ(out.size(), 2u);
@@ -144,6 +149,12 @@ TEST(ExactPath, AMovePassingNearTheCentreHasAPointAtItsClosestApproach) {
     for (const ExactPoint& p : cut(line({-2, miss}, {2, miss}))) closest = closest || p.t == 0.5;
     EXPECT_EQ(closest, miss <= 0.01) << miss;
   }
+  // Ending inside the centre zone, the end is written at the centre: the
+  // closest approach, there too, is not written again.
+  std::vector<ExactPoint> in = cut(line({-4, 0}, {0.0001, 0}), 180);
+  ASSERT_EQ(in.size(), 1u);
+  EXPECT_EQ(in[0].radius, 0);
+  EXPECT_EQ(in[0].t, 1);
 }
 
 TEST(ExactPath, ArcsGetTheSegmentsThatKeepTheHeadNearThem) {

@@ -596,6 +596,20 @@ class Checker {
            (next < now || (next == now && p.zChange != 0 && risesToGo));
   }
 
+  // Whether a whole circle from the centre was written as its one point
+  // there: every point of it within the tolerance of the head standing
+  // still, and the next line no point of the circle off the centre.
+  bool wholeAtCentre() const {
+    if (!(farthestFromCentre(walk_.path) <= options_.tolerance)) return false;
+    std::string_view text;
+    if (!peek(text) || !startsWith(text, walk_.command) || !startsWith(text.substr(walk_.command.size()), " X"))
+      return true;
+    PolarMachine ahead = polar_;
+    const PolarLine next = readPolarLine(ahead, text);
+    return !(next.moves && next.radius > walk_.reach &&
+             nearestOnPiece(walk_.path, next.point, walk_.reach, 0).distance <= walk_.reach);
+  }
+
   // Each segment is at most two thirds of a unit long, since the count
   // truncates three times the length; on an arc, longer by at most its change
   // of radius, which the tool holds to the rounding of the arc's words.
@@ -633,11 +647,12 @@ class Checker {
     // Back at a whole circle's start, other than by a turn in place, the
     // head has come round to its end.
     // (A whole circle's first line that stays at its start, at the centre,
-    // turns the bed by nothing: it leads into the circle as a turn does.)
+    // turns the bed by nothing: it leads into the circle as a turn does,
+    // unless it is the whole circle, held within the tolerance there.)
     const bool atCentreBoth = p.run.from[X] <= walk_.reach && p.radius <= walk_.reach;
     const bool turnsInPlace =
         atCentreBoth && (std::fabs(p.angleStep) > TURN_ROUNDING ||
-                         (options_.exact && walk_.closes && written == 1 && !walk_.allAtCentre));
+                         (options_.exact && walk_.closes && written == 1 && !walk_.allAtCentre && !wholeAtCentre()));
     if (walk_.closes && !turnsInPlace && distanceBetween(p.point, walk_.path.to) <= walk_.targetReach) walk_.t = 1;
     // So has a point at the centre that stands for an end inside the centre
     // zone (the target's reach is widened only for such an end).

@@ -266,6 +266,17 @@ TEST(ConversionCheck, FindsWhatExactModeWouldRunWrong) {
   }
 }
 
+// A whole circle from the centre that stays within the tolerance of it is
+// its one point there; a larger one is not.
+TEST(ConversionCheck, ExactModeWritesATinyCircleAtTheCentreAsItsPoint) {
+  const std::string out = HEADER + "G1 X0.0000000000 Y0.0000000000\nG1 X0.0000000000 Y90.0000000000\n"
+                                   "G1 X1.0000000000 Y90.0000000000\n";
+  const CheckReport tiny = checkConversion("G3 X0 I0.0004\nG1 X0 Y1\n", out, {.exact = true});
+  EXPECT_TRUE(tiny.passed()) << describeFailures(tiny);
+  const CheckReport larger = checkConversion("G3 X0 I0.01\nG1 X0 Y1\n", out, {.exact = true});
+  EXPECT_TRUE(hasFault(larger, Fault::OffPath)) << describeFailures(larger);
+}
+
 TEST(ConversionCheck, MovesTheClassificationMissesAndLinesToRefuse) {
   // The tool classifies moves with one shared rule; a line the head moves on
   // that the rule calls no move would reach the printer as Cartesian numbers.
