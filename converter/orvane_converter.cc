@@ -24,6 +24,10 @@ namespace {
 // The smallest unit a disk writes whole.
 constexpr std::size_t FIRST_SECTOR = 512;
 
+// The backup changed under a read made by the chunked pass's own thread,
+// which only notes it: this one says so, and what became of the file.
+struct BackupChangedWhileRead {};
+
 // A file this tool wrote, read as the pass reads it (headerFoundIn).
 bool startsWithOurHeader(DiskInterface& disk, File& input) {
   char head[HEAD_SIZE];
@@ -200,8 +204,9 @@ void OrvaneConverter::convertGcodeToPcode() {
   written_ = 0;
   expectedSize_ = lastWritten_.size;
   const std::string during = "while the conversion was being written";
+  const std::string reading = "while the conversion read it";
   LineReader::Read backupBytes = [this, &readOffset](char* buffer, std::size_t capacity) {
-    refuseUnlessBackupUnchanged("while the conversion read it");
+    if (!isUnchangedSince(disk_.infoOf(backup_), backupInfo_)) throw BackupChangedWhileRead{};
     const std::size_t got = disk_.readAt(backup_, buffer, capacity, readOffset);
     readOffset += got;
     return got;
@@ -220,17 +225,21 @@ void OrvaneConverter::convertGcodeToPcode() {
   // Exact mode's feed in force is a chain through every segment: a pass
   // working out where each chunk starts would write them all, so it goes
   // line after line.
-  if (options_.jobs <= 1 || options_.exact) {
-    LineReader lines = gcodeLines([this, &backupBytes](char* buffer, std::size_t capacity) {
-      checkpoint_();
-      return backupBytes(buffer, capacity);
-    });
-    OutputBuffer out(write);
-    note = convertLines(lines, out, state, console_, std::time(nullptr), options_);
-  } else {
-    // The reads are made by a thread of the pass: the checkpoint is the
-    // writer's, in this one.
-    note = convertInChunks(std::move(backupBytes), write, console_, std::time(nullptr), options_, checkpoint_);
+  try {
+    if (options_.jobs <= 1 || options_.exact) {
+      LineReader lines = gcodeLines([this, &backupBytes](char* buffer, std::size_t capacity) {
+        checkpoint_();
+        return backupBytes(buffer, capacity);
+      });
+      OutputBuffer out(write);
+      note = convertLines(lines, out, state, console_, std::time(nullptr), options_);
+    } else {
+      // The reads are made by a thread of the pass: the checkpoint is the
+      // writer's, in this one.
+      note = convertInChunks(std::move(backupBytes), write, console_, std::time(nullptr), options_, checkpoint_);
+    }
+  } catch (const BackupChangedWhileRead&) {
+    refuseBackupChanged(reading);
   }
   refuseUnlessAsLeft(during);
   disk_.truncate(output_, written_);
@@ -239,8 +248,8 @@ void OrvaneConverter::convertGcodeToPcode() {
   disk_.sync(output_);
   recordOwnWrite(during);
   refuseUnlessFirstSectorIs(firstSector_, during);
-  refuseUnlessBackupUnchanged("while the conversion read it");
-  if (readOffset != inputInfo_.size) refuseBackupChanged("while the conversion read it");
+  refuseUnlessBackupUnchanged(reading);
+  if (readOffset != inputInfo_.size) refuseBackupChanged(reading);
   disk_.removeNote(backup_, REWRITING_NOTE);
   refuseUnlessAsLeft(during);
   refuseUnlessPathIsTheInput(during);
