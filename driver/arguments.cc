@@ -57,8 +57,9 @@ const char* const HELP_TEXT =
     "                       is set (degrees/s, degrees/s²): the feed is lowered so\n"
     "                       that no segment asks for more\n"
     "\n"
-    "Exit status: 0 converted; 1 no FILE given, or the conversion failed (FILE\n"
-    "then holds its original bytes); 2 a usage error (nothing touched).\n"
+    "Exit status: 0 converted; 1 no FILE given, or the conversion failed (its\n"
+    "last line says what became of FILE and names the backup); 2 a usage error\n"
+    "(nothing touched).\n"
     "\n"
     "The manual: man orvane (doc/orvane.1 in the source tree).\n";
 
