@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 
@@ -21,11 +23,16 @@ namespace {
 
 class Scratch {
  public:
+  // Named at random: test processes run side by side, and Wine hands out
+  // the same process ids again at once.
   Scratch() {
-    for (unsigned n = static_cast<unsigned>(std::rand());; ++n) {
+    unsigned n = std::random_device{}();
+    for (int tries = 0; tries < 1000; ++tries, ++n) {
       path_ = ::testing::TempDir() + "orvane-view-" + std::to_string(n);
-      if (std::filesystem::create_directory(path_)) break;
+      std::error_code taken;
+      if (std::filesystem::create_directory(path_, taken)) return;
     }
+    throw std::runtime_error("no scratch folder could be made in " + ::testing::TempDir());
   }
   ~Scratch() {
     std::error_code ignored;
