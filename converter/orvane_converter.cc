@@ -23,6 +23,8 @@ namespace {
 
 // The smallest unit a disk writes whole.
 constexpr std::size_t FIRST_SECTOR = 512;
+// How much output is written between two syncs during the pass.
+constexpr std::uint64_t SYNC_EVERY = 8 << 20;
 
 // The backup changed under a read made by the chunked pass's own thread,
 // which only notes it: this one says so, and what became of the file.
@@ -202,6 +204,7 @@ void OrvaneConverter::convertGcodeToPcode() {
   // already converted, with the original in the backup.
   std::uint64_t readOffset = 0;
   written_ = 0;
+  syncedTo_ = 0;
   expectedSize_ = lastWritten_.size;
   const std::string during = "while the conversion was being written";
   const std::string reading = "while the conversion read it";
@@ -220,6 +223,12 @@ void OrvaneConverter::convertGcodeToPcode() {
       bytes.remove_prefix(first.size());
     }
     writeOwn(bytes, during);
+    // Synced as it goes, so that the disk takes the output while the pass
+    // makes the rest, and the sync before "completed" has little left.
+    if (written_ - syncedTo_ >= SYNC_EVERY) {
+      disk_.syncSoon(output_);
+      syncedTo_ = written_;
+    }
   };
   std::string note;
   // Exact mode's feed in force is a chain through every segment: a pass
@@ -244,9 +253,11 @@ void OrvaneConverter::convertGcodeToPcode() {
   refuseUnlessAsLeft(during);
   disk_.truncate(output_, written_);
   expectedSize_ = written_;
+  // The cut sets the file's time even at its own length: taken before the
+  // sync, so that a failing sync is not taken for another program's write.
+  recordOwnWrite(during);
   // Completed means on the disk.
   disk_.sync(output_);
-  recordOwnWrite(during);
   refuseUnlessFirstSectorIs(firstSector_, during);
   refuseUnlessBackupUnchanged(reading);
   if (readOffset != inputInfo_.size) refuseBackupChanged(reading);

@@ -108,6 +108,7 @@ class OrvaneConverter {
   FileInfo backupInfo_;
   FileInfo lastWritten_;
   std::uint64_t written_ = 0;
+  std::uint64_t syncedTo_ = 0;  // what the last sync of the pass covered
   std::uint64_t expectedSize_ = 0;
   std::string firstSector_;
   Fate fate_ = Fate::untouched;

@@ -171,6 +171,13 @@ class DiskInterface {
   // Returns once the file's content and length are on the disk. Throws
   // "cannot write".
   virtual void sync(File& file) = 0;
+  // Starts putting what was written to `file` so far on the disk without
+  // waiting, unless the one started before is still at it: a long output so
+  // reaches the disk while the rest of it is made, and the sync that ends it
+  // has little left to do. A background sync that failed is reported by the
+  // next syncSoon, sync or close of the file ("cannot write"). Where the
+  // system has no such thing, does nothing.
+  virtual void syncSoon(File& file) { (void)file; }
 
   // --- New files beside a path
 

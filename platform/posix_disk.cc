@@ -12,9 +12,11 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/disk_interface.h"
@@ -85,6 +87,54 @@ bool linkUnnamed(int fd, const std::string& path) {
   return ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
 }
 #endif
+
+// One sync of a file at a time in a thread of its own: the disk takes the
+// output while the pass goes on. Its failure is kept for the file's next
+// sync or close, which would not always see it again (Linux reports a
+// failed write-back once per descriptor).
+class BackgroundSync {
+ public:
+  ~BackgroundSync() { finish(fd_); }
+
+  // Starts one unless one is at it; the error of the one before, or 0.
+  int start(int fd) {
+    if (running_) return 0;
+    if (const int error = finish(fd_)) return error;
+    fd_ = fd;
+    running_ = true;
+    try {
+      thread_ = std::thread([this, fd] {
+#ifdef __linux__
+        const int synced = ::fdatasync(fd);
+#else
+        const int synced = ::fsync(fd);
+#endif
+        error_ = synced == 0 ? 0 : errno;
+        running_ = false;
+      });
+    } catch (const std::system_error&) {
+      running_ = false;  // no thread to spare: the last sync does it all
+      fd_ = -1;
+    }
+    return 0;
+  }
+
+  // Waits for the one on `fd`, if any: its error, or 0.
+  int finish(int fd) {
+    if (fd < 0 || fd != fd_) return 0;
+    if (thread_.joinable()) thread_.join();
+    fd_ = -1;
+    const int error = error_;
+    error_ = 0;
+    return error;
+  }
+
+ private:
+  std::thread thread_;
+  std::atomic<bool> running_{false};
+  int fd_ = -1;
+  int error_ = 0;  // read after the join only
+};
 
 class PosixDisk : public DiskInterface {
  public:
@@ -161,7 +211,12 @@ class PosixDisk : public DiskInterface {
   }
 
   void sync(File& file) override {
+    if (const int error = background_.finish(fdOf(file))) fail(error, "cannot write", file.path());
     if (::fsync(fdOf(file)) != 0) fail(errno, "cannot write", file.path());
+  }
+
+  void syncSoon(File& file) override {
+    if (const int error = background_.start(fdOf(file))) fail(error, "cannot write", file.path());
   }
 
   File createTemporaryBeside(const std::string& path, std::optional<std::uint32_t> permissions) override {
@@ -256,16 +311,19 @@ class PosixDisk : public DiskInterface {
     const bool writing = openedForWriting(fd);
     const std::string path = file.path();
     const std::string temporary = file.temporaryPath();
+    const int unsynced = background_.finish(fd);
     file.release();
     const int closed = ::close(fd);
     const int error = errno;
     if (!temporary.empty()) ::unlink(temporary.c_str());
+    if (unsynced != 0) fail(unsynced, "cannot write", path);
     if (closed != 0 && error != EINTR) fail(error, writing ? "cannot write" : "cannot read", path);
   }
 
   void discard(File& file) noexcept override {
     const int fd = fdOf(file);
     const std::string temporary = file.temporaryPath();
+    background_.finish(fd);
     file.release();
     ::close(fd);
     if (!temporary.empty()) ::unlink(temporary.c_str());
@@ -309,6 +367,7 @@ class PosixDisk : public DiskInterface {
 
   bool kernelCopy_ = true;
   std::vector<char> buffer_;
+  BackgroundSync background_;
 };
 
 }  // namespace

@@ -819,6 +819,27 @@ TEST(Console, ClosedEarlyCostsOnlyItsLines) {
   EXPECT_TRUE(sameBytes(withoutDate(readFile(dir / "part.gcode")), conversionOf(original)));
 }
 
+// An output of some 20 MB is synced as it is written, in the background: a
+// sync that fails there fails the run, and the original is put back, as a
+// failing sync at the end would.
+TEST(FaultInjection, ASyncFailingDuringThePassFailsTheRunAndKeepsTheOriginal) {
+  const std::string original = generatedPrint("offset", 50, false);
+  // The backup's, its folder's, the first sector's; then the first of the
+  // pass, and the next (of the pass or the last: one starts only once the
+  // one before has ended).
+  ASSERT_GE(callCounts(original)["fsync"], 5);
+  for (long n = 4; n <= 5; ++n) {
+    const std::string fault = "fsync:" + std::to_string(n);
+    ScratchDir dir;
+    writeFile(dir / "part.gcode", original);
+    RunResult run = runOrvane({"part.gcode"}, dir.path(), {.environment = withFaultShim({"ORVANE_FAULTS=" + fault})});
+    EXPECT_EQ(run.exitStatus, 1) << fault;
+    EXPECT_NE(run.console.find("cannot write part.gcode: Input/output error"), std::string::npos)
+        << fault << "\n" << run.console;
+    EXPECT_EQ(readFile(dir / "part.gcode"), original) << fault;
+  }
+}
+
 TEST(FaultInjection, EveryFailingFileCallKeepsTheOriginal) {
   const std::string converts = generatedPrint("offset", 20, false);
   const std::string failsAtTheEnd = generatedPrint("offset", 20, true);

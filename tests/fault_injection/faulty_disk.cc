@@ -122,6 +122,10 @@ void FaultyDisk::sync(File& file) {
   inner_.sync(file);
 }
 
+// A hint, not counted: the calls a test disturbs stay those of a run whose
+// output is too short for one.
+void FaultyDisk::syncSoon(File& file) { inner_.syncSoon(file); }
+
 File FaultyDisk::createTemporaryBeside(const std::string& path, std::optional<std::uint32_t> permissions) {
   next("cannot write", path);
   return adopted(inner_.createTemporaryBeside(path, permissions));

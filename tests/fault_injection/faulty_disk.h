@@ -59,6 +59,7 @@ class FaultyDisk : public DiskInterface {
   void write(File& file, std::string_view bytes) override;
   void truncate(File& file, std::uint64_t length) override;
   void sync(File& file) override;
+  void syncSoon(File& file) override;
   File createTemporaryBeside(const std::string& path, std::optional<std::uint32_t> permissions) override;
   std::uint64_t copyRange(File& from, File& to, std::uint64_t offset, std::uint64_t length) override;
   void publish(File& file) override;

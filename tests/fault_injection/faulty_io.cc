@@ -13,10 +13,10 @@
 //                                    (copy_file_range), as on a file system
 //                                    or kernel without them
 //
-// Kinds: open (mkstemp too), read (pread too), write (pwrite too), fsync,
-// close, rename, copy (copy_file_range), link (linkat), truncate
-// (ftruncate). Only calls on files count: standard input, output and error
-// are left alone.
+// Kinds: open (mkstemp too), read (pread too), write (pwrite too), fsync
+// (fdatasync too), close, rename, copy (copy_file_range), link (linkat),
+// truncate (ftruncate). Only calls on files count: standard input, output and
+// error are left alone.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -223,6 +223,14 @@ int fsync(int fd) {
     return -1;
   }
   return next<int (*)(int)>("fsync")(fd);
+}
+
+int fdatasync(int fd) {
+  if (fd > 2 && failsNow(FSYNC)) {
+    errno = ERRORS[FSYNC];
+    return -1;
+  }
+  return next<int (*)(int)>("fdatasync")(fd);
 }
 
 int close(int fd) {

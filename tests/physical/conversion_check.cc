@@ -44,6 +44,9 @@ constexpr std::size_t SHOWN = 80;
 constexpr double ARC_TOLERANCE = 0.01;
 // Exact mode: the head's speed over the slicer's, all along a segment.
 constexpr double SPEED_MISS = 0.03;
+// Feeds are written to five decimals at most: a feed of a ten-thousandth of
+// a unit per minute cannot be written nearer than a few per cent.
+constexpr double FEED_TEXT_STEP = 1e-5;
 // Exact mode with --accel: the head's acceleration within this share of the
 // planned value at p5-p95 (the tool writes a change past 5 %).
 constexpr double ACCELERATION_MISS = 0.10;
@@ -778,7 +781,7 @@ class Checker {
       if (atTurnLimit && ratio < 1) continue;
       report_.figures.slowest = std::min(report_.figures.slowest, ratio);
       report_.figures.fastest = std::max(report_.figures.fastest, ratio);
-      if (!(std::fabs(ratio - 1) <= SPEED_MISS)) {
+      if (!(std::fabs(ratio - 1) <= SPEED_MISS + FEED_TEXT_STEP / 2 / feed)) {
         fail(Fault::OtherAxes, "segment " + std::to_string(written) + " runs the head at " +
                                    std::to_string(ratio) + " times the slicer's speed: " + shown(text));
         return;
