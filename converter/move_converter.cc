@@ -242,7 +242,8 @@ static double farthestRadius(const MovePath& path) {
 }
 
 void MoveConverter::refuseBeyondBed(const MovePath& path, const Line& line) const {
-  if (!(farthestRadius(path) <= printer_.bedRadius) && !std::isnan(printer_.bedRadius))
+  // Without a bed radius, nothing to work out.
+  if (!std::isnan(printer_.bedRadius) && !(farthestRadius(path) <= printer_.bedRadius))
     refuseMove(line, Refusal::BeyondBedRadius);
 }
 
