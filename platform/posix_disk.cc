@@ -99,7 +99,8 @@ class BackgroundSync {
   // Starts one unless one is at it; the error of the one before, or 0.
   int start(int fd) {
     if (running_) return 0;
-    if (const int error = finish(fd_)) return error;
+    if (fd_ >= 0 && fd_ != fd) return 0;  // another file's result waits for its sync or close
+    if (const int error = finish(fd)) return error;
     fd_ = fd;
     running_ = true;
     try {
