@@ -1,6 +1,8 @@
 // The disk on POSIX systems (Linux first: O_TMPFILE, copy_file_range and
 // FICLONE where they exist, plain calls elsewhere).
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -105,6 +107,10 @@ class BackgroundSync {
     running_ = true;
     try {
       thread_ = std::thread([this, fd] {
+        // Signals are the run's threads' to note, not this one's.
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, nullptr);
 #ifdef __linux__
         const int synced = ::fdatasync(fd);
 #else
