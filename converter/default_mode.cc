@@ -73,19 +73,21 @@ bool keepsItsLengthFromTheCentre(const Point& from, double dx, double dy, double
 
 // Only the state is wanted: the segments' ends are summed as they are
 // written, but an angle is worked out only at the end of each piece of them
-// that sweeps little. Where the piece keeps its length from the centre, the
-// bed stands at its start's angle, and the angle written is far enough above
-// 0 that no segment passes through it (where the unwrap jumps a turn),
-// every segment's angle is the last one's plus its small sweep: the piece's
-// last, unwrapped against its first, is the one each step would reach, bit
-// for bit, with the same count of turns. Elsewhere the pieces are single
-// segments, as written. The bed stands at the start's angle when the last
-// segment written ended there, up to rounding, away from the centre.
+// that sweeps little. The unwrap takes the smallest count of whole turns
+// that brings an angle no lower than half a turn below the last one, never
+// fewer than none; so where the piece keeps its length from the centre
+// (sweeping less than 60 degrees) and the bed stands at its start's angle,
+// the piece's last angle unwrapped against its first is the one each step
+// would reach, bit for bit, with the same count of turns: the angle follows
+// the sweep, and where it would fall below 0 it is a turn up in both. Elsewhere
+// the pieces are single segments, as written. The bed stands at the start's
+// angle when the last segment written ended there, up to rounding, away
+// from the centre.
 void DefaultMode::followStraight(const Move& move, double stepX, double stepY, double stepLength, int n) {
   Point end = move.path.start;
   bool standsAtItsStart = segments_.lastEndIsNear(end);
   for (int done = 0; done < n;) {
-    int piece = standsAtItsStart && segments_.written().lastEmittedAngle >= 90 ? n - done : 1;
+    int piece = standsAtItsStart ? n - done : 1;
     while (piece > 1 && !keepsItsLengthFromTheCentre(end, stepX * piece, stepY * piece, stepLength * piece))
       piece /= 2;
     for (int i = 0; i < piece; ++i) end = {end.x + stepX, end.y + stepY};

@@ -24,7 +24,7 @@ namespace {
 // The smallest unit a disk writes whole.
 constexpr std::size_t FIRST_SECTOR = 512;
 // How much output is written between two syncs during the pass.
-constexpr std::uint64_t SYNC_EVERY = 8 << 20;
+constexpr std::uint64_t SYNC_EVERY = 4 << 20;
 
 // The backup changed under a read made by the chunked pass's own thread,
 // which only notes it: this one says so, and what became of the file.
