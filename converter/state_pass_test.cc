@@ -118,7 +118,8 @@ TEST(StatePass, EndsEachChunkOfEveryAngleWhereItsConversionEnds) { expectFollowe
 TEST(StatePass, EndsEachChunkOfTheCorpusWhereItsConversionEnds) {
   if (!std::filesystem::is_directory(ORVANE_CORPUS)) GTEST_SKIP() << "no corpus at " << ORVANE_CORPUS;
   for (const auto& entry : std::filesystem::directory_iterator(ORVANE_CORPUS))
-    if (entry.path().extension() == ".gcode") expectFollowed(entry.path().filename().string(), readText(entry.path()));
+    if (entry.path().extension() == ".gcode")
+      expectFollowed(entry.path().filename().string(), readText(entry.path()));
 }
 
 #ifdef MAKE_PRINT_BINARY

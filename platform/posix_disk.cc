@@ -14,13 +14,12 @@
 
 #include <cerrno>
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <stdexcept>
 #include <system_error>
-#include <thread>
 #include <vector>
 
+#include "platform/background_sync.h"
 #include "platform/disk_interface.h"
 
 namespace {
@@ -90,58 +89,18 @@ bool linkUnnamed(int fd, const std::string& path) {
 }
 #endif
 
-// One sync of a file at a time in a thread of its own: the disk takes the
-// output while the pass goes on. Its failure is kept for the file's next
-// sync or close, which would not always see it again (Linux reports a
-// failed write-back once per descriptor).
-class BackgroundSync {
- public:
-  ~BackgroundSync() { finish(fd_); }
-
-  // Starts one unless one is at it; the error of the one before, or 0.
-  int start(int fd) {
-    if (running_) return 0;
-    if (fd_ >= 0 && fd_ != fd) return 0;  // another file's result waits for its sync or close
-    if (const int error = finish(fd)) return error;
-    fd_ = fd;
-    running_ = true;
-    try {
-      thread_ = std::thread([this, fd] {
-        // Signals are the run's threads' to note, not this one's.
-        sigset_t all;
-        sigfillset(&all);
-        pthread_sigmask(SIG_BLOCK, &all, nullptr);
+// The background sync's own thread: signals are the run's threads' to
+// note, not this one's.
+int syncDataOf(std::intptr_t handle) {
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
 #ifdef __linux__
-        const int synced = ::fdatasync(fd);
+  return ::fdatasync(static_cast<int>(handle)) == 0 ? 0 : errno;
 #else
-        const int synced = ::fsync(fd);
+  return ::fsync(static_cast<int>(handle)) == 0 ? 0 : errno;
 #endif
-        error_ = synced == 0 ? 0 : errno;
-        running_ = false;
-      });
-    } catch (const std::system_error&) {
-      running_ = false;  // no thread to spare: the last sync does it all
-      fd_ = -1;
-    }
-    return 0;
-  }
-
-  // Waits for the one on `fd`, if any: its error, or 0.
-  int finish(int fd) {
-    if (fd < 0 || fd != fd_) return 0;
-    if (thread_.joinable()) thread_.join();
-    fd_ = -1;
-    const int error = error_;
-    error_ = 0;
-    return error;
-  }
-
- private:
-  std::thread thread_;
-  std::atomic<bool> running_{false};
-  int fd_ = -1;
-  int error_ = 0;  // read after the join only
-};
+}
 
 class PosixDisk : public DiskInterface {
  public:
@@ -374,7 +333,7 @@ class PosixDisk : public DiskInterface {
 
   bool kernelCopy_ = true;
   std::vector<char> buffer_;
-  BackgroundSync background_;
+  BackgroundSync background_{syncDataOf};
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/background_sync.h"
 #include "platform/disk_interface.h"
 #include "platform/win32_text.h"
 
@@ -55,6 +56,11 @@ int errnoOf(DWORD error) {
 [[noreturn]] void fail(const char* verb, const std::string& path) { failWith(::GetLastError(), verb, path); }
 
 HANDLE handleOf(const File& file) { return reinterpret_cast<HANDLE>(file.handle()); }
+
+// The background sync's own thread.
+int flushBuffersOf(std::intptr_t handle) {
+  return ::FlushFileBuffers(reinterpret_cast<HANDLE>(handle)) ? 0 : static_cast<int>(::GetLastError());
+}
 
 // The system's name for `path`: UTF-16, and past the old limit of 260
 // characters the full path with the "\\?\" prefix that lifts it. False
@@ -282,7 +288,14 @@ class Win32Disk : public DiskInterface {
   }
 
   void sync(File& file) override {
+    if (const int error = background_.finish(file.handle()))
+      failWith(static_cast<DWORD>(error), "cannot write", file.path());
     if (!::FlushFileBuffers(handleOf(file))) fail("cannot write", file.path());
+  }
+
+  void syncSoon(File& file) override {
+    if (const int error = background_.start(file.handle()))
+      failWith(static_cast<DWORD>(error), "cannot write", file.path());
   }
 
   // Windows has no unnamed files: the temporary is named PATH.XXXXXX, and
@@ -376,10 +389,12 @@ class Win32Disk : public DiskInterface {
     const bool writing = writable_.erase(file.handle()) > 0;
     const std::string path = file.path();
     const std::string temporary = file.temporaryPath();
+    const int unsynced = background_.finish(file.handle());
     file.release();
     const bool closed = ::CloseHandle(handle) != 0;
     const DWORD error = ::GetLastError();
     if (!temporary.empty()) removeName(temporary);
+    if (unsynced != 0) failWith(static_cast<DWORD>(unsynced), "cannot write", path);
     if (!closed) failWith(error, writing ? "cannot write" : "cannot read", path);
   }
 
@@ -387,6 +402,7 @@ class Win32Disk : public DiskInterface {
     HANDLE handle = handleOf(file);
     writable_.erase(file.handle());
     const std::string temporary = file.temporaryPath();
+    background_.finish(file.handle());
     file.release();
     ::CloseHandle(handle);
     if (!temporary.empty()) removeName(temporary);
@@ -397,6 +413,7 @@ class Win32Disk : public DiskInterface {
 
   std::unordered_set<std::intptr_t> writable_;
   std::vector<char> buffer_;
+  BackgroundSync background_{flushBuffersOf};
 };
 
 }  // namespace
