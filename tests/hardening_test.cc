@@ -774,7 +774,15 @@ TEST(Interrupted, KilledAtAnyMomentTheOriginalSurvivesAndASecondRunKeepsIt) {
     writeFile(dir / "part.gcode", original);
     writeFile(dir / "part.bak", OLD_BACKUP);
     OrvaneProcess run({"part.gcode"}, dir.path(), stoppingAt(moment));
-    ASSERT_TRUE(run.waitUntilStopped()) << moment;
+    if (!run.waitUntilStopped()) {
+      // The pass syncs as often as the disk lets it (one sync starts once
+      // the one before has ended): a run may end before the counting run's
+      // last syncs.
+      ASSERT_TRUE(moment.starts_with("fsync:")) << moment;
+      EXPECT_EQ(run.finish().exitStatus, 1) << moment;
+      expectOriginalKept(dir, original, "not stopped at " + moment);
+      continue;
+    }
     const std::string input = readFile(dir / "part.gcode");
     const bool backupWhole = readFile(dir / "part.bak") == original;
     // The pass writes over the input without emptying it first; only the
