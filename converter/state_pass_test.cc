@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -66,7 +67,7 @@ void circle(std::string& print, double cx, double cy, double r, double turns, do
   char line[120];
   const int points = static_cast<int>(std::fabs(turns) * 12);
   for (int i = 0; i <= points; ++i) {
-    const double a = turns * 2 * M_PI * i / points;
+    const double a = turns * 2 * std::numbers::pi * i / points;
     std::snprintf(line, sizeof line, "G1 X%.3f Y%.3f E%.5f\n", cx + r * std::cos(a), cy + r * std::sin(a),
                   e += 0.01);
     print += line;
