@@ -1,5 +1,6 @@
 // Feeds as exact mode writes them: to a tenth, finer than firmware runs
-// them, and a slow one to four or five significant digits.
+// them, and one below 1 to five decimals (four or five significant digits
+// from 0.1 up; fewer below, where no firmware runs at all).
 #pragma once
 
 #include <cmath>
