@@ -836,11 +836,13 @@ TEST(FaultInjection, ASyncFailingDuringThePassFailsTheRunAndKeepsTheOriginal) {
   // pass, and the next (of the pass or the last: one starts only once the
   // one before has ended).
   ASSERT_GE(callCounts(original)["fsync"], 5);
+  for (const char* jobs : {"1", "8"})
   for (long n = 4; n <= 5; ++n) {
-    const std::string fault = "fsync:" + std::to_string(n);
+    const std::string fault = "fsync:" + std::to_string(n) + " at --jobs " + jobs;
     ScratchDir dir;
     writeFile(dir / "part.gcode", original);
-    RunResult run = runOrvane({"part.gcode"}, dir.path(), {.environment = withFaultShim({"ORVANE_FAULTS=" + fault})});
+    RunResult run = runOrvane({"--jobs", jobs, "part.gcode"}, dir.path(),
+                              {.environment = withFaultShim({"ORVANE_FAULTS=fsync:" + std::to_string(n)})});
     EXPECT_EQ(run.exitStatus, 1) << fault;
     EXPECT_NE(run.console.find("cannot write part.gcode: Input/output error"), std::string::npos)
         << fault << "\n" << run.console;
