@@ -105,12 +105,41 @@ void DefaultMode::writeArc(const Move& move, double bedAngle) {
   const int n = arcSegmentsWithin(arc, move.path.start, bedAngle, target, segmentCount(arc.length(), move.line),
                                   ARC_TOLERANCE);
   tally_.segments += static_cast<std::uint64_t>(n);
-  segments_.startMove(move.words.segment, n, move.words.e, move.fromE, move.modes, move.line);
+  // Only the state wanted: each segment's end followed, no line written.
+  const bool follows = wanted_ == OutputWanted::stateOnly && !move.modes.relativeMoves;
+  segments_.startMove(move.words.segment, n, move.words.e, move.fromE, move.modes, move.line, !follows);
+  if (follows && followsInOnePiece(arc, move.path.start)) {
+    segments_.followSegment(target);
+    return;
+  }
   for (int i = 1; i < n; ++i) {
     const Point p = arc.at(static_cast<double>(i) / n);
-    segments_.writeSegment(p.x, p.y);
+    if (follows) {
+      segments_.followSegment(p);
+    } else {
+      segments_.writeSegment(p.x, p.y);
+    }
   }
-  segments_.writeSegment(target.x, target.y);
+  if (follows) {
+    segments_.followSegment(target);
+  } else {
+    segments_.writeSegment(target.x, target.y);
+  }
+}
+
+// An arc's segment ends all lie on its disc. Where the disc keeps clear of
+// the centre, their angles lie within less than half a turn (`spread`) of
+// each other, and where the angle the bed stands at is above that spread,
+// none of them falls below 0: unwrapped against the arc's first, the last
+// takes the count of turns each step would reach. Unlike a straight line's,
+// an arc's angle may turn back, so a fall below 0 (a turn up) could not be
+// undone by the one piece.
+bool DefaultMode::followsInOnePiece(const Arc& arc, const Point& start) const {
+  const double reach = std::max(arc.startRadius, arc.endRadius);
+  const double away = std::sqrt(arc.centre.x * arc.centre.x + arc.centre.y * arc.centre.y);
+  if (!(away > reach * (1 + 1e-6)) || !segments_.lastEndIsNear(start)) return false;
+  const double spread = 2 * std::asin(reach / away) * DEGREES_PER_RADIAN;
+  return segments_.written().lastEmittedAngle > spread + 1;
 }
 
 WrittenState DefaultMode::finishPass(const WrittenState& from, double, bool) {

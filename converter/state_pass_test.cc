@@ -27,6 +27,7 @@ struct Miss {
   int chunks = 0;
   int missed = 0;
   std::int64_t firstLine = 0;  // where the first chunk that missed starts
+  std::string refusal;         // what ended the file early
 };
 
 // Cuts `text` into chunks of `lines` lines and follows each from the true
@@ -51,8 +52,9 @@ Miss followInChunks(const std::string& text, int lines) {
       convertLinesFrom(byState, discarded, predicted, quiet, options, {true, nullptr});
       LineReader converting = chunkLines(chunk);
       convertLinesFrom(converting, discarded, truth, quiet, options);
-    } catch (const std::range_error&) {
-      break;  // refused: the run ends there
+    } catch (const std::range_error& refusal) {
+      miss.refusal = refusal.what();
+      break;
     }
     ++miss.chunks;
     if (!(predicted.state == truth.state) && miss.missed++ == 0) miss.firstLine = truth.lineNumber;
@@ -88,6 +90,15 @@ std::string everyAngle() {
     circle(print, cx, cy, 5 + std::fabs(cx) / 20, cx > 100 ? -3 : 3, e);
   print += "G1 X200 Y1 E1000\nG1 X200 Y-1 E1001\nG1 X-100 Y0.5 E1002\nG1 X100 Y0.5 E1003\n";
   print += "G1 X50 Y10 E1004\nG1 X50 Y0.001 E1005\nG1 X0.001 Y50 E1006\nG1 X-50 Y-0.001 E1007\n";
+  // Arcs and whole circles about the centre, through it and off it.
+  print += "G1 X10 Y0 E1008\nG2 X10 Y0 I-10 J0 E1009\nG3 X-10 Y0 I-10 J0 E1010\nG3 X10 Y0 R10 E1011\n";
+  print += "G1 X3 Y1 E1012\nG2 X3 Y1 I-2 J0 E1013\nG3 X150 Y20 R100 E1014\nG2 X150 Y-20 R30 E1015\n";
+  print += "G1 X1 Y0.001 E1016\nG3 X1 Y-0.001 I-1 J-0.001 E1017\nG2 X120 Y5 R70 E1018\n";
+  // Off the centre across angle 0, low and a turn up: the angle turns back.
+  print += "G28\nG1 X100 Y5 E1019\nG2 X100 Y5 I0 J-5 E1020\nG3 X100 Y5 I0 J-5 E1021\nG1 X100 Y40 E1022\n";
+  print += "G2 X100 Y40 I0 J-40 E1023\nG3 X100 Y40 I0 J-40 E1024\n";
+  circle(print, 0, 0, 50, 1, e);
+  print += "G1 X100 Y5 E1030\nG2 X100 Y5 I0 J-5 E1031\nG3 X100 Y5 I0 J-5 E1032\n";
   // Back and forth across angle 0, where the angle written wraps a turn.
   std::mt19937 random(7);
   std::uniform_real_distribution<double> x(-60, 200), y(-3, 3);
@@ -107,6 +118,7 @@ std::string readText(const std::filesystem::path& path) {
 void expectFollowed(const std::string& name, const std::string& text) {
   for (const int lines : {7, 300}) {
     const Miss miss = followInChunks(text, lines);
+    EXPECT_EQ(miss.refusal, "") << name;
     EXPECT_EQ(miss.missed, 0) << name << " in chunks of " << lines << " lines: " << miss.missed << " of "
                               << miss.chunks << " chunks, the first from line " << miss.firstLine + 1;
   }

@@ -778,8 +778,10 @@ TEST(Interrupted, KilledAtAnyMomentTheOriginalSurvivesAndASecondRunKeepsIt) {
       // The pass syncs as often as the disk lets it (one sync starts once
       // the one before has ended): a run may end before the counting run's
       // last syncs.
-      ASSERT_TRUE(moment.starts_with("fsync:")) << moment;
-      EXPECT_EQ(run.finish().exitStatus, 1) << moment;
+      const RunResult ended = run.finish();
+      ASSERT_TRUE(moment.starts_with("fsync:")) << moment << " never came; the run ended with signal "
+                                                << ended.signal << ":\n" << ended.console;
+      EXPECT_EQ(ended.exitStatus, 1) << moment;
       expectOriginalKept(dir, original, "not stopped at " + moment);
       continue;
     }
