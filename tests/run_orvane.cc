@@ -72,6 +72,10 @@ OrvaneProcess::OrvaneProcess(const std::vector<std::string>& args, const std::st
   child_ = ::fork();
   if (child_ < 0) throw std::runtime_error("fork");
   if (child_ == 0) {
+    // A group of its own, whose parent (this test) stays in the session: a
+    // child stopped at a call then never makes the kernel hang up on an
+    // orphaned group, as it does when the suite runs from a detached shell.
+    ::setpgid(0, 0);
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
     std::signal(SIGXFSZ, SIG_IGN);
