@@ -852,6 +852,23 @@ TEST(FaultInjection, ASyncFailingDuringThePassFailsTheRunAndKeepsTheOriginal) {
   }
 }
 
+// The cut to length sets the file's time even at the length it has: a last
+// sync that fails after it is this run's failure, not another program's
+// write, and the file is put back.
+TEST(FaultInjection, ALastSyncThatFailsRestoresTheFile) {
+  const std::string original = generatedPrint("offset", 4, false);
+  // The backup's, its folder's, the first sector's, the last.
+  ASSERT_EQ(callCounts(original)["fsync"], 4);
+  ScratchDir dir;
+  writeFile(dir / "part.gcode", original);
+  RunResult run = runOrvane({"part.gcode"}, dir.path(), {.environment = withFaultShim({"ORVANE_FAULTS=fsync:4"})});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_TRUE(run.console.ends_with("cannot write part.gcode: Input/output error\n"
+                                    "part.gcode was restored from its backup part.bak\n"))
+      << run.console;
+  EXPECT_EQ(readFile(dir / "part.gcode"), original);
+}
+
 TEST(FaultInjection, EveryFailingFileCallKeepsTheOriginal) {
   const std::string converts = generatedPrint("offset", 20, false);
   const std::string failsAtTheEnd = generatedPrint("offset", 20, true);
