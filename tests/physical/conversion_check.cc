@@ -582,6 +582,10 @@ class Checker {
     std::string_view text;
     if (!peek(text) || !startsWith(text, walk_.command) || !startsWith(text.substr(walk_.command.size()), " X"))
       return false;
+    // An end inside the centre zone is written at the centre itself: from
+    // there, the next segment is the next move's, however near this target
+    // it ends.
+    if (walk_.targetReach > walk_.reach && polar_.firmware.position[X] <= walk_.reach) return false;
     PolarMachine ahead = polar_;
     const PolarLine p = readPolarLine(ahead, text);
     const double now = distanceBetween(walk_.last, walk_.path.to), next = distanceBetween(p.point, walk_.path.to);
