@@ -607,7 +607,8 @@ class Checker {
   // there: every point of it within the tolerance of the head standing
   // still, and the next line no point of the circle off the centre.
   bool wholeAtCentre() const {
-    if (!(farthestFromCentre(walk_.path) <= options_.tolerance)) return false;
+    const double tolerance = options_.exact ? options_.tolerance : ARC_TOLERANCE;
+    if (!(farthestFromCentre(walk_.path) <= tolerance)) return false;
     std::string_view text;
     if (!peek(text) || !startsWith(text, walk_.command) || !startsWith(text.substr(walk_.command.size()), " X"))
       return true;
@@ -655,11 +656,13 @@ class Checker {
     // head has come round to its end.
     // (A whole circle's first line that stays at its start, at the centre,
     // turns the bed by nothing: it leads into the circle as a turn does,
-    // unless it is the whole circle, held within the tolerance there.)
+    // unless it is the whole circle, held within the tolerance there. So may
+    // the default mode's one point for such a circle turn the bed to it.)
     const bool atCentreBoth = p.run.from[X] <= walk_.reach && p.radius <= walk_.reach;
     const bool turnsInPlace =
-        atCentreBoth && (std::fabs(p.angleStep) > TURN_ROUNDING ||
-                         (options_.exact && walk_.closes && written == 1 && !walk_.allAtCentre && !wholeAtCentre()));
+        atCentreBoth &&
+        ((std::fabs(p.angleStep) > TURN_ROUNDING && !(!options_.exact && walk_.closes && written == 1 && wholeAtCentre())) ||
+         (options_.exact && walk_.closes && written == 1 && !walk_.allAtCentre && !wholeAtCentre()));
     if (walk_.closes && !turnsInPlace && distanceBetween(p.point, walk_.path.to) <= walk_.targetReach) walk_.t = 1;
     // So has a point at the centre that stands for an end inside the centre
     // zone (the target's reach is widened only for such an end).
