@@ -138,6 +138,16 @@ void convertLinesFrom(LineReader& in, OutputBuffer& out, PassPosition& at, std::
   moves.settleState();
 }
 
+void convertLinesEndingConsole(LineReader& in, OutputBuffer& out, PassPosition& at, std::ostream& console,
+                               const ConversionOptions& options) {
+  try {
+    convertLinesFrom(in, out, at, console, options);
+  } catch (...) {
+    endEmptyWordLines(console, at.tally.emptyWordLines);
+    throw;
+  }
+}
+
 void finishLines(OutputBuffer& out, PassPosition& at, std::ostream& console, const ConversionOptions& options) {
   MoveConverter moves(at.state, out, console, options, &at.tally);
   moves.finishPass();
@@ -168,12 +178,7 @@ std::string convertLines(LineReader& in, OutputBuffer& out, MachineState& state,
   startFromCentre(state, options);
   PassPosition at;
   at.state = state;
-  try {
-    convertLinesFrom(in, out, at, console, options);
-  } catch (...) {
-    endEmptyWordLines(console, at.tally.emptyWordLines);
-    throw;
-  }
+  convertLinesEndingConsole(in, out, at, console, options);
   finishLines(out, at, console, options);
   state = at.state;
   out.flush();

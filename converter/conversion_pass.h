@@ -68,6 +68,12 @@ struct PassStopped {};
 void convertLinesFrom(words::LineReader& in, format::OutputBuffer& out, PassPosition& at,
                       std::ostream& console, const ConversionOptions& options, const PassControl& control = {});
 
+// convertLinesFrom for a pass whose console lines are the run's: where it
+// throws, the count of empty-word lines it had come to ends on `console`
+// first.
+void convertLinesEndingConsole(words::LineReader& in, format::OutputBuffer& out, PassPosition& at,
+                               std::ostream& console, const ConversionOptions& options);
+
 // A pass's first state: with --centre, the file's frame shifted so that the
 // turntable's centre is at the given point.
 void startFromCentre(MachineState& state, const ConversionOptions& options);

@@ -352,13 +352,8 @@ void ChunkPass::writeChunk(Chunk& chunk) {
     return;
   }
   OutputBuffer out([this](std::string_view bytes) { blocks_.write(bytes); }, MAIN_BLOCK);
-  try {
-    LineReader lines = chunkLines(std::string_view(chunk.input.data(), chunk.input.size()));
-    convertLinesFrom(lines, out, written_, console_, options_);
-  } catch (...) {
-    endEmptyWordLines(console_, written_.tally.emptyWordLines);
-    throw;
-  }
+  LineReader lines = chunkLines(std::string_view(chunk.input.data(), chunk.input.size()));
+  convertLinesEndingConsole(lines, out, written_, console_, options_);
   out.flush();
 }
 
@@ -378,12 +373,7 @@ std::string ChunkPass::finish(const LastWord& last) {
       checkpoint_();
       return rest(buffer, capacity);
     });
-    try {
-      convertLinesFrom(lines, out, written_, console_, options_);
-    } catch (...) {
-      endEmptyWordLines(console_, written_.tally.emptyWordLines);
-      throw;
-    }
+    convertLinesEndingConsole(lines, out, written_, console_, options_);
   }
   finishLines(out, written_, console_, options_);
   out.flush();
