@@ -105,26 +105,26 @@ void DefaultMode::writeArc(const Move& move, double bedAngle) {
   const int n = arcSegmentsWithin(arc, move.path.start, bedAngle, target, segmentCount(arc.length(), move.line),
                                   ARC_TOLERANCE);
   tally_.segments += static_cast<std::uint64_t>(n);
-  // Only the state wanted: each segment's end followed, no line written.
-  const bool follows = wanted_ == OutputWanted::stateOnly && !move.modes.relativeMoves;
-  segments_.startMove(move.words.segment, n, move.words.e, move.fromE, move.modes, move.line, !follows);
-  if (follows && followsInOnePiece(arc, move.path.start)) {
-    segments_.followSegment(target);
+  if (wanted_ == OutputWanted::stateOnly && !move.modes.relativeMoves) {
+    followArc(move, n);
     return;
   }
+  segments_.startMove(move.words.segment, n, move.words.e, move.fromE, move.modes, move.line);
   for (int i = 1; i < n; ++i) {
     const Point p = arc.at(static_cast<double>(i) / n);
-    if (follows) {
-      segments_.followSegment(p);
-    } else {
-      segments_.writeSegment(p.x, p.y);
-    }
+    segments_.writeSegment(p.x, p.y);
   }
-  if (follows) {
-    segments_.followSegment(target);
-  } else {
-    segments_.writeSegment(target.x, target.y);
-  }
+  segments_.writeSegment(target.x, target.y);
+}
+
+// Only the state is wanted: the arc's segment ends are followed, in one
+// piece where that is exact, and no line is written.
+void DefaultMode::followArc(const Move& move, int n) {
+  const Arc& arc = move.path.arc;
+  segments_.startMove(move.words.segment, n, move.words.e, move.fromE, move.modes, move.line, false);
+  if (!followsInOnePiece(arc, move.path.start))
+    for (int i = 1; i < n; ++i) segments_.followSegment(arc.at(static_cast<double>(i) / n));
+  segments_.followSegment(move.path.end);
 }
 
 // An arc's segment ends all lie on its disc. Where the disc keeps clear of

@@ -21,6 +21,7 @@ class DefaultMode final : public OutputMode {
   void writeStraight(const Move& move);
   void followStraight(const Move& move, double stepX, double stepY, double stepLength, int n);
   void writeArc(const Move& move, double bedAngle);
+  void followArc(const Move& move, int n);
   bool followsInOnePiece(const Arc& arc, const Point& start) const;
 
   SegmentWriter segments_;

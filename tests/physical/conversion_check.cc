@@ -659,10 +659,11 @@ class Checker {
     // unless it is the whole circle, held within the tolerance there. So may
     // the default mode's one point for such a circle turn the bed to it.)
     const bool atCentreBoth = p.run.from[X] <= walk_.reach && p.radius <= walk_.reach;
+    const bool turns = std::fabs(p.angleStep) > TURN_ROUNDING;
+    const bool firstOfCircle = walk_.closes && written == 1;
     const bool turnsInPlace =
-        atCentreBoth &&
-        ((std::fabs(p.angleStep) > TURN_ROUNDING && !(!options_.exact && walk_.closes && written == 1 && wholeAtCentre())) ||
-         (options_.exact && walk_.closes && written == 1 && !walk_.allAtCentre && !wholeAtCentre()));
+        atCentreBoth && (options_.exact ? turns || (firstOfCircle && !walk_.allAtCentre && !wholeAtCentre())
+                                        : turns && !(firstOfCircle && wholeAtCentre()));
     if (walk_.closes && !turnsInPlace && distanceBetween(p.point, walk_.path.to) <= walk_.targetReach) walk_.t = 1;
     // So has a point at the centre that stands for an end inside the centre
     // zone (the target's reach is widened only for such an end).
